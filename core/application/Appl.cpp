@@ -1,0 +1,3 @@
+#include "Appl.h"
+CAppl* CAppl::appl_ = nullptr;
+CAppl::~CAppl() {}

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Sets up a machine (Debian packages), builds the 64-bit libraries, tests and benchmarks,
+# builds the 32-bit libraries, and runs every test executable under Wine on a virtual display.
+#   bash tools/build-and-test.sh            everything
+#   SKIP_I686=1 bash tools/build-and-test.sh   without the 32-bit build
+set -euo pipefail
+top="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$top"
+jobs="$(nproc 2>/dev/null || echo 2)"
+
+packages=(cmake g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64 xvfb xauth googletest)
+
+install_packages() {
+  local missing=()
+  for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "missing packages: ${missing[*]} (run as root to install them)" >&2
+    exit 1
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update
+  apt-get install -y --no-install-recommends "${packages[@]}"
+}
+
+configure_and_build() { # <folder> <toolchain> [cmake options...]
+  local dir="$1" chain="$2"; shift 2
+  cmake -S "$top" -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/$chain" -DCMAKE_BUILD_TYPE=Release "$@"
+  cmake --build "$dir" -j "$jobs"
+}
+
+make_wine_prefix() { # <folder>
+  local prefix="$1/wineprefix"
+  [ -f "$prefix/system.reg" ] && return 0
+  echo "creating the Wine prefix $prefix"
+  WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
+    xvfb-run -a "$top/cmake/wine-run.sh" wineboot --init >/dev/null 2>&1 || true
+  WINEPREFIX="$prefix" wineserver -w 2>/dev/null || WINEPREFIX="$prefix" wineserver-stable -w 2>/dev/null || true
+}
+
+install_packages
+configure_and_build build/x86_64 toolchain-x86_64.cmake
+if [ -z "${SKIP_I686:-}" ]; then
+  configure_and_build build/i686 toolchain-i686.cmake -DQELV_BUILD_TESTS=OFF -DQELV_BUILD_BENCHMARKS=OFF
+fi
+make_wine_prefix build/x86_64
+cd build/x86_64
+xvfb-run -a ctest --output-on-failure -j "$jobs" "$@"
