@@ -1,9 +1,134 @@
 #pragma once
+// The single application object of a process that uses the framework. Library code reaches it
+// through CAppl::Appl() to report statuses (Tell, NotifyError), to find the spool and resource
+// environments and the fragment system, and to resolve paths relative to the application.
+//
+// This class carries the data and operations the core runtime relies on; the platform layer
+// derives from it and implements the abstract operations.
+#include <cstdint>
+
+#include "MemPool.h"
 #include "qelcorvix_export.h"
-class QELCORVIX_API CAppl {
+
+class CCanvas;
+class CCmFunction;
+class CFileSp;
+class CFragmentSys;
+class CMemRecover;
+class CNotification;
+class CNotificationParms;
+class CResourceEnv;
+class CSpoolEnv;
+struct CCFEntryParms;
+template <class T>
+class CDynQueue;
+
+// An entry of the asynchronous system queue: a procedure and a copy of its message.
+struct CSysQueueEntry;
+
+class QELCORVIX_API CApplParms : public CBaseObject {
+ public:
+  CApplParms(const char* name, unsigned long objPool, unsigned long spObjPool, unsigned long dataPool)
+      : name(name), objPoolSize(objPool), spObjPoolSize(spObjPool), dataPoolSize(dataPool) {}
+  const char* Name() const { return name; }
+  unsigned long ObjPoolSize() const { return objPoolSize; }
+  unsigned long SpObjPoolSize() const { return spObjPoolSize; }
+  unsigned long DataPoolSize() const { return dataPoolSize; }
+  void SetObjPoolSize(unsigned long size) { objPoolSize = size; }
+  void SetSpObjPoolSize(unsigned long size) { spObjPoolSize = size; }
+  void SetDataPoolSize(unsigned long size) { dataPoolSize = size; }
+
+ private:
+  const char* name;
+  unsigned long objPoolSize;
+  unsigned long spObjPoolSize;
+  unsigned long dataPoolSize;
+};
+
+class QELCORVIX_API CAppl : public CBaseObject {
  public:
   static CAppl* appl_;
-  virtual ~CAppl();
-  virtual void NotifyError(const char* message) = 0;
-  virtual unsigned char ShowMenuBar() { return 1; }
+  static CAppl* Appl() { return appl_; }
+
+  explicit CAppl(const CApplParms& parms);
+  CAppl(const CAppl&);
+  CAppl& operator=(const CAppl&);
+  ~CAppl() override;
+
+  // Environments and systems the application owns while it runs.
+  CSpoolEnv* SpoolEnv() const { return spoolEnv; }
+  CSpoolEnv* SpObjectsEnv() const { return spoolEnv; }
+  CSpoolEnv* DiscardEnv() const { return spoolEnv; }
+  CResourceEnv* ResEnv() const { return resEnv; }
+  CFragmentSys* FragmentSys() const { return fragmentSys; }
+
+  virtual unsigned char IsValid() const { return valid; }
+  virtual unsigned char IsRunning() const { return running; }
+  virtual const char* Name() const { return name; }
+
+  // Lists the application owns from construction to destruction.
+  virtual CMemRecover& MemRecoverCF() const { return *memRecover; }
+  virtual CMemRecover& SoMemRecoverCF() const { return *memRecover; }
+  virtual CNotification& Notification() { return *notification; }
+  virtual CCmFunction& HeartbeatCF() const { return *heartbeatCF; }
+  virtual CCmFunction& ReceiversCF() const { return *receiversCF; }
+  virtual CCmFunction& OperSysCF() const { return *operSysCF; }
+
+  // Error reporting: a status goes out as the notification "errors_".
+  virtual void Tell(long status);
+  virtual void Tell(const char* selector, long value, long par0);
+  virtual void Tell(const CNotificationParms& parms);
+  virtual void TellFatal(long status);
+  virtual void TellFatal(const char* selector, long value, long par0);
+  virtual void TellFatal(const CNotificationParms& parms);
+
+  // The platform's error box.
+  virtual void NotifyError(const char* text) = 0;
+  virtual unsigned char MenuBarHidden() const { return menuBarHidden; }
+  virtual unsigned char ShowMenuBar();
+
+  // Resolves a path relative to the application's folder (a leading '|' marks a universal path).
+  virtual long ResolveApplRelative(char* const path, CFileSp& out) = 0;
+
+  // Loops.
+  virtual void Stop() { StopNow(); }
+  virtual void StopNow() { running = 0; }
+
+ protected:
+  // The application's subscriber to the notification list: shows every reportable status.
+  static long ApplErrorsP(CCFEntryParms& parms);
+
+  char name[32];
+  CCanvas* cover;
+  CNotification* notification;
+  CMemRecover* memRecover;
+  CCmFunction* heartbeatCF;
+  unsigned long hbCurrentPulse;
+  CCmFunction* receiversCF;
+  unsigned char unsorted;
+  CCmFunction* operSysCF;
+  unsigned char unsortedOS;
+  CDynQueue<CSysQueueEntry>* asySysQ;
+  CFileSp* envLoc;
+  CSpoolEnv* spoolEnv;
+  CResourceEnv* resEnv;
+  CFragmentSys* fragmentSys;
+  unsigned long nesting;
+  unsigned char nestedLoop;
+  unsigned long modality;
+  unsigned long osModality;
+  unsigned long menuBarHeight;
+  unsigned char menuBarHidden;
+  unsigned char menuBarAuto;
+  unsigned long pointerTicks;
+  unsigned char pointerHidden;
+  unsigned char pointerBusy;
+  unsigned char pointerMasked;
+  unsigned char pointerSystem;
+  unsigned char pointerPulse;
+  unsigned char running;
+  unsigned char inRunningLoop;
+  unsigned char eraseOpt;
+
+  static unsigned char valid;
 };
