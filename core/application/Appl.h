@@ -7,24 +7,23 @@
 // derives from it and implements the abstract operations.
 #include <cstdint>
 
-#include "MemPool.h"
+#include "MemRecover.h"
 #include "qelcorvix_export.h"
 
 class CCanvas;
-class CCmFunction;
 class CFileSp;
 class CFragmentSys;
-class CMemRecover;
-class CNotification;
-class CNotificationParms;
 class CResourceEnv;
 class CSpoolEnv;
-struct CCFEntryParms;
-template <class T>
-class CDynQueue;
+
+// A procedure posted to the asynchronous system queue, called later with a copy of its message.
+typedef long (*CSysQueueProc)(CCFEntryParms& message);
 
 // An entry of the asynchronous system queue: a procedure and a copy of its message.
-struct CSysQueueEntry;
+struct CSysQueueEntry {
+  CSysQueueProc procedure;
+  CCFEntryParms message;
+};
 
 class QELCORVIX_API CApplParms : public CBaseObject {
  public:
@@ -73,6 +72,7 @@ class QELCORVIX_API CAppl : public CBaseObject {
   virtual CCmFunction& HeartbeatCF() const { return *heartbeatCF; }
   virtual CCmFunction& ReceiversCF() const { return *receiversCF; }
   virtual CCmFunction& OperSysCF() const { return *operSysCF; }
+  virtual CDynQueue<CSysQueueEntry>& AsySysQ() const { return *asySysQ; }
 
   // Error reporting: a status goes out as the notification "errors_".
   virtual void Tell(long status);
@@ -96,7 +96,7 @@ class QELCORVIX_API CAppl : public CBaseObject {
 
  protected:
   // The application's subscriber to the notification list: shows every reportable status.
-  static long ApplErrorsP(CCFEntryParms& parms);
+  static long ApplErrorsP(intptr_t identity, const CCFEntryParms* message, CCFEntryData* data);
 
   char name[32];
   CCanvas* cover;
