@@ -8,6 +8,7 @@
 
 #include "CorvixStatus.h"
 #include "Random.h"
+#include "WindowsEnv.h"
 
 unsigned char gCorvixDontNotify_ = 0;
 
@@ -15,8 +16,28 @@ namespace {
 
 const unsigned long kReadyMark = 0x0ABCDEF0;
 unsigned long readyMark = 0;
+HMODULE libraryModule = nullptr;
 
 }  // namespace
+
+// The C run time has built the static objects (the system heap among them) before this runs;
+// the library registers itself so that resources are also looked up in it.
+extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID) {
+  switch (reason) {
+    case DLL_PROCESS_ATTACH:
+      DisableThreadLibraryCalls(module);
+      libraryModule = module;
+      CWindowsEnv::AddResReference(reinterpret_cast<intptr_t>(module));
+      break;
+    case DLL_PROCESS_DETACH:
+      CWindowsEnv::RemoveResReference(reinterpret_cast<intptr_t>(libraryModule));
+      libraryModule = nullptr;
+      break;
+    default:
+      break;
+  }
+  return TRUE;
+}
 
 long CorvixSysInitialize_(long, unsigned char dontNotify, unsigned char keepFloatingPoint) {
   unsigned long clock = timeGetTime();
