@@ -1,5 +1,7 @@
 #include "MemBlock.h"
 
+#include "File.h"
+
 CMemBlock::CMemBlock(unsigned long dataSize, CMemPool* pool, unsigned long prologueSize, unsigned char doNotAllocate)
     : pool(nullptr), base(nullptr), totalSize(0), data(nullptr), dataSize(0), navigators(0), allocated(0) {
   unsigned long total;
@@ -127,7 +129,11 @@ unsigned char CMemBlock::Resize(unsigned long newDataSize, unsigned char keep) {
 // Last resort of Resize when the pool cannot provide the new size even after recovery: write the
 // block out to a temporary file, give its memory back, and try again. Without a temporary file
 // service the block stays as it was and the resize fails.
-unsigned char CMemBlock::ResizeThroughSpill(unsigned long, unsigned long, unsigned char) { return 0; }
+// Memory is short: park the contents in a scratch file, free the old memory, then allocate anew.
+unsigned char CMemBlock::ResizeThroughSpill(unsigned long newTotalSize, unsigned long newDataSize, unsigned char keep) {
+  if (!allocated) return 0;
+  return CTmpFile::ResizeThroughFile(pool, base, totalSize, data, dataSize, newTotalSize, newDataSize, keep);
+}
 
 void CMemBlock::Detach(char*& outBase, unsigned long& outSize, CMemPool*& outPool) {
   outBase = base;
