@@ -1,0 +1,360 @@
+#pragma once
+// The blend-mode family on 32-bit pixel words: the first argument is the source s, the second
+// the destination d, and the answer replaces d, always with d's alpha. With a = s's alpha:
+//  ...FS  full strength: the source counts as opaque;
+//  ..._   the source alpha is always applied;
+//  plain  with shortcuts: d when a = 0, the FS answer when a = 255, else the underscore form
+//         (for Lighten, Darken, Extrapolate, ColorOnly and Luminosity: d when a = 0, else the
+//         underscore form).
+// The channel masks take the named channels from s (FS) or mix them by a (plain, also under the
+// underscore name); other channels and alpha come from d.
+// Every function is inline, so loops over lines of pixels vectorise, and also exported.
+#include "PixelHelpers.h"
+
+namespace pixmath {
+
+// The weight of the plain forms: the alpha, except that 255 counts as 256, at which a mix gives
+// the full-strength value exactly. With it one formula serves a = 255 and the in-between case.
+inline long ShortcutWeight(unsigned long s) {
+  const long a = Chan(s, 24);
+  return a + (a == 255 ? 1 : 0);
+}
+
+inline long Clamp255(long x) { return x < 0 ? 0 : (x > 255 ? 255 : x); }
+inline long Abs(long x) { return x < 0 ? -x : x; }
+
+// Multiply and Screen are written on 16-bit channels: all their intermediate values stay
+// within 0..65535, and the compiler then packs eight channels into a vector register instead
+// of four. (Comparisons are cheaper on 32 bits, so the other modes stay there.)
+typedef unsigned short U16;
+
+// The source moved by a weight w (0..256) toward what leaves the destination alone.
+template <class T>
+inline T Premultiplied(T s, T w) {  // toward black
+  return static_cast<T>(static_cast<T>(s * w) >> 8);
+}
+inline U16 Whitened(U16 s, U16 w) {  // toward white
+  return static_cast<U16>(255 - (static_cast<U16>((255 - s) * w) >> 8));
+}
+inline long Faded(long s, long w) { return (s * w + (255 - w) * 128) >> 8; }  // toward grey 128
+
+// Full-strength channel rules of the modes.
+inline U16 MultiplyC(U16 s, U16 d) { return static_cast<U16>(static_cast<U16>(s * d) >> 8); }
+inline U16 ScreenC(U16 s, U16 d) {
+  return static_cast<U16>(255 - (static_cast<U16>((255 - s) * (255 - d)) >> 8));
+}
+inline long AddC(long s, long d) { return s + d < 255 ? s + d : 255; }
+inline long SubC(long s, long d) { return d > s ? d - s : 0; }
+inline long AddNormC(long s, long d) { return Clamp255(s + d - 127); }
+inline long SubNormC(long s, long d) { return Clamp255(d - s + 127); }
+// Multiply the doubled channel below half of the chooser c, screen above it.
+inline long OverlayC(long s, long d, long c) {
+  return c <= 127 ? (2 * s * d) >> 8 : 2 * (d - 128) + ((2 * s * (255 - d)) >> 8);
+}
+inline long ProceduralC(long s, long d) { return OverlayC(s, d, d); }
+inline long ReverseC(long s, long d) { return OverlayC(d, s, s); }
+inline long DifferenceC(long s, long d) { return Abs(s - d); }
+inline long Difference2C(long s, long d) { return Abs(s + d - 255); }
+inline long SimilarityC(long s, long d) { return 255 - Abs(s - d); }
+
+// Luminance-like sum r + 2 g + b of a pixel.
+inline long Lum4(unsigned long v) { return Chan(v, 16) + 2 * Chan(v, 8) + Chan(v, 0); }
+
+template <class T, T (*Rule)(T, T)>
+inline unsigned long FullStrength(unsigned long s, unsigned long d) {
+  return ForRGBAs<T>(s, d, [](T sc, T dc) { return Rule(sc, dc); });
+}
+
+// The underscore form of a mode that mixes the full-strength result by a; with
+// ShortcutWeight as w it is also the plain form.
+template <long (*Rule)(long, long)>
+inline unsigned long MixedBy(unsigned long s, unsigned long d, long w) {
+  return ForRGB(s, d, [w](long sc, long dc) { return Mix(dc, Rule(sc, dc), w); });
+}
+
+// The full-strength rule applied to a source moved by the weight w (Premultiplied, Whitened).
+template <class T, T (*Rule)(T, T), T (*Source)(T, T)>
+inline unsigned long WithSource(unsigned long s, unsigned long d, unsigned long w) {
+  const T weight = static_cast<T>(w);
+  return ForRGBAs<T>(s, d, [weight](T sc, T dc) { return Rule(Source(sc, weight), dc); });
+}
+// Plain form over WithSource: the source moved by a weight of 256 is the source itself, so
+// only a = 0 needs its own answer.
+template <class T, T (*Rule)(T, T), T (*Source)(T, T)>
+inline unsigned long WithSourceShortcuts(unsigned long s, unsigned long d) {
+  const unsigned long weight = static_cast<unsigned long>(ShortcutWeight(s));
+  const unsigned long blended = WithSource<T, Rule, Source>(s, d, weight);
+  return Chan(s, 24) == 0 ? d : blended;
+}
+
+}  // namespace pixmath
+
+// Normal: the source's colour.
+QELCORVIX_INLINE_API unsigned long IVBlendFS(unsigned long s, unsigned long d) {
+  return (d & 0xFF000000) | (s & 0x00FFFFFF);
+}
+// m: the channels mixed together in one packed step (0x00FF00FF: red and blue); green is mixed
+// on its own.
+QELCORVIX_INLINE_API unsigned long IVBlend_(unsigned long s, unsigned long d, unsigned long m) {
+  const unsigned long a = CImVector::A_(s);
+  return (d & 0xFF000000) | pixmath::PackedMix(s, d, a, m) | pixmath::PackedMix(s, d, a, 0x0000FF00);
+}
+QELCORVIX_INLINE_API unsigned long IVBlend(unsigned long s, unsigned long d) {
+  const unsigned long w = static_cast<unsigned long>(pixmath::ShortcutWeight(s));
+  return (d & 0xFF000000) | pixmath::PackedMix(s, d, w, 0x00FF00FF) | pixmath::PackedMix(s, d, w, 0x0000FF00);
+}
+
+// Multiply; the underscore form whitens the source by its transparency.
+QELCORVIX_INLINE_API unsigned long IVMultiplyFS(unsigned long s, unsigned long d) {
+  return pixmath::FullStrength<pixmath::U16, pixmath::MultiplyC>(s, d);
+}
+QELCORVIX_INLINE_API unsigned long IVMultiply_(unsigned long s, unsigned long d) {
+  return pixmath::WithSource<pixmath::U16, pixmath::MultiplyC, pixmath::Whitened>(s, d, CImVector::A_(s));
+}
+QELCORVIX_INLINE_API unsigned long IVMultiply(unsigned long s, unsigned long d) {
+  return pixmath::WithSourceShortcuts<pixmath::U16, pixmath::MultiplyC, pixmath::Whitened>(s, d);
+}
+
+// Screen, Add and Sub; the underscore forms premultiply the source by its alpha.
+QELCORVIX_INLINE_API unsigned long IVScreenFS(unsigned long s, unsigned long d) {
+  return pixmath::FullStrength<pixmath::U16, pixmath::ScreenC>(s, d);
+}
+QELCORVIX_INLINE_API unsigned long IVScreen_(unsigned long s, unsigned long d) {
+  using pixmath::U16;
+  return pixmath::WithSource<U16, pixmath::ScreenC, pixmath::Premultiplied<U16>>(s, d, CImVector::A_(s));
+}
+QELCORVIX_INLINE_API unsigned long IVScreen(unsigned long s, unsigned long d) {
+  using pixmath::U16;
+  return pixmath::WithSourceShortcuts<U16, pixmath::ScreenC, pixmath::Premultiplied<U16>>(s, d);
+}
+QELCORVIX_INLINE_API unsigned long IVAddFS(unsigned long s, unsigned long d) {
+  return pixmath::FullStrength<long, pixmath::AddC>(s, d);
+}
+QELCORVIX_INLINE_API unsigned long IVAdd_(unsigned long s, unsigned long d) {
+  return pixmath::WithSource<long, pixmath::AddC, pixmath::Premultiplied<long>>(s, d, CImVector::A_(s));
+}
+QELCORVIX_INLINE_API unsigned long IVAdd(unsigned long s, unsigned long d) {
+  return pixmath::WithSourceShortcuts<long, pixmath::AddC, pixmath::Premultiplied<long>>(s, d);
+}
+QELCORVIX_INLINE_API unsigned long IVSubFS(unsigned long s, unsigned long d) {
+  return pixmath::FullStrength<long, pixmath::SubC>(s, d);
+}
+QELCORVIX_INLINE_API unsigned long IVSub_(unsigned long s, unsigned long d) {
+  return pixmath::WithSource<long, pixmath::SubC, pixmath::Premultiplied<long>>(s, d, CImVector::A_(s));
+}
+QELCORVIX_INLINE_API unsigned long IVSub(unsigned long s, unsigned long d) {
+  return pixmath::WithSourceShortcuts<long, pixmath::SubC, pixmath::Premultiplied<long>>(s, d);
+}
+
+// Add and subtract around grey 127; the underscore forms fade the source toward 128. The faded
+// source at full weight is not the source, so the plain forms test a = 255 themselves.
+QELCORVIX_INLINE_API unsigned long IVAddNormFS(unsigned long s, unsigned long d) {
+  return pixmath::FullStrength<long, pixmath::AddNormC>(s, d);
+}
+QELCORVIX_INLINE_API unsigned long IVAddNorm_(unsigned long s, unsigned long d) {
+  const long a = pixmath::Chan(s, 24);
+  return pixmath::ForRGB(s, d, [a](long sc, long dc) { return pixmath::AddNormC(pixmath::Faded(sc, a), dc); });
+}
+QELCORVIX_INLINE_API unsigned long IVAddNorm(unsigned long s, unsigned long d) {
+  const unsigned long a = CImVector::A_(s);
+  return a == 0 ? d : (a == 255 ? IVAddNormFS(s, d) : IVAddNorm_(s, d));
+}
+QELCORVIX_INLINE_API unsigned long IVSubNormFS(unsigned long s, unsigned long d) {
+  return pixmath::FullStrength<long, pixmath::SubNormC>(s, d);
+}
+QELCORVIX_INLINE_API unsigned long IVSubNorm_(unsigned long s, unsigned long d) {
+  const long a = pixmath::Chan(s, 24);
+  return pixmath::ForRGB(s, d, [a](long sc, long dc) { return pixmath::SubNormC(pixmath::Faded(sc, a), dc); });
+}
+QELCORVIX_INLINE_API unsigned long IVSubNorm(unsigned long s, unsigned long d) {
+  const unsigned long a = CImVector::A_(s);
+  return a == 0 ? d : (a == 255 ? IVSubNormFS(s, d) : IVSubNorm_(s, d));
+}
+
+// Lighten and Darken; the underscore forms lower (raise) the source by its transparency.
+QELCORVIX_INLINE_API unsigned long IVLightenFS(unsigned long s, unsigned long d) {
+  return pixmath::ForRGB(s, d, [](long sc, long dc) { return sc > dc ? sc : dc; });
+}
+QELCORVIX_INLINE_API unsigned long IVLighten_(unsigned long s, unsigned long d) {
+  const long t = 255 - pixmath::Chan(s, 24);
+  return pixmath::ForRGB(s, d, [t](long sc, long dc) { return sc - t > dc ? sc - t : dc; });
+}
+QELCORVIX_INLINE_API unsigned long IVLighten(unsigned long s, unsigned long d) {
+  const unsigned long blended = IVLighten_(s, d);
+  return CImVector::A_(s) == 0 ? d : blended;
+}
+QELCORVIX_INLINE_API unsigned long IVDarkenFS(unsigned long s, unsigned long d) {
+  return pixmath::ForRGB(s, d, [](long sc, long dc) { return sc < dc ? sc : dc; });
+}
+QELCORVIX_INLINE_API unsigned long IVDarken_(unsigned long s, unsigned long d) {
+  const long t = 255 - pixmath::Chan(s, 24);
+  return pixmath::ForRGB(s, d, [t](long sc, long dc) { return sc + t < dc ? sc + t : dc; });
+}
+QELCORVIX_INLINE_API unsigned long IVDarken(unsigned long s, unsigned long d) {
+  const unsigned long blended = IVDarken_(s, d);
+  return CImVector::A_(s) == 0 ? d : blended;
+}
+
+// Modes whose underscore form mixes the full-strength result by a.
+QELCORVIX_INLINE_API unsigned long IVProceduralFS(unsigned long s, unsigned long d) {
+  return pixmath::FullStrength<long, pixmath::ProceduralC>(s, d);
+}
+QELCORVIX_INLINE_API unsigned long IVProcedural_(unsigned long s, unsigned long d) {
+  return pixmath::MixedBy<pixmath::ProceduralC>(s, d, pixmath::Chan(s, 24));
+}
+QELCORVIX_INLINE_API unsigned long IVProcedural(unsigned long s, unsigned long d) {
+  return pixmath::MixedBy<pixmath::ProceduralC>(s, d, pixmath::ShortcutWeight(s));
+}
+QELCORVIX_INLINE_API unsigned long IVReverseFS(unsigned long s, unsigned long d) {
+  return pixmath::FullStrength<long, pixmath::ReverseC>(s, d);
+}
+QELCORVIX_INLINE_API unsigned long IVReverse_(unsigned long s, unsigned long d) {
+  return pixmath::MixedBy<pixmath::ReverseC>(s, d, pixmath::Chan(s, 24));
+}
+QELCORVIX_INLINE_API unsigned long IVReverse(unsigned long s, unsigned long d) {
+  return pixmath::MixedBy<pixmath::ReverseC>(s, d, pixmath::ShortcutWeight(s));
+}
+QELCORVIX_INLINE_API unsigned long IVDifferenceFS(unsigned long s, unsigned long d) {
+  return pixmath::FullStrength<long, pixmath::DifferenceC>(s, d);
+}
+QELCORVIX_INLINE_API unsigned long IVDifference_(unsigned long s, unsigned long d) {
+  return pixmath::MixedBy<pixmath::DifferenceC>(s, d, pixmath::Chan(s, 24));
+}
+QELCORVIX_INLINE_API unsigned long IVDifference(unsigned long s, unsigned long d) {
+  return pixmath::MixedBy<pixmath::DifferenceC>(s, d, pixmath::ShortcutWeight(s));
+}
+QELCORVIX_INLINE_API unsigned long IVDifference2FS(unsigned long s, unsigned long d) {
+  return pixmath::FullStrength<long, pixmath::Difference2C>(s, d);
+}
+QELCORVIX_INLINE_API unsigned long IVDifference2_(unsigned long s, unsigned long d) {
+  return pixmath::MixedBy<pixmath::Difference2C>(s, d, pixmath::Chan(s, 24));
+}
+QELCORVIX_INLINE_API unsigned long IVDifference2(unsigned long s, unsigned long d) {
+  return pixmath::MixedBy<pixmath::Difference2C>(s, d, pixmath::ShortcutWeight(s));
+}
+QELCORVIX_INLINE_API unsigned long IVSimilarityFS(unsigned long s, unsigned long d) {
+  return pixmath::FullStrength<long, pixmath::SimilarityC>(s, d);
+}
+QELCORVIX_INLINE_API unsigned long IVSimilarity_(unsigned long s, unsigned long d) {
+  return pixmath::MixedBy<pixmath::SimilarityC>(s, d, pixmath::Chan(s, 24));
+}
+QELCORVIX_INLINE_API unsigned long IVSimilarity(unsigned long s, unsigned long d) {
+  return pixmath::MixedBy<pixmath::SimilarityC>(s, d, pixmath::ShortcutWeight(s));
+}
+
+// Extrapolate: d pushed away from s.
+QELCORVIX_INLINE_API unsigned long IVExtrapolateFS(unsigned long s, unsigned long d) {
+  return pixmath::ForRGB(s, d, [](long sc, long dc) { return pixmath::Clamp255(2 * dc - sc); });
+}
+QELCORVIX_INLINE_API unsigned long IVExtrapolate_(unsigned long s, unsigned long d) {
+  const long a = pixmath::Chan(s, 24);
+  return pixmath::ForRGB(s, d, [a](long sc, long dc) { return pixmath::Clamp255(dc + (((dc - sc) * a) >> 8)); });
+}
+QELCORVIX_INLINE_API unsigned long IVExtrapolate(unsigned long s, unsigned long d) {
+  const unsigned long blended = IVExtrapolate_(s, d);
+  return CImVector::A_(s) == 0 ? d : blended;
+}
+
+// Colour only: s's colour moved to d's lightness L, the (r + 2 g + b) / 4 difference.
+QELCORVIX_INLINE_API unsigned long IVColorOnlyFS(unsigned long s, unsigned long d) {
+  const long lightness = (pixmath::Lum4(d) - pixmath::Lum4(s)) >> 2;
+  return pixmath::ForRGB(s, d, [lightness](long sc, long) { return pixmath::Clamp255(sc + lightness); });
+}
+QELCORVIX_INLINE_API unsigned long IVColorOnly_(unsigned long s, unsigned long d) {
+  const long lightness = (pixmath::Lum4(d) - pixmath::Lum4(s)) >> 2;
+  const long t = 255 - pixmath::Chan(s, 24);
+  return pixmath::ForRGB(s, d, [lightness, t](long sc, long dc) {
+    const long x = sc + lightness;
+    return pixmath::Clamp255(x + (((dc - x) * t) >> 8));
+  });
+}
+QELCORVIX_INLINE_API unsigned long IVColorOnly(unsigned long s, unsigned long d) {
+  const unsigned long blended = IVColorOnly_(s, d);
+  return CImVector::A_(s) == 0 ? d : blended;
+}
+
+// Luminosity: d moved by s's lightness over d's (the r + 2 g + b difference X).
+QELCORVIX_INLINE_API unsigned long IVLuminosityFS(unsigned long s, unsigned long d) {
+  const long x = pixmath::Lum4(s) - pixmath::Lum4(d);
+  return pixmath::ForRGB(s, d, [x](long, long dc) { return pixmath::Clamp255(dc + (x >> 2)); });
+}
+QELCORVIX_INLINE_API unsigned long IVLuminosity_(unsigned long s, unsigned long d) {
+  const long shift = ((pixmath::Lum4(s) - pixmath::Lum4(d)) * pixmath::Chan(s, 24)) >> 10;
+  return pixmath::ForRGB(s, d, [shift](long, long dc) { return pixmath::Clamp255(dc + shift); });
+}
+QELCORVIX_INLINE_API unsigned long IVLuminosity(unsigned long s, unsigned long d) {
+  const unsigned long blended = IVLuminosity_(s, d);
+  return CImVector::A_(s) == 0 ? d : blended;
+}
+
+namespace pixmath {
+
+// A channel mixed by a as packed word arithmetic does it: red is byte 2 of
+// (d & 0xFFFFFF) + (s.R - d.R) a 256, green byte 1 of (d & 0xFFFF) + (s.G - d.G) a, blue
+// d.B + floor((s.B - d.B) a / 256); so d's lower bytes take part in the rounding of red and green.
+inline unsigned long MaskMixRed(unsigned long s, unsigned long d, long a) {
+  const unsigned long sum = (d & 0x00FFFFFF) + static_cast<unsigned long>((Chan(s, 16) - Chan(d, 16)) * a * 256);
+  return sum & 0x00FF0000;
+}
+inline unsigned long MaskMixGreen(unsigned long s, unsigned long d, long a) {
+  const unsigned long sum = (d & 0x0000FFFF) + static_cast<unsigned long>((Chan(s, 8) - Chan(d, 8)) * a);
+  return sum & 0x0000FF00;
+}
+inline unsigned long MaskMixBlue(unsigned long s, unsigned long d, long a) {
+  return static_cast<unsigned long>(Mix(Chan(d, 0), Chan(s, 0), a)) & 0xFF;
+}
+
+}  // namespace pixmath
+
+// Channel masks: FS takes the named channels from s; the plain form (also named with an
+// underscore) mixes them by a. Everything else, alpha included, comes from d.
+QELCORVIX_INLINE_API unsigned long IVRedMaskFS(unsigned long s, unsigned long d) {
+  return (d & 0xFF00FFFF) | (s & 0x00FF0000);
+}
+QELCORVIX_INLINE_API unsigned long IVRedMask(unsigned long s, unsigned long d) {
+  return (d & 0xFF00FFFF) | pixmath::MaskMixRed(s, d, pixmath::Chan(s, 24));
+}
+QELCORVIX_INLINE_API unsigned long IVRedMask_(unsigned long s, unsigned long d) { return IVRedMask(s, d); }
+
+QELCORVIX_INLINE_API unsigned long IVGreenMaskFS(unsigned long s, unsigned long d) {
+  return (d & 0xFFFF00FF) | (s & 0x0000FF00);
+}
+QELCORVIX_INLINE_API unsigned long IVGreenMask(unsigned long s, unsigned long d) {
+  return (d & 0xFFFF00FF) | pixmath::MaskMixGreen(s, d, pixmath::Chan(s, 24));
+}
+QELCORVIX_INLINE_API unsigned long IVGreenMask_(unsigned long s, unsigned long d) { return IVGreenMask(s, d); }
+
+QELCORVIX_INLINE_API unsigned long IVBlueMaskFS(unsigned long s, unsigned long d) {
+  return (d & 0xFFFFFF00) | (s & 0x000000FF);
+}
+QELCORVIX_INLINE_API unsigned long IVBlueMask(unsigned long s, unsigned long d) {
+  return (d & 0xFFFFFF00) | pixmath::MaskMixBlue(s, d, pixmath::Chan(s, 24));
+}
+QELCORVIX_INLINE_API unsigned long IVBlueMask_(unsigned long s, unsigned long d) { return IVBlueMask(s, d); }
+
+QELCORVIX_INLINE_API unsigned long IVCyanMaskFS(unsigned long s, unsigned long d) {
+  return (d & 0xFFFF0000) | (s & 0x0000FFFF);
+}
+QELCORVIX_INLINE_API unsigned long IVCyanMask(unsigned long s, unsigned long d) {
+  const long a = pixmath::Chan(s, 24);
+  return (d & 0xFFFF0000) | pixmath::MaskMixGreen(s, d, a) | pixmath::MaskMixBlue(s, d, a);
+}
+QELCORVIX_INLINE_API unsigned long IVCyanMask_(unsigned long s, unsigned long d) { return IVCyanMask(s, d); }
+
+QELCORVIX_INLINE_API unsigned long IVMagentaMaskFS(unsigned long s, unsigned long d) {
+  return (d & 0xFF00FF00) | (s & 0x00FF00FF);
+}
+QELCORVIX_INLINE_API unsigned long IVMagentaMask(unsigned long s, unsigned long d) {
+  const long a = pixmath::Chan(s, 24);
+  return (d & 0xFF00FF00) | pixmath::MaskMixRed(s, d, a) | pixmath::MaskMixBlue(s, d, a);
+}
+QELCORVIX_INLINE_API unsigned long IVMagentaMask_(unsigned long s, unsigned long d) { return IVMagentaMask(s, d); }
+
+QELCORVIX_INLINE_API unsigned long IVYellowMaskFS(unsigned long s, unsigned long d) {
+  return (d & 0xFF0000FF) | (s & 0x00FFFF00);
+}
+QELCORVIX_INLINE_API unsigned long IVYellowMask(unsigned long s, unsigned long d) {
+  const long a = pixmath::Chan(s, 24);
+  return (d & 0xFF0000FF) | pixmath::MaskMixRed(s, d, a) | pixmath::MaskMixGreen(s, d, a);
+}
+QELCORVIX_INLINE_API unsigned long IVYellowMask_(unsigned long s, unsigned long d) { return IVYellowMask(s, d); }
