@@ -3,6 +3,8 @@
 #include "FloatVector.h"
 #include "MinMax.h"
 
+class CRndSeed;
+
 class QELCORVIX_API CRange {
 public:
   float low, high;
@@ -77,4 +79,11 @@ public:
   static CRange Union(const CRange& a, const CRange& b) {
     return CRange((min)(a.low, b.low), (max)(a.high, b.high));
   }
+
+public:
+  // A random value in [low, high), one output of the caller's seed.
+  float Value(CRndSeed& seed) const;
+
+protected:
+  static float _rnd(float span, CRndSeed& seed);
 };

@@ -6,6 +6,8 @@
 #include "FloatVector.h"
 #include "MinMax.h"
 
+class CRndSeed;
+
 class QELCORVIX_API CRect {
 public:
   float top, left, bottom, right;
@@ -136,4 +138,9 @@ public:
   }
   // The parts of a not covered by b, as in CiRect::Difference; out has room for four.
   static long Difference(const CRect& a, const CRect& b, CRect* out);
+
+public:
+  // Random coordinates in [top, bottom) and [left, right), one output of the caller's seed each.
+  float ValueV(CRndSeed& seed) const;
+  float ValueH(CRndSeed& seed) const;
 };

@@ -2,6 +2,8 @@
 // Integer index ranges: CiRange, non-empty exactly when low < high.
 #include "IntVector.h"
 
+class CRndSeed;
+
 class QELCORVIX_API CiRange {
 public:
   long low, high;
@@ -86,4 +88,11 @@ private:
     if (d32 <= (unsigned long)span) return v;
     return (long)d32 < 0 ? low : limit;
   }
+
+public:
+  // A random index in [low, high), one output of the caller's seed; low for an empty span.
+  long Value(CRndSeed& seed) const;
+
+protected:
+  static long _rnd(long span, CRndSeed& seed);
 };

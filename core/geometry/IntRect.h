@@ -6,6 +6,8 @@
 // and simply counts as empty.
 #include "IntVector.h"
 
+class CRndSeed;
+
 class QELCORVIX_API CiRect {
 public:
   long top, left, bottom, right;
@@ -170,4 +172,9 @@ public:
   // band, then the side bands between them) written to out, which has room for four.
   // Returns their count; 0 when a lies inside b.
   static long Difference(const CiRect& a, const CiRect& b, CiRect* out);
+
+public:
+  // Random coordinates in [top, bottom) and [left, right), one output of the caller's seed each.
+  long ValueV(CRndSeed& seed) const;
+  long ValueH(CRndSeed& seed) const;
 };
