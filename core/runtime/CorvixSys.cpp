@@ -6,7 +6,9 @@
 #include <cfloat>
 #include <cstdio>
 
+#include "Appl.h"
 #include "CorvixStatus.h"
+#include "IxText.h"
 #include "Random.h"
 #include "WindowsEnv.h"
 
@@ -60,12 +62,54 @@ unsigned char CorvixIsReady_() { return readyMark == kReadyMark; }
 
 void CorvixBeep_() { MessageBeep(0xFFFFFFFF); }
 
+// The message comes from the "errors_" table of the application's resource environment when
+// there is one, else from the built-in texts; without a valid application the built-in text is
+// answered. A table text is data, never a format: only its first integer conversion (%d, %i, %ld
+// or %li; %% is a percent sign) is replaced by the status, every other character is copied as it
+// stands, and the copy stops at the buffer's end (kCorvixErrorDescSize bytes).
 char* CorvixErrorDesc_(long status, char* buffer) {
+  struct SBoundedWriter {
+    char* out;
+    unsigned long used;
+    void Put(char c) {
+      if (used + 1 < kCorvixErrorDescSize) out[used++] = c;
+      out[used] = 0;
+    }
+    void Put(const char* text) {
+      while (*text) Put(*text++);
+    }
+    void PutWithStatus(const char* text, long value) {
+      char number[16];
+      std::snprintf(number, sizeof number, "%ld", value);
+      unsigned char substituted = 0;
+      for (const char* at = text; *at; ++at) {
+        const char* conversion = at + 1;
+        if (*conversion == 'l') ++conversion;
+        if (at[0] == '%' && at[1] == '%') {
+          Put('%');
+          ++at;
+        } else if (at[0] == '%' && !substituted && (*conversion == 'd' || *conversion == 'i')) {
+          Put(number);
+          substituted = 1;
+          at = conversion;
+        } else {
+          Put(*at);
+        }
+      }
+    }
+  };
+  SBoundedWriter writer = {buffer, 0};
   buffer[0] = 0;
-  const char* text = CorvixBuiltInErrorText_(status);
-  if (text)
-    std::snprintf(buffer, kCorvixErrorDescSize, "%s", text);
+  const char* builtIn = CorvixBuiltInErrorText_(status);
+  const char* text = builtIn ? builtIn : kCorvixGenericErrorFormat;
+  CAppl* appl = CAppl::Appl();
+  CResourceEnv* env = appl && appl->IsValid() ? appl->ResEnv() : nullptr;
+  CIxString* localized = env ? new CIxString(text, (unsigned long)CorvixErrorIndex_(status), errors_, env) : nullptr;
+  if (localized) text = localized->IxString();
+  if (builtIn)
+    writer.Put(text);
   else
-    std::snprintf(buffer, kCorvixErrorDescSize, kCorvixGenericErrorFormat, (int)status);
+    writer.PutWithStatus(text, status);
+  delete localized;
   return buffer;
 }
