@@ -81,11 +81,12 @@ class CSpoolDynTable : public CSpoolTableT<T> {
     alignas(T) unsigned char copyBytes[sizeof(T)];
     if (hasFill) CMemPool::MemCopy(copyBytes, fill, sizeof(T));
     if (needed > this->TotalUnits() && !Grow(needed)) return 0;
-    if (hasFill) {
-      CHolder holder(this, 1, 0, nullptr, 1);
-      if (!holder.IsHeld()) return 0;
+    // Held for change even without a fill: the used count is stored with the rows, and a block
+    // that is not marked changed would never write the new count.
+    CHolder holder(this, 1, 0, nullptr, 1);
+    if (!holder.IsHeld()) return 0;
+    if (hasFill)
       for (unsigned long i = used; i < needed; ++i) CMemPool::MemCopy(Entry(i), copyBytes, sizeof(T));
-    }
     used = needed;
     return 1;
   }
@@ -94,12 +95,12 @@ class CSpoolDynTable : public CSpoolTableT<T> {
   unsigned char RemoveEntries(unsigned long index, unsigned long n) {
     if (index >= used) return 0;
     if (n > used - index) n = used - index;
+    if (n == 0) return 1;
     unsigned long behind = used - index - n;
-    if (n && behind) {
-      CHolder holder(this, 1, 0, nullptr, 1);
-      if (!holder.IsHeld()) return 0;
-      CMemPool::MemCopy(Entry(index), Entry(index + n), behind * (unsigned long)sizeof(T));
-    }
+    // Held for change also when only the count shrinks, so that the new count is written.
+    CHolder holder(this, 1, 0, nullptr, 1);
+    if (!holder.IsHeld()) return 0;
+    if (behind) CMemPool::MemCopy(Entry(index), Entry(index + n), behind * (unsigned long)sizeof(T));
     used -= n;
     return 1;
   }

@@ -192,6 +192,26 @@ TEST_F(SpoolDynTableTest, ATableRestoredFromItsEntriesHasItsRowsBack) {
   restored.Unlink(0);
 }
 
+// The used count is stored with the rows: removing the last rows (nothing moves) or appending
+// without a fill must still get the new count written before a purge.
+TEST_F(SpoolDynTableTest, CountChangesThatMoveNoRowsSurviveAPurge) {
+  auto table = NewTable<Row12>(8, 8);
+  Append(*table, 1, 5);
+  table->SetAutoPreserve(1);
+  ASSERT_TRUE(table->Write());
+  ASSERT_TRUE(table->RemoveEntries(3, 2));
+  ASSERT_TRUE(table->Purge());
+  ASSERT_TRUE(table->InsertEntries(nullptr, 1));
+  ASSERT_TRUE(table->Purge());
+  CSmRef reference = table->SpoolFRef();
+
+  CSpoolDynTable<Row12> restored(CSdtCreation<Row12>(env.get(), CDynParms(0, 0)));
+  ASSERT_TRUE(restored.Link(env->Storage(), reference, 1, CSdtParms<Row12>::DefaultStorageP()));
+  EXPECT_EQ(4ul, restored.Used());
+  EXPECT_EQ(3, KeyAt(restored, 2));
+  restored.Unlink(0);
+}
+
 TEST_F(SpoolDynTableTest, AHeaderOfAnotherRowSizeIsRefused) {
   auto small = NewTable<Row48>(2, 2);
   ASSERT_TRUE(small->Preserve());
