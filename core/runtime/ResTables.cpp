@@ -59,8 +59,9 @@ void CTypeEntry::Flip_() {
 
 // --- CKnownEntry ---
 
-CKnownEntry::CKnownEntry(const char* type, CResTypeTable* table, CSpoolDynTable<long>* linkIds)
-    : type{}, typeTable(table), linkIdTable(linkIds) {
+CKnownEntry::CKnownEntry(const char* type, CResTypeTable* table, CSpoolDynTable<long>* linkIds,
+                         CResTypeIndex* index)
+    : type{}, typeTable(table), linkIdTable(linkIds), index(index) {
   SetType(type);
 }
 

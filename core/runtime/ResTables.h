@@ -4,8 +4,8 @@
 //                 type table (stored, 32 bytes).
 //  CResEntry:     a row of a type table: one resource, its two entries, its name and four user
 //                 words (stored, 60 bytes).
-//  CKnownEntry:   a row of the known-types cache (memory only): a type with its open type table
-//                 and its link-id table.
+//  CKnownEntry:   a row of the known-types cache (memory only): a type with its open type table,
+//                 its link-id table and the sorted index over its rows (ResTypeIndex.h).
 //  CSharedEntry:  a row of the shared-resource table (memory only): a shared object and its count
 //                 of users.
 //  CMasterTable,
@@ -25,6 +25,7 @@
 #include "qelcorvix_export.h"
 
 class CResTypeTable;
+class CResTypeIndex;
 
 enum : unsigned long {
   kResTypeSize = 16,  // a type: at most 15 significant characters
@@ -101,8 +102,8 @@ static_assert(sizeof(CTypeEntry) == 32, "a master-table row is stored as 32 byte
 
 class QELCORVIX_API CKnownEntry {
  public:
-  CKnownEntry() : type{}, typeTable(nullptr), linkIdTable(nullptr) {}
-  CKnownEntry(const char* type, CResTypeTable* table, CSpoolDynTable<long>* linkIds);
+  CKnownEntry() : type{}, typeTable(nullptr), linkIdTable(nullptr), index(nullptr) {}
+  CKnownEntry(const char* type, CResTypeTable* table, CSpoolDynTable<long>* linkIds, CResTypeIndex* index = nullptr);
   CKnownEntry(const CKnownEntry& other) = default;
   CKnownEntry& operator=(const CKnownEntry& other) = default;
 
@@ -112,11 +113,16 @@ class QELCORVIX_API CKnownEntry {
   void SetTypeTable(CResTypeTable* table) { typeTable = table; }
   CSpoolDynTable<long>* LinkIdTable() const { return linkIdTable; }
   void SetLinkIdTable(CSpoolDynTable<long>* table) { linkIdTable = table; }
+  // The type table's rows sorted by identity and by name; null when it could not be made (the
+  // rows are then scanned).
+  CResTypeIndex* Index() const { return index; }
+  void SetIndex(CResTypeIndex* value) { index = value; }
 
  private:
   char type[kResTypeSize];
   CResTypeTable* typeTable;
   CSpoolDynTable<long>* linkIdTable;
+  CResTypeIndex* index;
 };
 
 class QELCORVIX_API CSharedEntry {

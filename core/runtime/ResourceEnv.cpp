@@ -7,6 +7,7 @@
 #include "CompositeFile.h"
 #include "CorvixStatus.h"
 #include "Random.h"
+#include "ResTypeIndex.h"
 #include "Subscriber.h"
 
 const char CResourceEnv::kDfFormat[] = "Resource Composite File";
@@ -474,11 +475,13 @@ unsigned char CResourceEnv::AddToKTt(const char* type, unsigned long masterRow, 
   CSpoolDynTable<long>* links =
       new CSpoolDynTable<long>(CSdtCreation<long>(spool, CDynParms(32, 32)), CSdtParms<long>());
   long status = !links ? kErrOutOfMemory : (links->IsValid() ? 0 : CorvixError_(links->SmResult()));
+  CResTypeIndex* index = status ? nullptr : NewIndex(spool, typeTable);
   if (status == 0) {
-    CKnownEntry row(type, typeTable, links);
+    CKnownEntry row(type, typeTable, links, index);
     if (!knownTypes->InsertEntries(&row, 1)) status = kErrExpansion;
   }
   if (status) {
+    delete index;
     delete links;
     delete typeTable;
     return Fail(status);
@@ -514,6 +517,24 @@ unsigned char CResourceEnv::CreateTTt(const char* type, CResTypeTable*& table, C
   return AddToKTt(type, masterTable->Used() - 1, table, linkIds);
 }
 
+// The index is only a faster way to the rows: when it cannot be made, lookups scan the table.
+CResTypeIndex* CResourceEnv::NewIndex(CSpoolEnv* spool, CResTypeTable* table) {
+  CResTypeIndex* index = new CResTypeIndex(spool, TTtIdSortP, TTtNameSortP);
+  if (index && (!index->IsValid() || index->Build(table) != kErrNone)) DeleteAndClear(index);
+  return index;
+}
+
+CResTypeIndex* CResourceEnv::IndexOf(CResTypeTable* table) {
+  if (!knownTypes || knownTypes->Used() == 0) return nullptr;
+  CHolder holder(knownTypes, 0, 0, nullptr, 1);
+  if (!holder.IsHeld()) return nullptr;
+  for (unsigned long i = 0; i < knownTypes->Used(); ++i) {
+    const CKnownEntry* row = knownTypes->Entry(i);
+    if (row->TypeTable() == table) return row->Index();
+  }
+  return nullptr;
+}
+
 unsigned char CResourceEnv::RemoveFromKTt(unsigned long index) {
   if (!knownTypes->RemoveEntries(index, 1)) return Fail(kErrNotFound);
   return 1;
@@ -528,6 +549,7 @@ unsigned char CResourceEnv::RemoveAllKTt() {
     CSpoolDynTable<long>* links = row.LinkIdTable();
     if (links) links->RemoveEntries(0, links->Used());
     delete links;
+    delete row.Index();
     delete row.TypeTable();
   }
   knownTypes->RemoveEntries(0, knownTypes->Used());
@@ -559,6 +581,7 @@ unsigned char CResourceEnv::DestroyTTt(const char* type) {
   table->Revert();  // its entries are freed below: nothing of it needs writing
   delete table;
   delete known.LinkIdTable();
+  delete known.Index();
   if (!FindInMt(type, found, index)) return 0;
   if (!found) return Fail(kErrNotFound);
   CTypeEntry row;
@@ -573,12 +596,19 @@ unsigned char CResourceEnv::FindInTTt(CResTypeTable* table, const CResRef& ref, 
   if (!table) return Fail(kErrInvalidParameter);
   const unsigned char byName = allowName && ref.ByName();
   CResEntry key(ref.Identity(), byName ? ref.Name() : nullptr, CSmRef());
+  // The index answers the first row in row order, as the scan does; an index that cannot answer
+  // leaves the question to the scan.
+  CResTypeIndex* typeIndex = IndexOf(table);
+  if (typeIndex && typeIndex->Find(table, key, byName, found, index) == kErrNone) return 1;
   long status = FindRow<CResEntry>(table, key, byName ? TTtNameSortP : TTtIdSortP, found, index);
   return status ? Fail(status) : 1;
 }
 
+// The index follows every change of the rows; an index that fails to follow rebuilds itself
+// before its next answer.
 unsigned char CResourceEnv::RemoveFromTTt(CResTypeTable* table, unsigned long index) {
   if (!table->RemoveEntries(index, 1)) return Fail(kErrNotFound);
+  if (CResTypeIndex* typeIndex = IndexOf(table)) typeIndex->RowRemoved(table, index);
   long status = MarkChanged(table);
   return status ? Fail(status) : 1;
 }
@@ -693,6 +723,7 @@ unsigned char CResourceEnv::AddResEntry(const CResRef& ref) {
     FreeEntries(entries);
     return Fail(kErrExpansion);
   }
+  if (CResTypeIndex* typeIndex = IndexOf(table)) typeIndex->RowAppended(table);
   return 1;
 }
 
@@ -782,7 +813,9 @@ unsigned char CResourceEnv::SetResEntryIdentity(const CResRef& ref, long identit
   if (!FindRowById(ref.Type(), current, table, linkIds, index, row)) return 0;
   row.SetIdentity(identity);
   long status = WriteRow<CResEntry>(table, index, row);
-  return status ? Fail(status) : 1;
+  if (status) return Fail(status);
+  if (CResTypeIndex* typeIndex = IndexOf(table)) typeIndex->RowChanged(table, index);
+  return 1;
 }
 
 unsigned char CResourceEnv::GetResEntryName(CResRef& ref) {
@@ -816,7 +849,9 @@ unsigned char CResourceEnv::SetResEntryName(const CResRef& ref) {
   }
   row.SetName(ref.Name());
   long status = WriteRow<CResEntry>(table, index, row);
-  return status ? Fail(status) : 1;
+  if (status) return Fail(status);
+  if (CResTypeIndex* typeIndex = IndexOf(table)) typeIndex->RowChanged(table, index);
+  return 1;
 }
 
 unsigned char CResourceEnv::ResEntryIsLinked(const CResRef& ref, unsigned char& linked) {

@@ -14,6 +14,10 @@
 // extension (system.dat -> system^.dat), is asked first for every resource, so a companion file
 // overrides resources of the main file. Companions are never created.
 //
+// Rows stay in the type tables in order of addition, as the file stores them; lookups by identity
+// and by name go through sorted orders of each known type's rows (ResTypeIndex.h), which every
+// row operation here keeps up to date. Change rows only through these operations.
+//
 // Every operation that answers unsigned char clears the result first and answers 1 for success;
 // a failure answers 0 and leaves the status in ResResult().
 #include <cstdint>
@@ -24,6 +28,7 @@
 #include "qelcorvix_export.h"
 
 class CCmFile;
+class CResTypeIndex;
 
 class QELCORVIX_API CResourceEnv : public CSpoolSys {
  public:
@@ -189,6 +194,10 @@ class QELCORVIX_API CResourceEnv : public CSpoolSys {
   unsigned char FindRowById(const char* type, long identity, CResTypeTable*& table, CSpoolDynTable<long>*& linkIds,
                             unsigned long& index, CResEntry& row);
   unsigned char IsLinkedId(CSpoolDynTable<long>* linkIds, long identity, unsigned char& linked);
+  // The sorted index of a cached type table (null when it has none), and a new one built over a
+  // table's rows (null when it cannot be made: the rows are then scanned).
+  CResTypeIndex* IndexOf(CResTypeTable* table);
+  static CResTypeIndex* NewIndex(CSpoolEnv* spool, CResTypeTable* table);
   unsigned char EntrySizeOf(const CResRef& ref, unsigned char header, unsigned long& bytes);
   unsigned char FileIsReadOnly(unsigned char& readOnly);
   // After a companion failed in a ...ReC form: 1 when the question goes on to this environment

@@ -1,3 +1,5 @@
+#include <cstring>
+#include <random>
 #include <set>
 
 #include "Random.h"
@@ -16,6 +18,31 @@ struct CLinked {
   CSubscriber* block;
   unsigned char subscribed;
 };
+
+// The reference answer of a lookup: the first row of the type table, in row order, whose identity
+// (or name, on 31 characters) matches. Answers the row's data entry, or kNone when no row matches
+// or the type has no table.
+unsigned long ScanForRow(CResourceEnv* env, const char* type, const long* identity, const char* name) {
+  CResTypeTable* table;
+  CSpoolDynTable<long>* links;
+  if (!env->GetResTypeTable(type, table, links) || table->Used() == 0) return CSmRef::kNone;
+  CHolder holder(table, 0, 0, nullptr, 1);
+  if (!holder.IsHeld()) return CSmRef::kNone;
+  for (unsigned long i = 0; i < table->Used(); ++i) {
+    const CResEntry* row = table->Entry(i);
+    if (identity ? row->Identity() == *identity : std::strncmp(row->Name(), name, 31) == 0)
+      return row->Reference().DataR();
+  }
+  return CSmRef::kNone;
+}
+
+// The data entry of the row a lookup answers, or kNone when it fails with "not found".
+unsigned long LookUp(CResourceEnv* env, const CResRef& ref) {
+  CResEntry row;
+  if (env->GetResEntry(ref, row)) return row.Reference().DataR();
+  EXPECT_EQ(kErrNotFound, env->ResResult());
+  return CSmRef::kNone;
+}
 
 }  // namespace
 
@@ -384,4 +411,114 @@ TEST_F(ResourceEnv, ConstructSimilarAndRelative) {
                                           CSpoolSys::kDefaultPriority, 0));
   ASSERT_NE(nullptr, relative);
   delete relative;
+}
+
+// Lookups go through sorted orders of the rows; a plain scan of the rows is the reference. Random
+// additions, removals (which move the rows behind), renames and renumbers, with the type emptied
+// and made again and the file reopened now and then, must never make the two disagree.
+TEST_F(ResourceEnv, LookupsAgreeWithAScanOfTheRowsThroughRandomChanges) {
+  const long identities[] = {-2147483647L - 1, -5, -1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17,
+                             18, 19, 20, 100, 101, 4095, 65536, 2147483647L};
+  const char* names[] = {"", "alpha", "beta", "gamma", "delta", "epsilon", "zeta", "eta", "theta", "iota",
+                         "0123456789012345678901234567890-cut", "0123456789012345678901234567890"};
+  const int kIdentities = sizeof identities / sizeof identities[0];
+  const int kNames = sizeof names / sizeof names[0];
+  std::mt19937 random(20240611);
+  auto anyIdentity = [&] { return identities[random() % kIdentities]; };
+  auto anyName = [&] { return names[random() % kNames]; };
+
+  CResourceEnv* env = Open("index.res");
+  ASSERT_TRUE(env->IsValid());
+  int typeDestroyed = 0;
+  for (int step = 0; step < 900; ++step) {
+    // Phases that fill the type, mix every change, and empty it.
+    const int phase = (step / 100) % 3;
+    const unsigned pick = random() % 10;
+    const bool add = phase == 0 ? pick < 6 : (phase == 1 ? pick < 3 : pick < 1);
+    const bool remove = !add && (phase == 2 ? pick < 8 : pick < 5);
+    const bool rename = !add && !remove && pick % 2 == 0;
+    if (add) {
+      CResRef ref("TYPE", anyIdentity(), 0);
+      ref.SetName(anyName());
+      env->AddResEntry(ref);
+    } else if (remove) {
+      CResRef ref = random() % 4 ? CResRef("TYPE", anyIdentity(), 0) : CResRef("TYPE", anyName(), 0);
+      CResTypeTable* table;
+      CSpoolDynTable<long>* links;
+      if (phase == 2 && env->GetResTypeTable("TYPE", table, links) && table->Used()) {  // mostly rows that exist
+        CHolder holder(table, 0, 0, nullptr, 1);
+        ASSERT_TRUE(holder.IsHeld());
+        ref.SetIdentity(table->Entry(random() % table->Used())->Identity());
+        ref.SetByName(0);
+      }
+      if (env->RemoveResEntry(ref) && !env->GetResTypeTable("TYPE", table, links)) ++typeDestroyed;
+    } else if (rename) {
+      CResRef ref("TYPE", anyIdentity(), 0);
+      ref.SetName(anyName());
+      env->SetResEntryName(ref);
+    } else {
+      env->SetResEntryIdentity(CResRef("TYPE", anyIdentity(), 0), anyIdentity());
+    }
+    if (step % 150 == 149) {  // a fresh environment builds its orders from the file
+      Close(env);
+      env = Open("index.res");
+      ASSERT_TRUE(env->IsValid()) << step;
+    }
+    for (long identity : identities) {
+      ASSERT_EQ(ScanForRow(env, "TYPE", &identity, nullptr), LookUp(env, CResRef("TYPE", identity, 0)))
+          << "step " << step << ", identity " << identity;
+    }
+    for (const char* name : names) {
+      ASSERT_EQ(ScanForRow(env, "TYPE", nullptr, name), LookUp(env, CResRef("TYPE", name, 0)))
+          << "step " << step << ", name \"" << name << "\"";
+    }
+  }
+  EXPECT_GT(typeDestroyed, 0);  // the type was emptied and made again on the way
+}
+
+// A damaged file may hold an identity or a name twice: the lookup answers the first such row in
+// row order, as a scan does, and the second once the first is removed.
+TEST_F(ResourceEnv, DuplicatesOfADamagedFileAnswerTheFirstRow) {
+  CResourceEnv* env = Open("duplicates.res");
+  ASSERT_TRUE(env->IsValid());
+  const char* names[] = {"a", "b", "c"};
+  for (long identity = 1; identity <= 3; ++identity) {
+    CResRef ref("TEXT", identity, 0);
+    ref.SetName(names[identity - 1]);
+    ASSERT_TRUE(env->AddResEntry(ref));  // entries 20 and 21, 22 and 23, 24 and 25
+  }
+  Close(env);
+  // The first row takes the identity and the name of the second.
+  std::string rows = EntryBytes("duplicates.res", 18);
+  rows.replace(0, 4, CBeBytes().U32(2).Str());
+  rows.replace(12, 32, CBeBytes().Text("b", 32).Str());
+  ASSERT_EQ(0, PatchEntry("duplicates.res", 18, rows));
+
+  env = Open("duplicates.res");
+  ASSERT_TRUE(env->IsValid());
+  EXPECT_EQ(20u, LookUp(env, CResRef("TEXT", 2L, 0)));
+  EXPECT_EQ(20u, LookUp(env, CResRef("TEXT", "b", 0)));
+  EXPECT_EQ(CSmRef::kNone, LookUp(env, CResRef("TEXT", 1L, 0)));
+  EXPECT_EQ(CSmRef::kNone, LookUp(env, CResRef("TEXT", "a", 0)));
+  ASSERT_TRUE(env->RemoveResEntry(CResRef("TEXT", 2L, 0)));
+  EXPECT_EQ(22u, LookUp(env, CResRef("TEXT", 2L, 0)));
+  EXPECT_EQ(22u, LookUp(env, CResRef("TEXT", "b", 0)));
+  EXPECT_EQ(24u, LookUp(env, CResRef("TEXT", "c", 0)));
+}
+
+// Rows added straight to a type table, past the environment, leave its orders short of the table:
+// they are rebuilt before the next lookup.
+TEST_F(ResourceEnv, OrdersShortOfTheirTableAreRebuilt) {
+  CResourceEnv* env = Open("direct.res");
+  ASSERT_TRUE(env->IsValid());
+  ASSERT_TRUE(env->AddResEntry(CResRef("TEXT", 1L, 0)));
+  EXPECT_EQ(CSmRef::kNone, LookUp(env, CResRef("TEXT", 9L, 0)));
+  CResTypeTable* table;
+  CSpoolDynTable<long>* links;
+  ASSERT_TRUE(env->GetResTypeTable("TEXT", table, links));
+  CResEntry row(9, "nine", CSmRef(70, 71));
+  ASSERT_TRUE(table->InsertEntries(&row, 1));
+  EXPECT_EQ(70u, LookUp(env, CResRef("TEXT", 9L, 0)));
+  EXPECT_EQ(70u, LookUp(env, CResRef("TEXT", "nine", 0)));
+  table->RemoveEntries(1, 1);  // the entries were never taken from the file
 }
