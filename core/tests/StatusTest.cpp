@@ -146,7 +146,10 @@ DWORD RunSelfWithFilter(const char* filter, const char* value = "1") {
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process = {};
   std::string mutableCommand = command;
-  BOOL started = CreateProcessA(nullptr, &mutableCommand[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+  // The child starts in the program's own folder: an earlier test may have left the current
+  // folder in a temporary tree that no longer exists.
+  std::string folder(self, std::strrchr(self, '\\') - self);
+  BOOL started = CreateProcessA(nullptr, &mutableCommand[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
                                 &startup, &process);
   SetEnvironmentVariableA(kFatalChildVariable, nullptr);
   if (!started) return 0xFFFFFFFF;
