@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "MathTables.h"
 
 // The words of gnoise32_, also used to build the pre-rotated tables of the lattice hash.
@@ -45,10 +49,25 @@ struct SRotatedWords {
 };
 constexpr SRotatedWords kWords;
 
+// The rotated words merged in pairs, so that the hash takes two look-ups instead of four: for
+// the 12 low bits i of the mixed key, low[i] is the XOR of the words that its two 6-bit fields
+// select (word[0][i & 63] ^ word[1][i >> 6]), and high[i] the same for the next 12 bits
+// (word[2], word[3]). 2 x 16 KB.
+struct SPairedWords {
+  uint32_t low[4096];
+  uint32_t high[4096];
+  constexpr SPairedWords() : low(), high() {
+    for (int i = 0; i < 4096; ++i) {
+      low[i] = kWords.word[0][i & 63] ^ kWords.word[1][i >> 6];
+      high[i] = kWords.word[2][i & 63] ^ kWords.word[3][i >> 6];
+    }
+  }
+};
+constexpr SPairedWords kPairedWords;
+
 inline uint32_t Hash1(uint32_t k) {
   const uint32_t h = k ^ Rotl(k, 11) ^ Rotl(k, 21);
-  return kWords.word[3][(h >> 18) & 63] ^ kWords.word[2][(h >> 12) & 63] ^ kWords.word[1][(h >> 6) & 63] ^
-         kWords.word[0][h & 63];
+  return kPairedWords.high[(h >> 12) & 4095] ^ kPairedWords.low[h & 4095];
 }
 
 // One more level of a multi-dimensional hash: the hash of the later arguments folded into the
@@ -212,6 +231,100 @@ struct SCorners3 {
 
 // Tricubic Hermite value: along x on the four edges, then along z, then along y. Reads the
 // corner hashes (hashes[di + 2 dj + 4 dk]) directly.
+#if defined(__SSE2__)
+// Four edges at a time: lane e of every vector is the edge e = dj + 2 dk, which runs from the
+// corner di = 0 (hashes[2 e], x0) to the corner di = 1 (hashes[2 e + 1], x1). The corner
+// fields are decoded by arithmetic instead of table look-ups, to the same floats as the tables.
+
+// kScale (1 or 2) times k / 15 for the nibble k at bit p of each lane. In hex, k / 15 is
+// 0x0.kkkk...: the nibble, taken in place as k * 2^p (exact as a float; the top nibble is
+// shifted down, p = 0), is multiplied by 0x0.111111 and by 0x0.000000111111, each scaled by
+// kScale * 2^-p. k * 0x111111 is an integer below 2^24, so both products are exact, and their
+// sum kScale * 0x0.kkkkkkkkkkkk is rounded once, to the float nearest kScale * k / 15: the
+// value of k / 15.0f and of 2.0f * k / 15.0f in the tables (the tests compare every nibble).
+struct alignas(16) SNibbleFactors {
+  float high[2][8][4];  // [kScale - 1][kPosition / 4], four copies
+  float low[2][8][4];
+  float minusOne[4];
+  constexpr SNibbleFactors() : high(), low(), minusOne() {
+    for (int scale = 1; scale <= 2; ++scale) {
+      for (int n = 0; n < 8; ++n) {
+        const float unit = static_cast<float>(scale) / static_cast<float>(1u << (n == 7 ? 0 : 4 * n));
+        for (int lane = 0; lane < 4; ++lane) {
+          high[scale - 1][n][lane] = 0x111111p-24f * unit;
+          low[scale - 1][n][lane] = 0x111111p-48f * unit;
+        }
+      }
+    }
+    for (int lane = 0; lane < 4; ++lane) minusOne[lane] = -1.0f;
+  }
+};
+constexpr SNibbleFactors kNibbleFactors;
+
+template <int kPosition, int kScale>
+inline __m128 Fifteenths(__m128i hashes, const SNibbleFactors& factors) {
+  const __m128i placed =
+      kPosition == 28 ? _mm_srli_epi32(hashes, 28) : _mm_and_si128(hashes, _mm_set1_epi32(15 << kPosition));
+  const __m128 k = _mm_cvtepi32_ps(placed);
+  const __m128 high = _mm_mul_ps(k, _mm_load_ps(factors.high[kScale - 1][kPosition / 4]));
+  const __m128 low = _mm_mul_ps(k, _mm_load_ps(factors.low[kScale - 1][kPosition / 4]));
+  return _mm_add_ps(high, low);
+}
+
+// NibbleValue and NibbleSlope of the nibble at bit kPosition, as the tables hold them.
+template <int kPosition>
+inline __m128 NibbleValues(__m128i hashes, const SNibbleFactors& factors) {
+  return Fifteenths<kPosition, 1>(hashes, factors);
+}
+template <int kPosition>
+inline __m128 NibbleSlopes(__m128i hashes, const SNibbleFactors& factors) {
+  return _mm_add_ps(Fifteenths<kPosition, 2>(hashes, factors), _mm_load_ps(factors.minusOne));
+}
+
+// SHermite on four lanes, with the scalar form's order of operations.
+struct SHermite4 {
+  __m128 s, a, b;
+  explicit SHermite4(const SHermite<float>& w) : s(_mm_set1_ps(w.s)), a(_mm_set1_ps(w.a)), b(_mm_set1_ps(w.b)) {}
+  __m128 operator()(__m128 p0, __m128 p1, __m128 g0, __m128 g1) const {
+    const __m128 valuePart = _mm_add_ps(p0, _mm_mul_ps(_mm_sub_ps(p1, p0), s));
+    return _mm_add_ps(_mm_add_ps(valuePart, _mm_mul_ps(g0, a)), _mm_mul_ps(g1, b));
+  }
+};
+
+// Byte kByte of the corner data along x on the four edges: the quantity in its high nibble (a
+// value for byte 0, else a slope) with the x-slope or twist of its low nibble as its slope.
+template <int kByte>
+inline __m128 AlongX(__m128i x0, __m128i x1, const SHermite4& wx, const SNibbleFactors& f) {
+  constexpr int kHigh = 28 - 8 * kByte, kLow = kHigh - 4;
+  const __m128 p0 = kByte == 0 ? NibbleValues<kHigh>(x0, f) : NibbleSlopes<kHigh>(x0, f);
+  const __m128 p1 = kByte == 0 ? NibbleValues<kHigh>(x1, f) : NibbleSlopes<kHigh>(x1, f);
+  return wx(p0, p1, NibbleSlopes<kLow>(x0, f), NibbleSlopes<kLow>(x1, f));
+}
+
+inline float Tricubic(const uint32_t* hashes, const SHermite<float>& wx, const SHermite<float>& wy,
+                      const SHermite<float>& wz) {
+  const __m128i x0 = _mm_setr_epi32(static_cast<int>(hashes[0]), static_cast<int>(hashes[2]),
+                                    static_cast<int>(hashes[4]), static_cast<int>(hashes[6]));
+  const __m128i x1 = _mm_setr_epi32(static_cast<int>(hashes[1]), static_cast<int>(hashes[3]),
+                                    static_cast<int>(hashes[5]), static_cast<int>(hashes[7]));
+  // The factors' address is hidden from the optimiser: knowing the values, GCC would rebuild
+  // every vector of four equal constants from one scalar with a shuffle at each use, instead of
+  // reading it from memory with the multiply.
+  const SNibbleFactors* factors = &kNibbleFactors;
+  __asm__("" : "+r"(factors));
+  const SHermite4 x4(wx);
+  const __m128 value = AlongX<0>(x0, x1, x4, *factors);
+  const __m128 slopeY = AlongX<1>(x0, x1, x4, *factors);
+  const __m128 slopeZ = AlongX<2>(x0, x1, x4, *factors);
+  const __m128 twistYZ = AlongX<3>(x0, x1, x4, *factors);
+  // Along z, in the lanes (value dj = 0, value dj = 1, y-slope dj = 0, y-slope dj = 1).
+  const __m128 face = SHermite4(wz)(_mm_movelh_ps(value, slopeY), _mm_movehl_ps(slopeY, value),
+                                    _mm_movelh_ps(slopeZ, twistYZ), _mm_movehl_ps(twistYZ, slopeZ));
+  float f[4];
+  _mm_storeu_ps(f, face);
+  return wy(f[0], f[1], f[2], f[3]);
+}
+#else
 float Tricubic(const uint32_t* hashes, const SHermite<float>& wx, const SHermite<float>& wy, const SHermite<float>& wz) {
   // Along x, for every edge e = dj + 2 dk: the value, the y-slope, the z-slope and the yz-twist,
   // each with its x-partner as slope.
@@ -236,6 +349,7 @@ float Tricubic(const uint32_t* hashes, const SHermite<float>& wx, const SHermite
   }
   return wy(faceValue[0], faceValue[1], faceSlopeY[0], faceSlopeY[1]);
 }
+#endif
 
 // Bicubic Hermite over a face: q is the quantity, qp and qq its slopes along the face's first
 // and second axis, qpq its twist; idx[k] is the stored corner at (k & 1, k >> 1) in face axes.

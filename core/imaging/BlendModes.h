@@ -23,26 +23,90 @@ inline long ShortcutWeight(unsigned long s) {
 inline long Clamp255(long x) { return x < 0 ? 0 : (x > 255 ? 255 : x); }
 inline long Abs(long x) { return x < 0 ? -x : x; }
 
-// Multiply and Screen are written on 16-bit channels: all their intermediate values stay
-// within 0..65535, and the compiler then packs eight channels into a vector register instead
-// of four. (Comparisons are cheaper on 32 bits, so the other modes stay there.)
+// Multiply and Screen are computed on 16-bit numbers throughout: all their intermediate values
+// stay within 0..65535, and a loop over a line then keeps the channels of eight pixels in one
+// vector register (the 16-bit multiply is the one SSE2 has). The pixel word is taken as two
+// 16-bit halves, alpha:red and green:blue, whose bytes are the channels; splitting the word
+// once into halves costs the vectoriser far fewer shuffles than taking each channel out alone.
 typedef unsigned short U16;
 
+inline U16 Low8(U16 half) { return static_cast<U16>(half & 0xFF); }
+inline U16 High8(U16 half) { return static_cast<U16>(half >> 8); }
+inline U16 HighHalf(unsigned long v) { return static_cast<U16>(v >> 16); }
+inline U16 LowHalf(unsigned long v) { return static_cast<U16>(v); }
+inline unsigned long JoinHalves(U16 high, U16 low) { return (static_cast<unsigned long>(high) << 16) | low; }
+
+// Products of channels. (c * y) >> 8 is taken as ((c << 8) * y) >> 16, the high half of a 16-bit
+// product (one SSE2 instruction), with the channel c placed in the high byte of a half: placing
+// a low byte (PlaceLow) is one shift, placing a high byte (PlaceHigh) one mask, and no shift
+// back is needed. Both forms are the same integer for any c <= 255 and y <= 65535.
+inline U16 MulHigh(U16 x, U16 y) { return static_cast<U16>((static_cast<unsigned>(x) * y) >> 16); }
+inline U16 PlaceLow(U16 half) { return static_cast<U16>(half << 8); }
+inline U16 PlaceHigh(U16 half) { return static_cast<U16>(half & 0xFF00); }
+// (x * y) & 0xFF00 for x * y within 16 bits: the green result, already in its byte.
+inline U16 MulInHigh8(U16 x, U16 y) { return static_cast<U16>(static_cast<U16>(x * y) & 0xFF00); }
+
+// The weight and the top of a Multiply or Screen form. The source channel moved by the weight w
+// (0..256) is top - ((255 - c) w >> 8) in Multiply (whitened) and top - 255 + (c w >> 8) in
+// Screen (premultiplied). top is 255, or 256 where a = 0 in the plain form: the moved source is
+// then 256 (Multiply) or -1 (Screen), at which the mode gives d's channel exactly, so the plain
+// form needs no separate answer for a = 0.
+struct SMoveWeight {
+  U16 w;
+  U16 top;
+};
+// The tests a == 255 and a == 0 are written as carries (a + 1 reaches bit 8 only from 255; a - 1
+// wraps to bit 15 only from 0), which the vectoriser turns into shifts instead of selects.
+inline SMoveWeight PlainWeight(unsigned long s) {
+  const U16 a = High8(HighHalf(s));
+  const U16 w = static_cast<U16>(a + (static_cast<U16>(a + 1) >> 8));
+  return {w, static_cast<U16>(255 + (static_cast<U16>(a - 1) >> 15))};
+}
+inline SMoveWeight AlphaWeight(unsigned long s) { return {High8(HighHalf(s)), 255}; }
+
+// Multiply of the source whitened by m: (c'' d) >> 8 with c'' = top - ((255 - c) w >> 8).
+inline unsigned long MultiplyMoved(unsigned long s, unsigned long d, SMoveWeight m) {
+  const U16 notHigh = static_cast<U16>(~HighHalf(s)), notLow = static_cast<U16>(~LowHalf(s));
+  auto whitened = [m](U16 placedInverse) { return static_cast<U16>(m.top - MulHigh(placedInverse, m.w)); };
+  const U16 dHigh = HighHalf(d), dLow = LowHalf(d);
+  const U16 red = MulHigh(whitened(PlaceLow(notHigh)), PlaceLow(dHigh));
+  const U16 green = MulInHigh8(whitened(PlaceHigh(notLow)), High8(dLow));
+  const U16 blue = MulHigh(whitened(PlaceLow(notLow)), PlaceLow(dLow));
+  return JoinHalves(static_cast<U16>((dHigh & 0xFF00) | red), static_cast<U16>(green | blue));
+}
+inline unsigned long MultiplyFull(unsigned long s, unsigned long d) {
+  const U16 sHigh = HighHalf(s), sLow = LowHalf(s), dHigh = HighHalf(d), dLow = LowHalf(d);
+  const U16 red = MulHigh(PlaceLow(sHigh), Low8(dHigh));
+  const U16 green = MulInHigh8(High8(sLow), High8(dLow));
+  const U16 blue = MulHigh(PlaceLow(sLow), Low8(dLow));
+  return JoinHalves(static_cast<U16>((dHigh & 0xFF00) | red), static_cast<U16>(green | blue));
+}
+
+// Screen of the source premultiplied by m: 255 - (((255 - c') (255 - d)) >> 8), where
+// 255 - c' = top - (c w >> 8). The final 255 - x of each channel is one inversion of the half.
+inline unsigned long ScreenMoved(unsigned long s, unsigned long d, SMoveWeight m) {
+  const U16 sHigh = HighHalf(s), sLow = LowHalf(s);
+  auto inverse = [m](U16 placed) { return static_cast<U16>(m.top - MulHigh(placed, m.w)); };
+  const U16 dHigh = HighHalf(d), notHigh = static_cast<U16>(~dHigh), notLow = static_cast<U16>(~LowHalf(d));
+  const U16 red = MulHigh(inverse(PlaceLow(sHigh)), PlaceLow(notHigh));
+  const U16 green = MulInHigh8(inverse(PlaceHigh(sLow)), High8(notLow));
+  const U16 blue = MulHigh(inverse(PlaceLow(sLow)), PlaceLow(notLow));
+  return JoinHalves(static_cast<U16>((dHigh | 0xFF) ^ red), static_cast<U16>(~(green | blue)));
+}
+inline unsigned long ScreenFull(unsigned long s, unsigned long d) {
+  const U16 notSHigh = static_cast<U16>(~HighHalf(s)), notSLow = static_cast<U16>(~LowHalf(s));
+  const U16 dHigh = HighHalf(d), notHigh = static_cast<U16>(~dHigh), notLow = static_cast<U16>(~LowHalf(d));
+  const U16 red = MulHigh(PlaceLow(notSHigh), Low8(notHigh));
+  const U16 green = MulInHigh8(High8(notSLow), High8(notLow));
+  const U16 blue = MulHigh(PlaceLow(notSLow), Low8(notLow));
+  return JoinHalves(static_cast<U16>((dHigh | 0xFF) ^ red), static_cast<U16>(~(green | blue)));
+}
+
 // The source moved by a weight w (0..256) toward what leaves the destination alone.
-template <class T>
-inline T Premultiplied(T s, T w) {  // toward black
-  return static_cast<T>(static_cast<T>(s * w) >> 8);
-}
-inline U16 Whitened(U16 s, U16 w) {  // toward white
-  return static_cast<U16>(255 - (static_cast<U16>((255 - s) * w) >> 8));
-}
+inline long Premultiplied(long s, long w) { return (s * w) >> 8; }  // toward black
 inline long Faded(long s, long w) { return (s * w + (255 - w) * 128) >> 8; }  // toward grey 128
 
 // Full-strength channel rules of the modes.
-inline U16 MultiplyC(U16 s, U16 d) { return static_cast<U16>(static_cast<U16>(s * d) >> 8); }
-inline U16 ScreenC(U16 s, U16 d) {
-  return static_cast<U16>(255 - (static_cast<U16>((255 - s) * (255 - d)) >> 8));
-}
 inline long AddC(long s, long d) { return s + d < 255 ? s + d : 255; }
 inline long SubC(long s, long d) { return d > s ? d - s : 0; }
 inline long AddNormC(long s, long d) { return Clamp255(s + d - 127); }
@@ -72,7 +136,7 @@ inline unsigned long MixedBy(unsigned long s, unsigned long d, long w) {
   return ForRGB(s, d, [w](long sc, long dc) { return Mix(dc, Rule(sc, dc), w); });
 }
 
-// The full-strength rule applied to a source moved by the weight w (Premultiplied, Whitened).
+// The full-strength rule applied to a source moved by the weight w (Premultiplied).
 template <class T, T (*Rule)(T, T), T (*Source)(T, T)>
 inline unsigned long WithSource(unsigned long s, unsigned long d, unsigned long w) {
   const T weight = static_cast<T>(w);
@@ -106,44 +170,40 @@ QELCORVIX_INLINE_API unsigned long IVBlend(unsigned long s, unsigned long d) {
 
 // Multiply; the underscore form whitens the source by its transparency.
 QELCORVIX_INLINE_API unsigned long IVMultiplyFS(unsigned long s, unsigned long d) {
-  return pixmath::FullStrength<pixmath::U16, pixmath::MultiplyC>(s, d);
+  return pixmath::MultiplyFull(s, d);
 }
 QELCORVIX_INLINE_API unsigned long IVMultiply_(unsigned long s, unsigned long d) {
-  return pixmath::WithSource<pixmath::U16, pixmath::MultiplyC, pixmath::Whitened>(s, d, CImVector::A_(s));
+  return pixmath::MultiplyMoved(s, d, pixmath::AlphaWeight(s));
 }
 QELCORVIX_INLINE_API unsigned long IVMultiply(unsigned long s, unsigned long d) {
-  return pixmath::WithSourceShortcuts<pixmath::U16, pixmath::MultiplyC, pixmath::Whitened>(s, d);
+  return pixmath::MultiplyMoved(s, d, pixmath::PlainWeight(s));
 }
 
 // Screen, Add and Sub; the underscore forms premultiply the source by its alpha.
-QELCORVIX_INLINE_API unsigned long IVScreenFS(unsigned long s, unsigned long d) {
-  return pixmath::FullStrength<pixmath::U16, pixmath::ScreenC>(s, d);
-}
+QELCORVIX_INLINE_API unsigned long IVScreenFS(unsigned long s, unsigned long d) { return pixmath::ScreenFull(s, d); }
 QELCORVIX_INLINE_API unsigned long IVScreen_(unsigned long s, unsigned long d) {
-  using pixmath::U16;
-  return pixmath::WithSource<U16, pixmath::ScreenC, pixmath::Premultiplied<U16>>(s, d, CImVector::A_(s));
+  return pixmath::ScreenMoved(s, d, pixmath::AlphaWeight(s));
 }
 QELCORVIX_INLINE_API unsigned long IVScreen(unsigned long s, unsigned long d) {
-  using pixmath::U16;
-  return pixmath::WithSourceShortcuts<U16, pixmath::ScreenC, pixmath::Premultiplied<U16>>(s, d);
+  return pixmath::ScreenMoved(s, d, pixmath::PlainWeight(s));
 }
 QELCORVIX_INLINE_API unsigned long IVAddFS(unsigned long s, unsigned long d) {
   return pixmath::FullStrength<long, pixmath::AddC>(s, d);
 }
 QELCORVIX_INLINE_API unsigned long IVAdd_(unsigned long s, unsigned long d) {
-  return pixmath::WithSource<long, pixmath::AddC, pixmath::Premultiplied<long>>(s, d, CImVector::A_(s));
+  return pixmath::WithSource<long, pixmath::AddC, pixmath::Premultiplied>(s, d, CImVector::A_(s));
 }
 QELCORVIX_INLINE_API unsigned long IVAdd(unsigned long s, unsigned long d) {
-  return pixmath::WithSourceShortcuts<long, pixmath::AddC, pixmath::Premultiplied<long>>(s, d);
+  return pixmath::WithSourceShortcuts<long, pixmath::AddC, pixmath::Premultiplied>(s, d);
 }
 QELCORVIX_INLINE_API unsigned long IVSubFS(unsigned long s, unsigned long d) {
   return pixmath::FullStrength<long, pixmath::SubC>(s, d);
 }
 QELCORVIX_INLINE_API unsigned long IVSub_(unsigned long s, unsigned long d) {
-  return pixmath::WithSource<long, pixmath::SubC, pixmath::Premultiplied<long>>(s, d, CImVector::A_(s));
+  return pixmath::WithSource<long, pixmath::SubC, pixmath::Premultiplied>(s, d, CImVector::A_(s));
 }
 QELCORVIX_INLINE_API unsigned long IVSub(unsigned long s, unsigned long d) {
-  return pixmath::WithSourceShortcuts<long, pixmath::SubC, pixmath::Premultiplied<long>>(s, d);
+  return pixmath::WithSourceShortcuts<long, pixmath::SubC, pixmath::Premultiplied>(s, d);
 }
 
 // Add and subtract around grey 127; the underscore forms fade the source toward 128. The faded
