@@ -1,6 +1,7 @@
 // Composite files: the stored format, the directory and the operations that create, open, check,
 // flush and close a file and manage its slots. Entry data (allocation, transfers, freeing,
 // rebuilding) is in CompositeFileIO.cpp.
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
@@ -100,8 +101,8 @@ bool FormatNameFits(const char* format) {
 // Construction
 
 CCmFile::CCmFile(const CFileSp& spec)
-    : CFile(spec), table(nullptr), freeListChanged(0), directoryChanged(0), fileSize(0), spaceAvailable(0),
-      spaceReadAt(0), spaceKnown(0) {
+    : CFile(spec), table(nullptr), freeListChanged(0), directoryChanged(0), fileSize(0), diskSize(0), spaceAvailable(0),
+      spaceReadAt(0), spaceKnown(0), position(0), positionKnown(0), readEnd(0), readRun(0) {
   std::memset(&directory, 0, sizeof directory);
 }
 
@@ -142,41 +143,280 @@ void CCmFile::DiscardDirectory() {
   freeListChanged = 0;
   directoryChanged = 0;
   fileSize = 0;
+  diskSize = 0;
   spaceKnown = 0;
+  ForgetBytes();
 }
 
-long CCmFile::Seek(unsigned long offset) { return SetFilePos(kPosStart, (long)offset); }
+// ---------------------------------------------------------------------------------------------
+// Input and output. Every transfer of this class goes through ReadAt and WriteAt, which keep the
+// file pointer, the tag cache and the read-ahead window true to the disk.
 
-long CCmFile::ReadTag(unsigned long offset, STag& tag) {
+void CCmFile::ForgetBytes() {
+  tags.Clear();
+  readAhead.Clear();
+  writeBehind.Clear();
+  positionKnown = 0;
+  readEnd = 0;
+  readRun = 0;
+}
+
+// Offsets are unsigned 32-bit words (files up to 4 GB) while SetFilePos takes a signed long:
+// offsets beyond 2 GB are reached in steps from the largest positive one.
+long CCmFile::Seek(unsigned long offset) {
+  if (positionKnown && position == offset) return kErrNone;
+  const unsigned long kLargestStep = 0x7FFFFFFFul;
+  unsigned long step = std::min(offset, kLargestStep);
+  long status = CFile::SetFilePos(kPosStart, (long)step);
+  for (unsigned long done = step; !status && done < offset; done += step) {
+    step = std::min(offset - done, kLargestStep);
+    status = CFile::SetFilePos(kPosCurrent, (long)step);
+  }
+  position = offset;
+  positionKnown = status == kErrNone;
+  return status;
+}
+
+// Reads count bytes at offset, end of file being an error. A read smaller than the read-ahead
+// window fills the window instead when more is expected behind it: ahead bytes that the caller
+// names (the data behind a tag), or, when reads go on from where the last one ended, as many
+// bytes again as the run of such reads has read so far (so a walk along a file soon reads whole
+// windows, while a lone tag and its data read little more than they need).
+long CCmFile::ReadAt(unsigned long offset, char* buffer, unsigned long count, unsigned long ahead) {
+  if (count == 0) return kErrNone;
+  const unsigned char goesOn = offset == readEnd;
+  // The run counts at most a window's worth: it only decides how far ahead to read.
+  readRun = goesOn ? (unsigned long)std::min<unsigned long long>((unsigned long long)readRun + count,
+                                                                 CCmReadAhead::kSize)
+                   : count;
+  readEnd = offset + count;
+  unsigned long held = readAhead.Take(offset, buffer, count);
+  if (held == count) return kErrNone;
+  offset += held;
+  buffer += held;
+  count -= held;
+  if (goesOn || held) ahead = std::max(ahead, readRun);
+  const unsigned char throughWindow = count < CCmReadAhead::kSize && ahead;
+  const unsigned long long span =
+      throughWindow ? std::min<unsigned long long>((unsigned long long)count + ahead, CCmReadAhead::kSize) : count;
+  long status = PrepareRead(offset, count, span);
+  if (status) return status;
+  if (throughWindow) return ReadThroughWindow(offset, buffer, count, ahead);
+  status = Seek(offset);
+  if (status) return status;
+  status = CFile::Read(count, buffer, 1);
+  position += count;
+  if (status) positionKnown = 0;
+  return status;
+}
+
+// Before span bytes are read from the disk at offset, of which count are wanted: bytes held back
+// that the span meets are written, and when the wanted bytes reach into the part of a grown file
+// that is not on disk yet, the disk is brought to the file's size.
+long CCmFile::PrepareRead(unsigned long offset, unsigned long count, unsigned long long span) {
+  if (writeBehind.Length() && offset < writeBehind.End() && offset + span > writeBehind.Start()) {
+    long status = WriteHeld(writeBehind.Length());
+    if (status) return status;
+  }
+  if (diskSize < fileSize && (unsigned long long)offset + count > diskSize) return SettleSize();
+  return kErrNone;
+}
+
+// Fills the window with count + ahead bytes at offset (fewer at the end of the file) and copies
+// the first count of them.
+long CCmFile::ReadThroughWindow(unsigned long offset, char* buffer, unsigned long count, unsigned long ahead) {
+  char* window = readAhead.BeginFill();
   long status = Seek(offset);
   if (status) return status;
+  if (!window) {  // no memory for the window: read just what was asked
+    status = CFile::Read(count, buffer, 1);
+    position += count;
+    if (status) positionKnown = 0;
+    return status;
+  }
+  unsigned long fill = ahead < CCmReadAhead::kSize - count ? count + ahead : (unsigned long)CCmReadAhead::kSize;
+  status = CFile::Read(fill, window, 0);
+  position += fill;
+  if (status) {
+    positionKnown = 0;
+    return status;
+  }
+  readAhead.EndFill(offset, fill);
+  // Short of count: the file ends before them, which a direct read answers as an error too.
+  return readAhead.Take(offset, buffer, count) == count ? kErrNone : kErrEndOfFile;
+}
+
+// Writes count bytes at offset. Small writes that grow the file, and those that go on from them,
+// are held back and written in pieces that end on the file system's boundaries (see
+// CCmWriteBehind); whatever is held is written before the file is read, cut, flushed or closed
+// (SettleSize), or before a write elsewhere.
+long CCmFile::WriteAt(unsigned long offset, const char* data, unsigned long count) {
+  if (count == 0) return kErrNone;
+  const unsigned long end = offset + count < offset ? 0xFFFFFFFFul : offset + count;
+  tags.Forget(offset, end);
+  readAhead.Forget(offset, end);
+  if (fileSize && end > fileSize) fileSize = end;
+  long status = kErrNone;
+  if (writeBehind.Length() && offset != writeBehind.End()) {
+    status = WriteHeld(writeBehind.Length());
+    if (status) return status;
+  }
+  if (count < CCmWriteBehind::kSize && (writeBehind.Length() || end > diskSize)) {
+    while (count) {
+      unsigned long taken = writeBehind.Add(offset, data, count);
+      if (!taken) break;  // no memory: written at once below
+      offset += taken;
+      data += taken;
+      count -= taken;
+      if (writeBehind.Full()) status = WriteHeld(writeBehind.AlignedLength());
+      if (status) return status;
+    }
+    if (!count) return kErrNone;
+  }
+  return WriteDirect(offset, data, count);
+}
+
+long CCmFile::WriteDirect(unsigned long offset, const char* data, unsigned long count) {
+  long status = Seek(offset);
+  if (status) return status;
+  status = CFile::Write(count, data);
+  position += count;
+  if (status) {
+    positionKnown = 0;
+    return status;
+  }
+  if (position > diskSize) diskSize = position;
+  return kErrNone;
+}
+
+// Writes the first count bytes held back. On failure they are all dropped, as a failed direct
+// write would have lost them, and so are the tags that were among them.
+long CCmFile::WriteHeld(unsigned long count) {
+  long status = WriteDirect(writeBehind.Start(), writeBehind.Bytes(), count);
+  if (status) {
+    unsigned long long end = writeBehind.End();
+    tags.Forget(writeBehind.Start(), end > 0xFFFFFFFFull ? 0xFFFFFFFFul : (unsigned long)end);
+    writeBehind.Drop(writeBehind.Length());
+    return status;
+  }
+  writeBehind.Drop(count);
+  return kErrNone;
+}
+
+// Brings the disk up to every byte of the file: what is held back is written, and a file grown
+// at its end gets a zero byte at its last offset, which extends it with zeros.
+long CCmFile::SettleSize() {
+  if (writeBehind.Length()) {
+    long status = WriteHeld(writeBehind.Length());
+    if (status) return status;
+  }
+  if (!fileSize || diskSize >= fileSize) return kErrNone;
+  return WriteDirect(fileSize - 1, "", 1);
+}
+
+long CCmFile::AskFileSize() {
+  long status = SettleSize();
+  if (!status) status = CFile::GetSize(fileSize);
+  if (status) {
+    fileSize = 0;
+    return status;
+  }
+  diskSize = fileSize;
+  return kErrNone;
+}
+
+long CCmFile::LoadTag(unsigned long offset, STag& tag, unsigned long ahead) {
+  if (tags.Find(offset, tag.length, tag.dataLength, tag.next)) return kErrNone;
   STagRecord record = {0, 0, 0};
-  unsigned long count = sizeof record;
-  status = Read(count, reinterpret_cast<char*>(&record), 1);
+  long status = ReadAt(offset, reinterpret_cast<char*>(&record), sizeof record, ahead);
   // Converted also after a failed read, as the caller may look at what arrived.
   tag.length = Be32(record.length);
   tag.dataLength = Be32(record.dataLength);
   tag.next = Be32(record.next);
+  if (!status) tags.Put(offset, tag.length, tag.dataLength, tag.next);
   return status;
 }
 
+long CCmFile::ReadTag(unsigned long offset, STag& tag) { return LoadTag(offset, tag, 0); }
+
 long CCmFile::WriteTag(unsigned long offset, const STag& tag) {
-  long status = Seek(offset);
-  if (status) return status;
   STagRecord record = {Be32(tag.length), Be32(tag.dataLength), Be32(tag.next)};
-  unsigned long count = sizeof record;
-  return Write(count, reinterpret_cast<const char*>(&record));
+  long status = WriteAt(offset, reinterpret_cast<const char*>(&record), sizeof record);
+  if (!status) tags.Put(offset, tag.length, tag.dataLength, tag.next);
+  return status;
+}
+
+// CFile's transfers used directly on this file.
+
+long CCmFile::SetFilePos(EPosMode mode, long offset) {
+  (void)SettleSize();  // before the pointer moves: settling moves it
+  positionKnown = 0;
+  return CFile::SetFilePos(mode, offset);
+}
+
+long CCmFile::SetSize(unsigned long size) {
+  (void)SettleSize();
+  ForgetBytes();
+  fileSize = 0;  // asked again by the next walk
+  return CFile::SetSize(size);
+}
+
+// The reads and writes below first bring the disk to the file's full size, as a direct transfer
+// sees the file as it is; the reads are const as CFile's, though settling the size writes zeros
+// that the file already holds in all but the disk.
+long CCmFile::Read(unsigned long& count, char* buffer, unsigned char eofIsError) const {
+  (void)const_cast<CCmFile*>(this)->SettleSize();
+  positionKnown = 0;
+  return CFile::Read(count, buffer, eofIsError);
+}
+
+long CCmFile::Read(unsigned long& count, CMemBlock& block, unsigned char eofIsError) const {
+  (void)const_cast<CCmFile*>(this)->SettleSize();
+  positionKnown = 0;
+  return CFile::Read(count, block, eofIsError);
+}
+
+long CCmFile::Read_(unsigned long& count, CMemBlock& block, unsigned char eofIsError) const {
+  (void)const_cast<CCmFile*>(this)->SettleSize();
+  positionKnown = 0;
+  return CFile::Read_(count, block, eofIsError);
+}
+
+long CCmFile::Write(unsigned long& count, const char* data) {
+  (void)SettleSize();
+  ForgetBytes();
+  fileSize = 0;
+  return CFile::Write(count, data);
+}
+
+long CCmFile::Write(unsigned long& count, const CMemBlock& block) {
+  (void)SettleSize();
+  ForgetBytes();
+  fileSize = 0;
+  return CFile::Write(count, block);
+}
+
+long CCmFile::Write_(unsigned long& count, const CMemBlock& block) {
+  (void)SettleSize();
+  ForgetBytes();
+  fileSize = 0;
+  return CFile::Write_(count, block);
+}
+
+long CCmFile::GetSize(unsigned long& size) const {
+  long status = CFile::GetSize(size);
+  if (!status && IsOpen() && size < fileSize) size = fileSize;
+  return status;
+}
+
+long CCmFile::GetFSize(unsigned long& size, unsigned char resolve) {
+  return IsOpen() ? GetSize(size) : CFile::GetFSize(size, resolve);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Header
 
-long CCmFile::ReadHeaderRecord(char* record) {
-  long status = Seek(0);
-  if (status) return status;
-  unsigned long count = kHeaderSize;
-  return Read(count, record, 1);
-}
+long CCmFile::ReadHeaderRecord(char* record) { return ReadAt(0, record, kHeaderSize, 0); }
 
 long CCmFile::WriteHeader(const char* format) {
   if (!format) format = kDefaultFormat;
@@ -185,10 +425,7 @@ long CCmFile::WriteHeader(const char* format) {
   std::memset(&record, 0, sizeof record);
   std::memcpy(record.banner, kIdentify, sizeof kIdentify);
   std::memcpy(record.format, format, std::strlen(format));
-  long status = Seek(0);
-  if (status) return status;
-  unsigned long count = sizeof record;
-  return Write(count, reinterpret_cast<const char*>(&record));
+  return WriteAt(0, reinterpret_cast<const char*>(&record), sizeof record);
 }
 
 long CCmFile::ValidateHeader(const char* format) {
@@ -205,6 +442,7 @@ long CCmFile::ValidateHeader(const char* format) {
 long CCmFile::GetFormat(char* out) {
   unsigned char openedHere = 0;
   if (!IsOpen()) {
+    ForgetBytes();
     long status = CFile::Open(kPermRead, 1);
     if (status) return status;
     openedHere = 1;
@@ -223,7 +461,10 @@ long CCmFile::GetFormat(char* out) {
       out[length] = 0;
     }
   }
-  if (openedHere) (void)CFile::Close();
+  if (openedHere) {
+    (void)CFile::Close();
+    ForgetBytes();
+  }
   return status;
 }
 
@@ -231,11 +472,8 @@ long CCmFile::GetFormat(char* out) {
 // Directory block and table
 
 long CCmFile::ReadDirectoryData() {
-  long status = Seek(kDirectoryOffset);
-  if (status) return status;
   SDirectoryRecord record;
-  unsigned long count = sizeof record;
-  status = Read(count, reinterpret_cast<char*>(&record), 1);
+  long status = ReadAt(kDirectoryOffset, reinterpret_cast<char*>(&record), sizeof record, 0);
   if (status) return status;
   SlotFromRecord(record.dirEntry, directory.dirEntry);
   SlotFromRecord(record.freeEntry, directory.freeEntry);
@@ -257,10 +495,7 @@ long CCmFile::WriteDirectoryData() {
   record.count = Be32(directory.count);
   record.grow = Be32(directory.grow);
   std::memcpy(record.reserved, directory.reserved, sizeof record.reserved);
-  long status = Seek(kDirectoryOffset);
-  if (status) return status;
-  unsigned long count = sizeof record;
-  return Write(count, reinterpret_cast<const char*>(&record));
+  return WriteAt(kDirectoryOffset, reinterpret_cast<const char*>(&record), sizeof record);
 }
 
 void CCmFile::FlipDirEntries() {
@@ -281,6 +516,7 @@ long CCmFile::WriteDirectory() {
   long status = WriteE(directory.dirEntry, table->Get());
   FlipDirEntries();
   if (!status) status = WriteDirectoryData();
+  if (!status) status = SettleSize();  // written, not just held back, before the flag goes
   if (!status) directoryChanged = 0;
   return status;
 }
@@ -335,8 +571,11 @@ long CCmFile::Create(const CDynParms& parms, const char*, const char*, const cha
 long CCmFile::BuildNewFile(const CDynParms& parms, const char* format) {
   // The file just created is opened by its own path: a redirect file planted beside the new name
   // must not make the new header overwrite some other file.
+  ForgetBytes();
   long status = CFile::Open(kPermReadWrite, 0);
   if (status) return status;
+  positionKnown = 1;  // a file opens with its pointer at 0
+  position = 0;
   table = new CDynTable<SEntry>(CDynParms(parms.Prealloc(), parms.ExpandF()));
   if (!table || !table->IsValid()) return kErrOutOfMemory;
   if (!table->InsertEntries(nullptr, parms.Prealloc())) return kErrGeneric;
@@ -359,8 +598,11 @@ long CCmFile::Open(EPermission permission, const char* format) { return OpenFile
 
 long CCmFile::OpenFile(EPermission permission, const char* format, unsigned char resolve) {
   if (IsOpen()) return kErrInUse;
+  ForgetBytes();
   long status = CFile::Open(permission, resolve);
   if (status) return status;
+  positionKnown = 1;  // a file opens with its pointer at 0
+  position = 0;
   status = LoadDirectory(format);
   if (status) {
     DiscardDirectory();
@@ -372,7 +614,7 @@ long CCmFile::OpenFile(EPermission permission, const char* format, unsigned char
 // Checks the header and the directory block, then reads the directory table. The stored sizes
 // are checked against each other and against the file before any memory is asked for them.
 long CCmFile::LoadDirectory(const char* format) {
-  long status = GetSize(fileSize);
+  long status = AskFileSize();
   if (status) return status;
   if (fileSize <= kFirstBlockOffset) return kErrCompositeFileExpected;
   status = ValidateHeader(format);
@@ -402,7 +644,8 @@ long CCmFile::Close() {
   }
   long status = OptimizeEFree();
   long written = WriteDirectory();
-  if (!status) status = written;
+  long settled = SettleSize();
+  if (!status) status = written ? written : settled;
   DiscardDirectory();
   long closed = CFile::Close();
   return status ? status : closed;
@@ -413,7 +656,8 @@ long CCmFile::Flush() {
   if (status) return status;
   status = OptimizeEFree();
   long written = WriteDirectory();
-  if (!status) status = written;
+  long settled = SettleSize();
+  if (!status) status = written ? written : settled;
   if (status) return status;
   return CFile::Flush();
 }

@@ -26,8 +26,22 @@
 // past the header, that its data fits its length, and that the chain has no more blocks than the
 // file could hold; a chain that breaks these answers 28 (damaged composite file) instead of
 // looping or reading past its block.
+//
+// Input and output: under emulation layers a system call costs as much as copying tens of
+// kilobytes, and the 12-byte tags put entry data off the file system's pages, which makes small
+// writes as they come slow to write and to flush. So an open file remembers where its pointer
+// stands (no seek when a transfer goes on where the last one ended), the tags it has read or
+// written (a chain it knows is walked without reading them again), and a window of bytes read
+// ahead when reads go on from where the last one ended or a tag is read with the data behind it.
+// These are exact copies of the disk: every write made here drops what it touches, and opening
+// and closing drop everything. Growing the file and writes that grow it are held back: the disk
+// catches up in aligned pieces, and completely before anything reads those bytes from the disk,
+// before the file is cut, and in Flush and Close, so the file's contents and statuses stay what
+// they would be with every write made at once; only a failure to write held-back bytes is
+// answered by the operation that writes them out rather than the one that asked for them.
 #include <cstdint>
 
+#include "CompositeFileCache.h"
 #include "DynTable.h"
 #include "File.h"
 #include "qelcorvix_export.h"
@@ -143,6 +157,22 @@ class QELCORVIX_API CCmFile : public CFile {
   // free list is empty. The file stays as it was when anything fails.
   long Rebuild(const char* format, unsigned long bufferSize);
 
+  // CFile's own transfers, for callers that use them on an open composite file: they do what
+  // CFile's do and make the file forget where its pointer stands and, for the ones that change
+  // bytes, everything it remembers of them. (Called through a CFile reference they cannot tell
+  // the composite file, which then trusts stale memory: use them through CCmFile.)
+  long SetFilePos(EPosMode mode, long offset);
+  long SetSize(unsigned long size);
+  long Read(unsigned long& count, char* buffer, unsigned char eofIsError) const;
+  long Read(unsigned long& count, CMemBlock& block, unsigned char eofIsError) const;
+  long Read_(unsigned long& count, CMemBlock& block, unsigned char eofIsError) const;
+  long Write(unsigned long& count, const char* data);
+  long Write(unsigned long& count, const CMemBlock& block);
+  long Write_(unsigned long& count, const CMemBlock& block);
+  // The size of the file, including a block appended at its end that is not yet all on disk.
+  long GetSize(unsigned long& size) const;
+  long GetFSize(unsigned long& size, unsigned char resolve);
+
  protected:
   // Bounds of one walk along a chain (see the top of this file).
   struct SChainBounds {
@@ -180,15 +210,25 @@ class QELCORVIX_API CCmFile : public CFile {
   long CheckEntryIndex(unsigned long index) const;
   void DiscardDirectory();
   long Seek(unsigned long offset);
+  long ReadAt(unsigned long offset, char* buffer, unsigned long count, unsigned long ahead);
+  long PrepareRead(unsigned long offset, unsigned long count, unsigned long long span);
+  long ReadThroughWindow(unsigned long offset, char* buffer, unsigned long count, unsigned long ahead);
+  long WriteAt(unsigned long offset, const char* data, unsigned long count);
+  long WriteDirect(unsigned long offset, const char* data, unsigned long count);
+  long WriteHeld(unsigned long count);
+  long LoadTag(unsigned long offset, STag& tag, unsigned long ahead);
+  void ForgetBytes();
   long ReadHeaderRecord(char* record);
   long BeginWalk(SChainBounds& bounds, unsigned char askFileSize);
   long ResizeFile(unsigned long size);
-  long ReadChainTag(unsigned long offset, STag& tag, SChainBounds& bounds);
+  long SettleSize();
+  long AskFileSize();
+  long ReadChainTag(unsigned long offset, STag& tag, SChainBounds& bounds, unsigned long ahead = 0);
   long PlaceE(SEntry& slot);
   long TransferE(const SEntry& slot, char* buffer, unsigned char write);
   long TransferEPartial(const SEntry& slot, char* buffer, unsigned long offset, unsigned long count,
                         unsigned char write);
-  long TransferData(char* buffer, unsigned long count, unsigned char write);
+  long TransferData(unsigned long offset, char* buffer, unsigned long count, unsigned char write);
   long RebuildInto(CCmFile& copy, const char* format, unsigned long bufferSize, unsigned char& created);
   long CopyEntryTo(CCmFile& copy, unsigned long index, unsigned long bufferSize);
 
@@ -196,13 +236,24 @@ class QELCORVIX_API CCmFile : public CFile {
   CDynTable<SEntry>* table;
   unsigned char freeListChanged;
   unsigned char directoryChanged;
-  // The file's size as last asked or set here, for the bounds of chain walks that move data.
+  // The file's size as last asked or set here, for the bounds of chain walks that move data; 0
+  // when unknown. A file grown at its end is only as large on disk (diskSize) as what has been
+  // written to it: the rest follows when it is written or when SettleSize is called.
   unsigned long fileSize;
+  unsigned long diskSize;
   // The last reading of the volume's free space, less what this file has grown by since; asking
   // the volume costs more than a whole block transfer, so a fresh enough reading is reused.
   unsigned long long spaceAvailable;
   unsigned long spaceReadAt;  // GetTickCount of the reading
   unsigned char spaceKnown;
+  // The file pointer, when known. Reads are const in CFile, so the flag that they may clear is too.
+  unsigned long position;
+  mutable unsigned char positionKnown;
+  unsigned long readEnd;  // where the last read ended
+  unsigned long readRun;  // bytes read by the reads that went on from each other up to readEnd
+  CCmTagCache tags;
+  CCmReadAhead readAhead;
+  CCmWriteBehind writeBehind;
 };
 
 static_assert(sizeof(CCmFile::SEntry) == 12, "a directory slot is stored as 12 bytes");

@@ -43,7 +43,7 @@ bool CCmTagCache::MakeRoom() {
   unsigned long grown = capacity ? capacity * 2 : (unsigned long)kInitialRows;
   SRow* larger = static_cast<SRow*>(std::realloc(rows, grown * sizeof(SRow)));
   if (!larger) {
-    count = 0;  // what is held stays exact; it is only not added to
+    count = 0;  // no memory to grow: start again empty in the rows there are
     return capacity != 0;
   }
   rows = larger;
@@ -112,6 +112,46 @@ void CCmReadAhead::Forget(unsigned long begin, unsigned long end) {
 }
 
 void CCmReadAhead::Clear() {
+  std::free(bytes);
+  bytes = nullptr;
+  start = 0;
+  length = 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Write-behind
+
+CCmWriteBehind::CCmWriteBehind() : bytes(nullptr), start(0), length(0) {}
+
+CCmWriteBehind::~CCmWriteBehind() { Clear(); }
+
+unsigned long CCmWriteBehind::Add(unsigned long offset, const char* data, unsigned long count) {
+  if (length && offset != End()) return 0;
+  if (!bytes) bytes = static_cast<char*>(std::malloc(kSize));
+  if (!bytes) return 0;
+  if (!length) start = offset;
+  unsigned long n = count < kSize - length ? count : kSize - length;
+  std::memcpy(bytes + length, data, n);
+  length += n;
+  return n;
+}
+
+unsigned long CCmWriteBehind::AlignedLength() const {
+  unsigned long long boundary = End() / kAlign * kAlign;
+  return boundary > start ? (unsigned long)(boundary - start) : length;
+}
+
+void CCmWriteBehind::Drop(unsigned long count) {
+  if (count >= length) {
+    length = 0;
+    return;
+  }
+  std::memmove(bytes, bytes + count, length - count);
+  start += count;
+  length -= count;
+}
+
+void CCmWriteBehind::Clear() {
   std::free(bytes);
   bytes = nullptr;
   start = 0;

@@ -18,7 +18,7 @@
 // the free list ask again anyway.
 long CCmFile::BeginWalk(SChainBounds& bounds, unsigned char askFileSize) {
   if (askFileSize || !fileSize) {
-    long status = GetSize(fileSize);
+    long status = AskFileSize();
     if (status) return status;
   }
   bounds.fileSize = fileSize;
@@ -28,15 +28,24 @@ long CCmFile::BeginWalk(SChainBounds& bounds, unsigned char askFileSize) {
 }
 
 long CCmFile::ResizeFile(unsigned long size) {
-  long status;
+  long status = kErrNone;
   if (fileSize && size > fileSize) {
-    // Growing: a zero byte written at the new end extends the file with zeros, as setting its
-    // end does, and is much cheaper when the new space is written right after.
-    status = Seek(size - 1);
-    unsigned long count = 1;
-    if (!status) status = Write(count, "");
+    // Growing: the new space is zeros. On disk the file grows as it is written, which appends in
+    // order (a file extended ahead of its writes takes up to twice as long to write and to read
+    // back), or when SettleSize is called before anything looks at the new space unwritten.
   } else {
-    status = SetSize(size);
+    status = SettleSize();  // nothing held back may land beyond the new end
+    if (status) {
+      fileSize = 0;
+      return status;
+    }
+    // Tags and read-ahead bytes that the cut takes away go too.
+    tags.Forget(size, 0xFFFFFFFFul);
+    readAhead.Forget(size, 0xFFFFFFFFul);
+    status = CFile::SetSize(size);  // leaves the pointer at the new end
+    position = size;
+    positionKnown = status == kErrNone;
+    diskSize = size;
   }
   if (status) {
     fileSize = 0;  // unknown: asked again by the next walk
@@ -49,12 +58,12 @@ long CCmFile::ResizeFile(unsigned long size) {
 
 // Reads the tag of the next block of a chain; the block must lie inside the file past the
 // header, its data must fit its length, and the chain must not be longer than the file allows.
-long CCmFile::ReadChainTag(unsigned long offset, STag& tag, SChainBounds& bounds) {
+long CCmFile::ReadChainTag(unsigned long offset, STag& tag, SChainBounds& bounds, unsigned long ahead) {
   if (bounds.blocksLeft == 0) return kErrDamagedCompositeFile;
   --bounds.blocksLeft;
   if (offset < kFirstBlockOffset || offset > bounds.fileSize || bounds.fileSize - offset < kTagSize)
     return kErrDamagedCompositeFile;
-  long status = ReadTag(offset, tag);
+  long status = LoadTag(offset, tag, ahead);
   if (status) return status;
   if (tag.length < kTagSize || tag.length > bounds.fileSize - offset || tag.dataLength > tag.length - kTagSize)
     return kErrDamagedCompositeFile;
@@ -309,10 +318,19 @@ long CCmFile::OptimizeEFree() {
 // ---------------------------------------------------------------------------------------------
 // Transfers
 
-long CCmFile::TransferData(char* buffer, unsigned long count, unsigned char write) {
-  if (count == 0) return kErrNone;
-  return write ? Write(count, buffer) : Read(count, buffer, 1);
+long CCmFile::TransferData(unsigned long offset, char* buffer, unsigned long count, unsigned char write) {
+  return write ? WriteAt(offset, buffer, count) : ReadAt(offset, buffer, count, 0);
 }
+
+namespace {
+
+// The data a whole read expects in a block, read with its tag in one call when it is small
+// enough that copying it out of the read-ahead window costs less than a second call.
+unsigned long DataAhead(unsigned char write, unsigned long remaining) {
+  return !write && remaining <= CCmReadAhead::kSize / 2 ? remaining : 0;
+}
+
+}  // namespace
 
 // The whole entry: every block's data in turn; the chain must hold exactly the slot's size.
 long CCmFile::TransferE(const SEntry& slot, char* buffer, unsigned char write) {
@@ -323,10 +341,10 @@ long CCmFile::TransferE(const SEntry& slot, char* buffer, unsigned char write) {
   unsigned long total = 0;
   for (unsigned long offset = slot.first; offset;) {
     STag tag;
-    status = ReadChainTag(offset, tag, bounds);
+    status = ReadChainTag(offset, tag, bounds, DataAhead(write, slot.size - total));
     if (status) return status;
     if (tag.dataLength > slot.size - total) return kErrDamagedData;
-    status = TransferData(buffer + total, tag.dataLength, write);  // the tag read left us at its data
+    status = TransferData(offset + kTagSize, buffer + total, tag.dataLength, write);
     if (status) return status;
     total += tag.dataLength;
     offset = tag.next;
@@ -353,15 +371,15 @@ long CCmFile::TransferEPartial(const SEntry& slot, char* buffer, unsigned long o
     block = tag.next;
   }
   unsigned long skip = offset - blockStart, done = 0;
-  if (skip) status = Seek(block + kTagSize + skip);
   while (!status) {
     unsigned long n = std::min(count - done, tag.dataLength - skip);
-    status = TransferData(buffer + done, n, write);
+    status = TransferData(block + kTagSize + skip, buffer + done, n, write);
     if (status) break;
     done += n;
     if (done == count) break;
     if (!tag.next) return kErrDamagedData;
-    status = ReadChainTag(tag.next, tag, bounds);
+    block = tag.next;
+    status = ReadChainTag(block, tag, bounds, DataAhead(write, count - done));
     skip = 0;
   }
   return status;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -693,6 +694,330 @@ TEST_F(CompositeFileTest, FailedRebuildLeavesTheFileAndNoLeftovers) {
   EXPECT_FALSE(file.IsOpen());
   EXPECT_TRUE(bytes == CTestFolder::Read(PathOf("bad.cmf")));
   EXPECT_EQ(std::vector<std::string>{"bad.cmf"}, folder.Names());
+}
+
+// ---------------------------------------------------------------------------------------------
+// An open file remembers block tags, bytes read ahead and bytes it has not written yet; none of
+// that may survive a change of the bytes it stands for.
+
+// Entries around the sizes of the read-ahead window and of the pieces in which held writes go
+// out, with a model of what each must hold. Each step changes the file after every entry has
+// been read (so the tags and the window are full of what the step changes).
+struct CompositeFileMemoryTest : public CompositeFileTest {
+  void SetUp() override {
+    CompositeFileTest::SetUp();
+    file = OpenNew("mem.cmf", 8, 8);
+    const unsigned long sizes[] = {100, 70000, 300000, 12, 5000, 140000};
+    for (unsigned long i = 0; i < 6; ++i) Put(i, sizes[i], i + 1);
+  }
+
+  // Gives the entry size bytes of a fresh pattern (using the slot first when it is free).
+  void Put(unsigned long index, unsigned long size, unsigned seed) {
+    if (!file->EntryIsUsed(index)) {
+      ASSERT_EQ(0, file->UseEntry(index));
+    }
+    ASSERT_EQ(0, file->AllocateEntry(index, size));
+    model[index] = Pattern(size, seed);
+    ASSERT_EQ(0, file->WriteEntry(index, model[index].data()));
+  }
+
+  void WritePart(unsigned long index, unsigned long offset, unsigned long count, unsigned seed) {
+    std::vector<char> bytes = Pattern(count, seed);
+    ASSERT_EQ(0, file->WriteEntryPartial(index, bytes.data(), offset, count));
+    std::memcpy(model[index].data() + offset, bytes.data(), count);
+  }
+
+  void Free(unsigned long index) {
+    ASSERT_EQ(0, file->FreeEntry(index));
+    model.erase(index);
+  }
+
+  unsigned long Size() { return SizeOnDisk(*file); }
+  std::vector<char> Bytes(unsigned long index) { return EntryBytes(*file, index); }
+
+  void Reopen() {
+    ASSERT_EQ(0, file->Close());
+    ASSERT_EQ(0, file->Open(CFile::kPermReadWrite, nullptr));
+  }
+
+  // Every entry as the model says, and statistics that agree with the directory.
+  void ExpectAll() {
+    for (const auto& entry : model) {
+      SCOPED_TRACE(entry.first);
+      EXPECT_EQ(entry.second, EntryBytes(*file, entry.first));
+      CCmFile::SEntryInfo info;
+      ASSERT_EQ(0, file->GetEntryInfo(entry.first, info));
+      EXPECT_EQ(entry.second.size(), info.dataBytes);
+    }
+    EXPECT_EQ(model.size(), file->DirData().count);
+    CCmFile::SInfo info;
+    ASSERT_EQ(0, file->GetInfo(info));
+    EXPECT_EQ(file->DirData().freeEntry.size, info.free.dataBytes);
+  }
+
+  std::unique_ptr<CCmFile> file;
+  std::map<unsigned long, std::vector<char>> model;
+};
+
+struct SMemoryStep {
+  const char* what;
+  void (*change)(CompositeFileMemoryTest& t);
+};
+
+const SMemoryStep kMemorySteps[] = {
+    {"rewritten whole", [](CompositeFileMemoryTest& t) {
+       t.model[1] = Pattern(70000, 20);
+       ASSERT_EQ(0, t.file->WriteEntry(1, t.model[1].data()));
+     }},
+    {"rewritten right after it was read", [](CompositeFileMemoryTest& t) {
+       EXPECT_EQ(t.model[5], t.Bytes(5));
+       t.WritePart(5, 100, 50, 33);
+       EXPECT_EQ(t.model[5], t.Bytes(5));
+       t.WritePart(3, 2, 3, 34);
+       EXPECT_EQ(t.model[3], t.Bytes(3));
+     }},
+    {"rewritten in parts", [](CompositeFileMemoryTest& t) {
+       t.WritePart(2, 1000, 200000, 21);
+       t.WritePart(5, 139990, 10, 22);
+       t.WritePart(3, 0, 12, 23);
+     }},
+    {"freed, and its block split for a smaller entry", [](CompositeFileMemoryTest& t) {
+       t.Free(1);
+       t.Put(6, 30000, 24);  // a new tag where entry 1's data was
+     }},
+    {"grown into a chain of freed blocks", [](CompositeFileMemoryTest& t) {
+       t.Put(4, 60000, 25);
+       CCmFile::SEntryInfo info;
+       ASSERT_EQ(0, t.file->GetEntryInfo(4, info));
+       EXPECT_LT(1ul, info.blocks);
+     }},
+    {"freed at the end, the file cut and the end used again", [](CompositeFileMemoryTest& t) {
+       const unsigned long before = t.Size();
+       t.Free(4);
+       ASSERT_EQ(0, t.file->Flush());
+       EXPECT_GT(before, t.Size());
+       t.Put(7, 90000, 26);
+     }},
+    {"neighbours freed, merged and filled", [](CompositeFileMemoryTest& t) {
+       t.Free(0);
+       t.Free(6);
+       ASSERT_EQ(0, t.file->Flush());
+       t.Put(8, t.file->DirData().freeEntry.size, 27);
+     }},
+    {"shrunk", [](CompositeFileMemoryTest& t) { t.Put(2, 10, 28); }},
+    {"reopened", [](CompositeFileMemoryTest& t) { t.Reopen(); }},
+    {"changed after reopening", [](CompositeFileMemoryTest& t) {
+       t.WritePart(7, 5, 89990, 29);
+       t.Put(9, 250000, 30);
+     }},
+    {"rebuilt", [](CompositeFileMemoryTest& t) {
+       ASSERT_EQ(0, t.file->Close());
+       ASSERT_EQ(0, t.file->Rebuild(nullptr, 0));
+       ASSERT_EQ(0, t.file->Open(CFile::kPermReadWrite, nullptr));
+     }},
+    {"changed after the rebuild", [](CompositeFileMemoryTest& t) {
+       t.Free(3);
+       t.Put(3, 70, 31);
+       t.WritePart(9, 65000, 70000, 32);
+     }},
+};
+
+TEST_F(CompositeFileMemoryTest, ReadsFollowEveryChange) {
+  ExpectAll();
+  for (const SMemoryStep& step : kMemorySteps) {
+    SCOPED_TRACE(step.what);
+    step.change(*this);
+    if (HasFatalFailure()) return;
+    ExpectAll();
+    ExpectAll();  // the second time from what the first one left in memory
+  }
+  ASSERT_EQ(0, file->Close());
+  ASSERT_EQ(0, file->Open(CFile::kPermRead, nullptr));
+  ExpectAll();
+}
+
+// Reading entries one after the other from a freshly opened file reads ahead; a write into what
+// was read ahead must show in the next read.
+TEST_F(CompositeFileTest, BytesReadAheadFollowWrites) {
+  {
+    auto file = OpenNew("ahead.cmf");
+    for (unsigned long i = 0; i < 3; ++i) AddEntry(*file, i, 5000, i);
+  }
+  CCmFile file(Spec("ahead.cmf"));
+  ASSERT_EQ(0, file.Open(CFile::kPermReadWrite, nullptr));
+  std::vector<char> expected[3] = {Pattern(5000, 0), Pattern(5000, 1), Pattern(5000, 2)};
+  for (unsigned long i = 0; i < 2; ++i) EXPECT_EQ(expected[i], EntryBytes(file, i));
+  ASSERT_EQ(0, file.WriteEntryPartial(1, "XYZ", 4990, 3));
+  std::memcpy(expected[1].data() + 4990, "XYZ", 3);
+  EXPECT_EQ(expected[1], EntryBytes(file, 1));
+  EXPECT_EQ(expected[2], EntryBytes(file, 2));
+  EXPECT_EQ(expected[0], EntryBytes(file, 0));
+  expected[1] = Pattern(5000, 9);
+  ASSERT_EQ(0, file.WriteEntry(1, expected[1].data()));
+  for (unsigned long i = 0; i < 3; ++i) EXPECT_EQ(expected[i], EntryBytes(file, i));
+
+  // Changed while closed: the reopened file reads its tags and bytes again.
+  ASSERT_EQ(2204ul + 5012, FirstOf(file, 1));
+  ASSERT_EQ(2204ul + 2 * 5012, FirstOf(file, 2));
+  ASSERT_EQ(0, file.Close());
+  std::string bytes = CTestFolder::Read(PathOf("ahead.cmf"));
+  bytes[2204 + 5012 + 12] = 'Q';
+  PutBE32(bytes, 2204 + 2 * 5012 + 4, 4000);  // entry 2's block holds too little
+  ASSERT_TRUE(CTestFolder::Write(PathOf("ahead.cmf"), bytes));
+  ASSERT_EQ(0, file.Open(CFile::kPermRead, nullptr));
+  expected[1][0] = 'Q';
+  EXPECT_EQ(expected[1], EntryBytes(file, 1));
+  std::vector<char> data(5000);
+  EXPECT_EQ(8, file.ReadEntry(2, data.data()));
+}
+
+// Entry 1's chain is damaged to continue inside entry 0's data, where a tag stands that makes it
+// readable. Once entry 0 is rewritten there is no tag there any more: the walk must see that,
+// although it read the old tag a moment before.
+TEST_F(CompositeFileTest, AnOverwrittenTagIsNotTrustedAgain) {
+  std::string zero(100, 'a');
+  PutBE32(zero, 20, 62);  // a block [2236, 2298) inside entry 0's data [2216, 2316)
+  PutBE32(zero, 24, 50);
+  PutBE32(zero, 28, 0);
+  {
+    auto file = OpenNew("overlap.cmf");
+    ASSERT_EQ(0, file->UseEntry(0));
+    ASSERT_EQ(0, file->AllocateEntry(0, 100));
+    ASSERT_EQ(0, file->WriteEntry(0, zero.data()));
+    AddEntry(*file, 1, 100, 5);
+    ASSERT_EQ(2316ul, FirstOf(*file, 1));
+  }
+  std::string bytes = CTestFolder::Read(PathOf("overlap.cmf"));
+  PutBE32(bytes, 2316 + 4, 50);    // entry 1: 50 bytes here,
+  PutBE32(bytes, 2316 + 8, 2236);  // and 50 in the block inside entry 0
+  ASSERT_TRUE(CTestFolder::Write(PathOf("overlap.cmf"), bytes));
+
+  CCmFile file(Spec("overlap.cmf"));
+  ASSERT_EQ(0, file.Open(CFile::kPermReadWrite, nullptr));
+  std::vector<char> expected = Pattern(100, 5);
+  std::memcpy(expected.data() + 50, zero.data() + 32, 50);
+  EXPECT_EQ(expected, EntryBytes(file, 1));
+  const std::vector<char> ones(100, (char)0xFF);
+  ASSERT_EQ(0, file.WriteEntry(0, ones.data()));
+  std::vector<char> data(100);
+  EXPECT_EQ(28, file.ReadEntry(1, data.data()));
+  CCmFile::SEntryInfo info;
+  EXPECT_EQ(28, file.GetEntryInfo(1, info));
+  EXPECT_EQ(28, file.WriteEntryPartial(1, data.data(), 60, 10));
+}
+
+// A chain that loops is refused each time, also when its tags are already in memory.
+TEST_F(CompositeFileTest, ALoopIsRefusedEveryTime) {
+  {
+    auto file = OpenNew("loops.cmf");
+    AddEntry(*file, 0, 100);
+    AddEntry(*file, 1, 100);
+  }
+  std::string bytes = CTestFolder::Read(PathOf("loops.cmf"));
+  PutBE32(bytes, 2316 + 4, 40);    // entry 1 holds 40 bytes, then goes on
+  PutBE32(bytes, 2316 + 8, 2316);  // at itself
+  ASSERT_TRUE(CTestFolder::Write(PathOf("loops.cmf"), bytes));
+  CCmFile file(Spec("loops.cmf"));
+  ASSERT_EQ(0, file.Open(CFile::kPermReadWrite, nullptr));
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass);
+    std::vector<char> data(100);
+    CCmFile::SEntryInfo info;
+    EXPECT_EQ(28, file.GetEntryInfo(1, info));
+    EXPECT_EQ(8, file.ReadEntry(1, data.data()));  // 40 + 40 + 40 bytes exceed the 100 of the slot
+    EXPECT_EQ(8, file.WriteEntry(1, data.data()));
+    EXPECT_EQ(Pattern(100, 1), EntryBytes(file, 0));
+  }
+}
+
+// Writes that grow the file are held back a while; whatever asks for the file's bytes or size
+// must not notice.
+TEST_F(CompositeFileTest, HeldBackBytesReachTheDisk) {
+  auto file = OpenNew("held.cmf");
+  AddEntry(*file, 0, 100);
+  ASSERT_EQ(0, file->UseEntry(1));
+  ASSERT_EQ(0, file->AllocateEntry(1, 5000));  // allocated, never written: zeros
+  EXPECT_EQ(2204ul + 112 + 5012, SizeOnDisk(*file));
+  ASSERT_EQ(0, file->Flush());
+  std::string disk = CTestFolder::Read(PathOf("held.cmf"));
+  ASSERT_EQ(2204u + 112 + 5012, disk.size());
+  EXPECT_EQ(0, std::memcmp(disk.data() + 2216, Pattern(100, 1).data(), 100));
+  EXPECT_EQ(std::string(5000, '\0'), disk.substr(2316 + 12));
+
+  AddEntry(*file, 2, 70000, 3);
+  EXPECT_EQ(Pattern(70000, 3), EntryBytes(*file, 2));
+  ASSERT_EQ(0, file->UseEntry(3));
+  ASSERT_EQ(0, file->AllocateEntry(3, 20));
+  EXPECT_EQ(std::vector<char>(5000, 0), EntryBytes(*file, 1));
+  EXPECT_EQ(std::vector<char>(20, 0), EntryBytes(*file, 3));
+  ASSERT_EQ(0, file->UseEntry(4));
+  ASSERT_EQ(0, file->AllocateEntry(4, 300));
+  const unsigned long size = SizeOnDisk(*file);
+  ASSERT_EQ(0, file->Close());
+  EXPECT_EQ(size, CTestFolder::Read(PathOf("held.cmf")).size());
+  ASSERT_EQ(0, file->Open(CFile::kPermRead, nullptr));
+  EXPECT_EQ(Pattern(70000, 3), EntryBytes(*file, 2));
+  EXPECT_EQ(std::vector<char>(300, 0), EntryBytes(*file, 4));
+}
+
+// CFile's own transfers used on an open composite file see and change the real bytes, and the
+// entry operations afterwards see what they changed.
+TEST_F(CompositeFileTest, DirectTransfersOnTheFileAreSeen) {
+  auto file = OpenNew("direct.cmf");
+  AddEntry(*file, 0, 100);
+  std::vector<char> expected = Pattern(100, 1);
+  EXPECT_EQ(expected, EntryBytes(*file, 0));
+  const unsigned long data = FirstOf(*file, 0) + 12;
+  ASSERT_EQ(0, file->SetFilePos(CFile::kPosStart, (long)(data + 10)));
+  unsigned long count = 3;
+  ASSERT_EQ(0, file->Write(count, "XYZ"));
+  std::memcpy(expected.data() + 10, "XYZ", 3);
+  EXPECT_EQ(expected, EntryBytes(*file, 0));
+
+  ASSERT_EQ(0, file->WriteEntryPartial(0, "abc", 0, 3));
+  ASSERT_EQ(0, file->SetFilePos(CFile::kPosStart, (long)data));
+  char got[13] = {0};
+  count = 13;
+  ASSERT_EQ(0, file->Read(count, got, 1));
+  EXPECT_EQ(0, std::memcmp(got, "abc", 3));
+  EXPECT_EQ(0, std::memcmp(got + 10, "XYZ", 3));
+
+  ASSERT_EQ(0, file->UseEntry(1));
+  ASSERT_EQ(0, file->AllocateEntry(1, 50));  // grows the file by a block not yet written
+  ASSERT_EQ(0, file->SetFilePos(CFile::kPosStart, (long)(FirstOf(*file, 1) + 12)));
+  char zeros[50];
+  std::memset(zeros, 1, sizeof zeros);
+  count = sizeof zeros;
+  ASSERT_EQ(0, file->Read(count, zeros, 1));
+  EXPECT_EQ(std::vector<char>(50, 0), std::vector<char>(zeros, zeros + 50));
+  unsigned long size = 0;
+  ASSERT_EQ(0, file->GetFSize(size, 0));
+  EXPECT_EQ(FirstOf(*file, 1) + 62, size);
+}
+
+// Offsets are unsigned 32-bit words: an entry beyond 2 GB is reached like any other (the file
+// system keeps the unwritten gigabytes as a hole where it can).
+TEST_F(CompositeFileTest, EntriesBeyondTwoGigabytesAreReached) {
+  auto file = OpenNew("large.cmf");
+  AddEntry(*file, 0, 100);
+  ASSERT_EQ(0, file->UseEntry(1));
+  const long allocated = file->AllocateEntry(1, 0x80000000ul);
+  if (allocated == -34) GTEST_SKIP() << "the volume has no 2 GB to spare";
+  ASSERT_EQ(0, allocated);
+  AddEntry(*file, 2, 100, 7);
+  EXPECT_LT(0x80000000ul, FirstOf(*file, 2));
+  ASSERT_EQ(0, file->WriteEntryPartial(1, "abcd", 0x7FFFFFF0ul, 4));
+  ASSERT_EQ(0, file->Close());
+
+  ASSERT_EQ(0, file->Open(CFile::kPermReadWrite, nullptr));
+  EXPECT_EQ(Pattern(100, 7), EntryBytes(*file, 2));
+  char bytes[8];
+  ASSERT_EQ(0, file->ReadEntryPartial(1, bytes, 0x7FFFFFF0ul, 8));
+  EXPECT_EQ(0, std::memcmp(bytes, "abcd\0\0\0\0", 8));
+  ASSERT_EQ(0, file->FreeEntry(1));
+  ASSERT_EQ(0, file->FreeEntry(2));
+  ASSERT_EQ(0, file->Flush());  // the freed end is cut off
+  EXPECT_EQ(2316ul, SizeOnDisk(*file));
 }
 
 }  // namespace
