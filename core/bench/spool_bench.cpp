@@ -4,7 +4,7 @@
 // The same bytes go through a plain CFile in the same run, and the program prints both rates,
 // their ratio, the blocks lost (must be 0) and the process's peak memory.
 //
-// Usage: spool_bench [megabytes]   (default 1908 MB = 2.0e9 bytes; three rounds, best of each kept)
+// Usage: spool_bench [megabytes]   (default 2048 MB; three rounds, best of each kept)
 #define PSAPI_VERSION 2
 #include <windows.h>
 #include <psapi.h>
@@ -227,8 +227,8 @@ void KeepBest(Figures& best, const Figures& run) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  unsigned long megabytes = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 1908;
-  if (megabytes == 0) megabytes = 1908;
+  unsigned long megabytes = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 2048;
+  if (megabytes == 0) megabytes = 2048;
   const unsigned long blocks = megabytes;
   const int kRounds = 3;
 
