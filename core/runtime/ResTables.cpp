@@ -78,17 +78,45 @@ unsigned long RowsInMemory(const CSpoolDynTable<T>* table) {
   return table->Used() < rows ? table->Used() : rows;
 }
 
-}  // namespace
-
-void CMasterTable::FlipRows() {
-  unsigned long rows = RowsInMemory(this);
-  for (unsigned long i = 0; i < rows; ++i) Entry(i)->Flip_();
+// Swaps the byte order of every used row in memory (the same swap serves both directions).
+template <class T>
+void FlipUsedRows(CSpoolDynTable<T>* table) {
+  unsigned long rows = RowsInMemory(table);
+  for (unsigned long i = 0; i < rows; ++i) table->Entry(i)->Flip_();
 }
 
+// After reading: native order, and every text ends inside its field whatever the file held.
+template <class T>
+void FlipAndTerminateUsedRows(CSpoolDynTable<T>* table) {
+  FlipUsedRows(table);
+  unsigned long rows = RowsInMemory(table);
+  for (unsigned long i = 0; i < rows; ++i) table->Entry(i)->Terminate_();
+}
+
+// Both tables swap their rows around reads and writes and keep the header as every spool
+// dynamic table of their rows does.
+template <class TTable, class TRow>
+bool RowTableStorageP(CSpoolMem* block, CSpoolMem::EStorageMsg message, unsigned long* argument) {
+  if (!block) return false;
+  TTable* table = static_cast<TTable*>(block);
+  switch (message) {
+    case CSpoolMem::kSmReadPost:
+      return table->SpReadPost_();
+    case CSpoolMem::kSmWritePre:
+      return table->SpWritePre_();
+    case CSpoolMem::kSmWritePost:
+      return table->SpWritePost_();
+    default:
+      return CSdtParms<TRow>::StorageP(block, message, argument);
+  }
+}
+
+}  // namespace
+
+void CMasterTable::FlipRows() { FlipUsedRows(this); }
+
 bool CMasterTable::SpReadPost_() {
-  FlipRows();
-  unsigned long rows = RowsInMemory(this);
-  for (unsigned long i = 0; i < rows; ++i) Entry(i)->Terminate_();
+  FlipAndTerminateUsedRows(this);
   return true;
 }
 
@@ -103,29 +131,13 @@ bool CMasterTable::SpWritePost_() {
 }
 
 bool CMasterTable::StorageP(CSpoolMem* block, CSpoolMem::EStorageMsg message, unsigned long* argument) {
-  if (!block) return false;
-  CMasterTable* table = static_cast<CMasterTable*>(block);
-  switch (message) {
-    case CSpoolMem::kSmReadPost:
-      return table->SpReadPost_();
-    case CSpoolMem::kSmWritePre:
-      return table->SpWritePre_();
-    case CSpoolMem::kSmWritePost:
-      return table->SpWritePost_();
-    default:  // the header as every spool dynamic table of these rows keeps it
-      return CSdtParms<CTypeEntry>::StorageP(block, message, argument);
-  }
+  return RowTableStorageP<CMasterTable, CTypeEntry>(block, message, argument);
 }
 
-void CResTypeTable::FlipRows() {
-  unsigned long rows = RowsInMemory(this);
-  for (unsigned long i = 0; i < rows; ++i) Entry(i)->Flip_();
-}
+void CResTypeTable::FlipRows() { FlipUsedRows(this); }
 
 bool CResTypeTable::SpReadPost_() {
-  FlipRows();
-  unsigned long rows = RowsInMemory(this);
-  for (unsigned long i = 0; i < rows; ++i) Entry(i)->Terminate_();
+  FlipAndTerminateUsedRows(this);
   return true;
 }
 
@@ -140,16 +152,5 @@ bool CResTypeTable::SpWritePost_() {
 }
 
 bool CResTypeTable::StorageP(CSpoolMem* block, CSpoolMem::EStorageMsg message, unsigned long* argument) {
-  if (!block) return false;
-  CResTypeTable* table = static_cast<CResTypeTable*>(block);
-  switch (message) {
-    case CSpoolMem::kSmReadPost:
-      return table->SpReadPost_();
-    case CSpoolMem::kSmWritePre:
-      return table->SpWritePre_();
-    case CSpoolMem::kSmWritePost:
-      return table->SpWritePost_();
-    default:  // the header as every spool dynamic table of these rows keeps it
-      return CSdtParms<CResEntry>::StorageP(block, message, argument);
-  }
+  return RowTableStorageP<CResTypeTable, CResEntry>(block, message, argument);
 }

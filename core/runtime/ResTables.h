@@ -152,10 +152,12 @@ class QELCORVIX_API CMasterTable : public CSpoolDynTable<CTypeEntry> {
   // spool dynamic table keeps it (row size 32).
   static bool StorageP(CSpoolMem* block, CSpoolMem::EStorageMsg message, unsigned long* argument);
 
- protected:
+ // The row swaps of the storage procedure: after reading, before and after writing.
   bool SpReadPost_();
   bool SpWritePre_();
   bool SpWritePost_();
+
+ protected:
   void FlipRows();
 };
 
@@ -166,9 +168,11 @@ class QELCORVIX_API CResTypeTable : public CSpoolDynTable<CResEntry> {
   // As CMasterTable::StorageP, with row size 60.
   static bool StorageP(CSpoolMem* block, CSpoolMem::EStorageMsg message, unsigned long* argument);
 
- protected:
+ // The row swaps of the storage procedure: after reading, before and after writing.
   bool SpReadPost_();
   bool SpWritePre_();
   bool SpWritePost_();
+
+ protected:
   void FlipRows();
 };
