@@ -94,3 +94,45 @@ TEST_F(SharedResource, CompanionResourcesAreSharedFromTheCompanion) {
   EXPECT_EQ(18u, object->Size());
   EXPECT_EQ(0, ReleaseSharedSubscriber_(object));
 }
+
+// A plain subscriber whose read-only file lacks the resource is offered to the application's
+// environment when its reference allows it; a writable file, or a reference that does not
+// allow it, keeps the failure.
+TEST_F(SharedResource, PlainSubscribersFallBackFromReadOnlyFilesOnly) {
+  CResourceEnv* global = Open("global.res");
+  ASSERT_TRUE(Put(global, "DATA", 9, "", "global"));
+  appl->SetResEnv(global);
+  CResourceEnv* writable = Open("local.res");
+  ASSERT_TRUE(Put(writable, "DATA", 1, "", "local"));
+
+  const struct {
+    bool readOnly;
+    unsigned char canBeGlobal;
+    bool found;
+  } cases[] = {{true, 1, true}, {true, 0, false}, {false, 1, false}};
+  for (const auto& c : cases) {
+    CResourceEnv* local = writable;
+    if (c.readOnly) {
+      Close(writable);
+      local = Open("local.res", CFile::kPermRead);
+      ASSERT_TRUE(local->IsValid());
+    }
+    CSubscriber* block = new CSubscriber(CSuCreation(local, 0, 0));
+    bool subscribed = block->Subscribe(CSuParms(1, CResRef("DATA", 9L, c.canBeGlobal)));
+    EXPECT_EQ(c.found, subscribed) << c.readOnly << (int)c.canBeGlobal;
+    if (subscribed) {
+      EXPECT_EQ(global, block->SystemPhy());
+      CHolder holder(block);
+      ASSERT_TRUE(holder.IsHeld());
+      EXPECT_EQ("global", std::string(block->Get(), 6));
+    } else {
+      EXPECT_EQ(local, block->SystemPhy());
+      EXPECT_EQ(kErrNotFound, local->ResResult());
+    }
+    delete block;
+    if (c.readOnly) {
+      Close(local);
+      writable = Open("local.res");
+    }
+  }
+}
