@@ -35,16 +35,16 @@ bool Check(const std::vector<char>& buffer, unsigned long index) {
 }
 
 CFileSp SpecIn(const std::string& folder, const char* name) {
-  CFileSp spec;
-  spec.Set((folder + "\\" + name).c_str(), 0, 0);
-  return spec;
+  CFileSp fsp;
+  fsp.Set((folder + "\\" + name).c_str(), 0, 0);
+  return fsp;
 }
 
 // Each phase answers its seconds, or a negative number after printing what failed.
-double WriteComposite(const CFileSp& spec, std::vector<char>& buffer) {
-  DeleteFileA(spec.Path());
+double WriteComposite(const CFileSp& fsp, std::vector<char>& buffer) {
+  DeleteFileA(fsp.Path());
   Clock::time_point start = Clock::now();
-  CCmFile file(spec);
+  CCmFile file(fsp);
   long status = file.Create(CDynParms(256, 256), nullptr, nullptr, nullptr);
   if (!status) status = file.Open(CFile::kPermReadWrite, nullptr);
   for (unsigned long i = 0; !status && i < kEntries; ++i) {
@@ -59,9 +59,9 @@ double WriteComposite(const CFileSp& spec, std::vector<char>& buffer) {
   return status ? -1 : Seconds(start);
 }
 
-double RewriteComposite(const CFileSp& spec, std::vector<char>& buffer) {
+double RewriteComposite(const CFileSp& fsp, std::vector<char>& buffer) {
   Clock::time_point start = Clock::now();
-  CCmFile file(spec);
+  CCmFile file(fsp);
   long status = file.Open(CFile::kPermReadWrite, nullptr);
   for (unsigned long i = 0; !status && i < kEntries; ++i) {
     Fill(buffer, i);
@@ -73,9 +73,9 @@ double RewriteComposite(const CFileSp& spec, std::vector<char>& buffer) {
   return status ? -1 : Seconds(start);
 }
 
-double ReadComposite(const CFileSp& spec, std::vector<char>& buffer) {
+double ReadComposite(const CFileSp& fsp, std::vector<char>& buffer) {
   Clock::time_point start = Clock::now();
-  CCmFile file(spec);
+  CCmFile file(fsp);
   long status = file.Open(CFile::kPermRead, nullptr);
   for (unsigned long i = 0; !status && i < kEntries; ++i) {
     status = file.ReadEntry(i, buffer.data());
@@ -87,10 +87,10 @@ double ReadComposite(const CFileSp& spec, std::vector<char>& buffer) {
   return status ? -1 : Seconds(start);
 }
 
-double WritePlain(const CFileSp& spec, std::vector<char>& buffer, bool rewrite) {
-  if (!rewrite) DeleteFileA(spec.Path());
+double WritePlain(const CFileSp& fsp, std::vector<char>& buffer, bool rewrite) {
+  if (!rewrite) DeleteFileA(fsp.Path());
   Clock::time_point start = Clock::now();
-  CFile file(spec);
+  CFile file(fsp);
   long status = rewrite ? 0 : file.Create();
   if (!status) status = file.Open(CFile::kPermReadWrite, 0);
   for (unsigned long i = 0; !status && i < kEntries; ++i) {
@@ -104,9 +104,9 @@ double WritePlain(const CFileSp& spec, std::vector<char>& buffer, bool rewrite) 
   return status ? -1 : Seconds(start);
 }
 
-double ReadPlain(const CFileSp& spec, std::vector<char>& buffer) {
+double ReadPlain(const CFileSp& fsp, std::vector<char>& buffer) {
   Clock::time_point start = Clock::now();
-  CFile file(spec);
+  CFile file(fsp);
   long status = file.Open(CFile::kPermRead, 0);
   for (unsigned long i = 0; !status && i < kEntries; ++i) {
     unsigned long count = kEntrySize;

@@ -73,9 +73,9 @@ int main() {
   char folder[MAX_PATH];
   GetTempPathA(sizeof folder, folder);
   std::string path = std::string(folder) + "qelv_resource_bench_" + std::to_string(GetCurrentProcessId()) + ".res";
-  CFileSp spec;
-  spec.Set(path.c_str(), 0, 0);
-  CResourceEnv* env = new CResourceEnv(spec, CFile::kPermReadWrite, CResourceEnv::DefFormat(),
+  CFileSp fsp;
+  fsp.Set(path.c_str(), 0, 0);
+  CResourceEnv* env = new CResourceEnv(fsp, CFile::kPermReadWrite, CResourceEnv::DefFormat(),
                                        CResourceEnv::DefCreator(), CResourceEnv::DefType(), nullptr,
                                        CSpoolSys::kSortByAccess, 1, CSpoolSys::MRCFProc, CSpoolSys::kDefaultPriority, 0);
   if (!spool->IsValid() || !env->IsValid()) {

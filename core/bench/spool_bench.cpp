@@ -129,9 +129,9 @@ double Rate(unsigned long blocks, double seconds) { return seconds > 0 ? blocks 
 
 Figures RunPlainFile(unsigned long blocks) {
   Figures figures;
-  CFileSp spec;
-  if (CFileSp::MakeTemporarySpec(spec) != 0) return figures;
-  CFile file(spec);
+  CFileSp fsp;
+  if (CFileSp::MakeTemporarySpec(fsp) != 0) return figures;
+  CFile file(fsp);
   if (file.Create() != 0 || file.Open(CFile::kPermReadWrite, 0) != 0) {
     figures.lost = blocks;
     return figures;

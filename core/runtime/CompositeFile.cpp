@@ -100,8 +100,8 @@ bool FormatNameFits(const char* format) {
 // ---------------------------------------------------------------------------------------------
 // Construction
 
-CCmFile::CCmFile(const CFileSp& spec)
-    : CFile(spec), table(nullptr), freeListChanged(0), directoryChanged(0), fileSize(0), diskSize(0), spaceAvailable(0),
+CCmFile::CCmFile(const CFileSp& fsp)
+    : CFile(fsp), table(nullptr), freeListChanged(0), directoryChanged(0), fileSize(0), diskSize(0), spaceAvailable(0),
       spaceReadAt(0), spaceKnown(0), position(0), positionKnown(0), readEnd(0), readRun(0) {
   std::memset(&directory, 0, sizeof directory);
 }

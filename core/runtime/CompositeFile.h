@@ -111,7 +111,7 @@ class QELCORVIX_API CCmFile : public CFile {
   static const char kIdentify3[];  // format version 5, read
   static const char kDefaultFormat[];
 
-  explicit CCmFile(const CFileSp& spec);
+  explicit CCmFile(const CFileSp& fsp);
   CCmFile(const CCmFile& other);             // ends the program: files are not copied
   CCmFile& operator=(const CCmFile& other);  // ends the program
   ~CCmFile() override;

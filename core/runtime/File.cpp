@@ -65,7 +65,7 @@ long SwapWriteTimes(const char* a, const char* b) {
 
 CFile::CFile() : handle(INVALID_HANDLE_VALUE), permission(kPermReadWrite), open(0) {}
 
-CFile::CFile(const CFileSp& spec) : spec(spec), handle(INVALID_HANDLE_VALUE), permission(kPermReadWrite), open(0) {}
+CFile::CFile(const CFileSp& fsp) : fsp(fsp), handle(INVALID_HANDLE_VALUE), permission(kPermReadWrite), open(0) {}
 
 CFile::CFile(const CFile& other) : CBaseObject(other) { CORVIX_ILLEGAL_COPY(CFile); }
 
@@ -81,13 +81,13 @@ CFile::~CFile() {
 // ---------------------------------------------------------------------------------------------
 // Naming
 
-long CFile::ResolveRef(FSSpec& out) const { return spec.ResolveRef(out); }
+long CFile::ResolveRef(FSSpec& out) const { return fsp.ResolveRef(out); }
 
 unsigned char CFile::ValidRef() const { return !open || handle != INVALID_HANDLE_VALUE; }
 
 long CFile::TargetPath(unsigned char resolve, FSSpec& target) const {
   if (!resolve) {
-    target = spec.Spec();
+    target = fsp.Spec();
     return kErrNone;
   }
   return ResolveRef(target);
@@ -97,7 +97,7 @@ long CFile::TargetPath(unsigned char resolve, FSSpec& target) const {
 // Creating, deleting, opening and closing
 
 long CFile::Create(const char*, const char*) {
-  HANDLE h = CreateExclusive(spec.Path());
+  HANDLE h = CreateExclusive(fsp.Path());
   if (h == INVALID_HANDLE_VALUE) return CvWE_();
   CloseHandle(h);
   return kErrNone;
@@ -230,7 +230,7 @@ long CFile::Exists(unsigned char resolve) {
 
 long CFile::GetFSize(unsigned long& size, unsigned char resolve) {
   if (open) return GetSize(size);
-  CFile probe(spec);
+  CFile probe(fsp);
   long status = probe.Open(kPermRead, resolve);
   if (status) return status;
   return probe.GetSize(size);  // the probe closes when it goes
@@ -294,9 +294,9 @@ long CFile::FreeSpaceOnVolume(unsigned long& bytes, unsigned char resolve) const
 // ---------------------------------------------------------------------------------------------
 // Folders
 
-long CFile::CreateDirectoryA(long*) { return ::CreateDirectoryA(spec.Path(), nullptr) ? kErrNone : CvWE_(); }
+long CFile::CreateDirectoryA(long*) { return ::CreateDirectoryA(fsp.Path(), nullptr) ? kErrNone : CvWE_(); }
 
-long CFile::DeleteDirectory() { return RemoveDirectoryA(spec.Path()) ? kErrNone : CvWE_(); }
+long CFile::DeleteDirectory() { return RemoveDirectoryA(fsp.Path()) ? kErrNone : CvWE_(); }
 
 long CFile::ExistsDirectory(unsigned char keepCreated) {
   long status = CreateDirectoryA(nullptr);
@@ -337,13 +337,13 @@ long CFile::Exchange(CFileSp& a, CFileSp& b) {
   return SwapWriteTimes(a.Path(), b.Path());
 }
 
-long CFile::Exchange(CFile& a, CFile& b) { return Exchange(a.spec, b.spec); }
+long CFile::Exchange(CFile& a, CFile& b) { return Exchange(a.fsp, b.fsp); }
 
 // ---------------------------------------------------------------------------------------------
 // Scratch files
 
 CTmpFile::CTmpFile() : valid(0) {
-  if (CFileSp::MakeTemporarySpec(spec)) return;
+  if (CFileSp::MakeTemporarySpec(fsp)) return;
   if (Create()) return;
   if (Open(kPermReadWrite, 0)) {
     (void)Delete(0);

@@ -22,7 +22,7 @@ class QELCORVIX_API CFile : public CBaseObject {
   typedef int (*CMoveProc)(const char* from, const char* to);
 
   CFile();
-  explicit CFile(const CFileSp& spec);
+  explicit CFile(const CFileSp& fsp);
   CFile(const CFile& other);             // ends the program: files are not copied
   CFile& operator=(const CFile& other);  // ends the program
   ~CFile() override;
@@ -75,7 +75,7 @@ class QELCORVIX_API CFile : public CBaseObject {
   unsigned char IsOpen() const { return open; }
   EPermission Permission() const { return permission; }
   void* FileRef() const { return handle; }
-  const CFileSp& Spec() const { return spec; }
+  const CFileSp& Spec() const { return fsp; }
 
  protected:
   long ResolveRef(FSSpec& out) const;
@@ -83,7 +83,7 @@ class QELCORVIX_API CFile : public CBaseObject {
   // The path an operation works on: the specification's, or the end of its redirect chain.
   long TargetPath(unsigned char resolve, FSSpec& target) const;
 
-  CFileSp spec;
+  CFileSp fsp;
   void* handle;
   EPermission permission;
   unsigned char open;

@@ -40,18 +40,18 @@ bool CopyBounded(char* out, unsigned long bufferSize, const char* text) {
   return true;
 }
 
-void ClearSpec(FSSpec& spec) {
-  spec.word0 = 0;
-  spec.word1 = 0;
-  std::memset(spec.path, 0, sizeof spec.path);
+void ClearSpec(FSSpec& fsp) {
+  fsp.word0 = 0;
+  fsp.word1 = 0;
+  std::memset(fsp.path, 0, sizeof fsp.path);
 }
 
-// Makes name absolute against the current folder into spec (cleared first): 0, or 16.
-long MakeAbsolute(FSSpec& spec, const char* name) {
+// Makes name absolute against the current folder into fsp (cleared first): 0, or 16.
+long MakeAbsolute(FSSpec& fsp, const char* name) {
   char absolute[CFileSp::kPathSize];
-  ClearSpec(spec);
+  ClearSpec(fsp);
   if (!_fullpath(absolute, name, sizeof absolute)) return kErrInvalidParameter;
-  std::memcpy(spec.path, absolute, sizeof absolute);
+  std::memcpy(fsp.path, absolute, sizeof absolute);
   return kErrNone;
 }
 
@@ -102,7 +102,7 @@ CFileSp::~CFileSp() {}
 
 long CFileSp::Set(const char* name, long a, long b) {
   if (!name && a == 0 && b == 0) {
-    ClearSpec(spec);
+    ClearSpec(fsp);
     return kErrNone;
   }
   if (!name) name = "";
@@ -113,13 +113,13 @@ long CFileSp::Set(const char* name, long a, long b) {
     if (err_) return err_;
     name = universal;
   }
-  return MakeAbsolute(spec, name);
+  return MakeAbsolute(fsp, name);
 }
 
 long CFileSp::Set(const FSSpec& from) {
   char path[kPathSize];
   if (!CopyBounded(path, sizeof path, from.path)) return kErrTooManyEntries;
-  return MakeAbsolute(spec, path);
+  return MakeAbsolute(fsp, path);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -210,7 +210,7 @@ long ResolveRedirectText(char* text, CFileSp& out) {
 
 long CFileSp::ResolveARP(const CFileSp& in, FSSpec& out, unsigned char* resolved) {
   if (resolved) *resolved = 0;
-  FSSpec original = in.spec;  // in and out may be the same record
+  FSSpec original = in.fsp;  // in and out may be the same record
   out = original;
   FSSpec redirect = original;
   unsigned long pos;
@@ -234,14 +234,14 @@ long CFileSp::ResolveARP(const CFileSp& in, FSSpec& out, unsigned char* resolved
   err_ = ResolveRedirectText(text->Get(), target);
   delete text;
   if (err_) return err_;
-  out = target.spec;
+  out = target.fsp;
   if (resolved) *resolved = 1;
   return kErrNone;
 }
 
-long CFileSp::ResolveARP(CFileSp& spec, unsigned char* resolved) { return ResolveARP(spec, spec.spec, resolved); }
+long CFileSp::ResolveARP(CFileSp& fsp, unsigned char* resolved) { return ResolveARP(fsp, fsp.fsp, resolved); }
 
-long CFileSp::ResolveARP(unsigned char* resolved) { return ResolveARP(*this, spec, resolved); }
+long CFileSp::ResolveARP(unsigned char* resolved) { return ResolveARP(*this, fsp, resolved); }
 
 long CFileSp::ResolveARP(FSSpec& out, unsigned char* resolved) const { return ResolveARP(*this, out, resolved); }
 
@@ -253,7 +253,7 @@ long CFileSp::ResolveRef(const CFileSp& in, FSSpec& out) {
     long status = ResolveARP(working, &resolved);
     if (status) return status;
     if (!resolved) {
-      out = working.spec;
+      out = working.fsp;
       return kErrNone;
     }
   }
@@ -261,9 +261,9 @@ long CFileSp::ResolveRef(const CFileSp& in, FSSpec& out) {
   return kErrInvalidNesting;
 }
 
-long CFileSp::ResolveRef(CFileSp& spec) { return ResolveRef(spec, spec.spec); }
+long CFileSp::ResolveRef(CFileSp& fsp) { return ResolveRef(fsp, fsp.fsp); }
 
-long CFileSp::ResolveRef() { return ResolveRef(*this, spec); }
+long CFileSp::ResolveRef() { return ResolveRef(*this, fsp); }
 
 long CFileSp::ResolveRef(FSSpec& out) const { return ResolveRef(*this, out); }
 
@@ -272,14 +272,14 @@ long CFileSp::ResolveRef(FSSpec& out) const { return ResolveRef(*this, out); }
 
 long CFileSp::VolumeName(char* out) const {
   SPathParts parts;
-  SplitPath(spec.path, parts);
+  SplitPath(fsp.path, parts);
   WriteShownName(out, parts.drive);
   return kErrNone;
 }
 
 long CFileSp::DirectoryName(char* out) const {
   SPathParts parts;
-  SplitPath(spec.path, parts);
+  SplitPath(fsp.path, parts);
   unsigned long length = (unsigned long)std::strlen(parts.dir);
   if (length <= 1) {
     std::memcpy(out, "\\", 2);
@@ -297,7 +297,7 @@ long CFileSp::DirectoryName(char* out) const {
 
 long CFileSp::FileName(char* out, unsigned char withoutExtension) const {
   SPathParts parts;
-  SplitPath(spec.path, parts);
+  SplitPath(fsp.path, parts);
   char name[2 * kPathSize];
   std::strcpy(name, parts.name);
   if (!withoutExtension) std::strcat(name, parts.ext);  // both parts come from one path: they fit
@@ -307,12 +307,12 @@ long CFileSp::FileName(char* out, unsigned char withoutExtension) const {
 
 long CFileSp::ResolveDirectory(unsigned char* appended) {
   if (appended) *appended = 0;
-  unsigned long length = BoundedLength(spec.path, kPathSize);
+  unsigned long length = BoundedLength(fsp.path, kPathSize);
   if (length < 2) return kErrInvalidParameter;
-  if (spec.path[length - 1] == '\\') return kErrNone;
+  if (fsp.path[length - 1] == '\\') return kErrNone;
   if (length >= kMaxPathLength) return kErrTooManyEntries;
-  spec.path[length] = '\\';
-  spec.path[length + 1] = 0;
+  fsp.path[length] = '\\';
+  fsp.path[length + 1] = 0;
   if (appended) *appended = 1;
   return kErrNone;
 }
@@ -357,24 +357,24 @@ long CFileSp::Contents(CMemBlock*& block, unsigned long* size) const {
 // ---------------------------------------------------------------------------------------------
 // Editing around the extension
 
-long CFileSp::IndInsert(FSSpec& spec, unsigned long& pos, char c, unsigned long maxExt) {
+long CFileSp::IndInsert(FSSpec& fsp, unsigned long& pos, char c, unsigned long maxExt) {
   pos = 0xFFFFFFFFul;
-  unsigned long length = BoundedLength(spec.path, kPathSize);
+  unsigned long length = BoundedLength(fsp.path, kPathSize);
   if (length == 0 || length >= kMaxPathLength) return kErrInvalidParameter;
   unsigned long window = maxExt < length ? maxExt : length;
   unsigned long at = length;
   for (unsigned long i = length - window; i < length; ++i)
-    if (spec.path[i] == '.') at = i;
-  std::memmove(spec.path + at + 1, spec.path + at, length - at + 1);
-  spec.path[at] = c;
+    if (fsp.path[i] == '.') at = i;
+  std::memmove(fsp.path + at + 1, fsp.path + at, length - at + 1);
+  fsp.path[at] = c;
   pos = at;
   return kErrNone;
 }
 
-long CFileSp::IndRemove(FSSpec& spec, unsigned long pos, char) {
-  unsigned long length = BoundedLength(spec.path, kPathSize);
+long CFileSp::IndRemove(FSSpec& fsp, unsigned long pos, char) {
+  unsigned long length = BoundedLength(fsp.path, kPathSize);
   if (length < 2 || length > kMaxPathLength || pos >= length) return kErrInvalidParameter;
-  std::memmove(spec.path + pos, spec.path + pos + 1, length - pos);
+  std::memmove(fsp.path + pos, fsp.path + pos + 1, length - pos);
   return kErrNone;
 }
 
@@ -413,14 +413,14 @@ long CFileSp::MakeTemporarySpec(CFileSp& out) {
   DWORD length = GetTempPathA(sizeof folder, folder);
   if (length == 0) return CvWE_();
   if (length >= sizeof folder) return kErrTooManyEntries;
-  return ReserveTemporaryName(folder, out.spec);
+  return ReserveTemporaryName(folder, out.fsp);
 }
 
 long CFileSp::MakeTemporarySpecSimilarTo(const CFileSp& like, CFileSp& out) {
   SPathParts parts;
-  SplitPath(like.spec.path, parts);
+  SplitPath(like.fsp.path, parts);
   char folder[2 * kPathSize];
   std::strcpy(folder, parts.drive);
   std::strcat(folder, parts.dir);  // both parts come from one path: they fit
-  return ReserveTemporaryName(folder, out.spec);
+  return ReserveTemporaryName(folder, out.fsp);
 }

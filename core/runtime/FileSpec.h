@@ -32,7 +32,7 @@ class QELCORVIX_API CFileSp : public CBaseObject {
 
   CFileSp();
   CFileSp(const char* name, long a, long b);
-  explicit CFileSp(const FSSpec& spec);
+  explicit CFileSp(const FSSpec& fsp);
   CFileSp(const CFileSp& other) = default;
   CFileSp& operator=(const CFileSp& other) = default;
   ~CFileSp() override;
@@ -40,11 +40,11 @@ class QELCORVIX_API CFileSp : public CBaseObject {
   // Setting. A name is made absolute against the current folder; a universal path is turned
   // into a platform path first. Too long (more than 259 characters): 19, unchanged.
   long Set(const char* name, long a, long b);
-  long Set(const FSSpec& spec);
-  void Set_(const FSSpec& spec) { this->spec = spec; }
+  long Set(const FSSpec& fsp);
+  void Set_(const FSSpec& fsp) { this->fsp = fsp; }
   long Result() const { return result; }
-  const FSSpec& Spec() const { return spec; }
-  const char* Path() const { return spec.path; }
+  const FSSpec& Spec() const { return fsp; }
+  const char* Path() const { return fsp.path; }
 
   // Universal relative paths.
   static unsigned char IsUniversalRP(const char* path) { return path && path[0] == '|'; }
@@ -57,11 +57,11 @@ class QELCORVIX_API CFileSp : public CBaseObject {
 
   // Redirects: one step (name$.ext beside the file) and the whole chain.
   static long ResolveARP(const CFileSp& in, FSSpec& out, unsigned char* resolved);
-  static long ResolveARP(CFileSp& spec, unsigned char* resolved);
+  static long ResolveARP(CFileSp& fsp, unsigned char* resolved);
   long ResolveARP(unsigned char* resolved);
   long ResolveARP(FSSpec& out, unsigned char* resolved) const;
   static long ResolveRef(const CFileSp& in, FSSpec& out);
-  static long ResolveRef(CFileSp& spec);
+  static long ResolveRef(CFileSp& fsp);
   long ResolveRef();
   long ResolveRef(FSSpec& out) const;
 
@@ -77,8 +77,8 @@ class QELCORVIX_API CFileSp : public CBaseObject {
   long Contents(CMemBlock*& block, unsigned long* size) const;
 
   // Editing a path around its extension.
-  static long IndInsert(FSSpec& spec, unsigned long& pos, char c, unsigned long maxExt);
-  static long IndRemove(FSSpec& spec, unsigned long pos, char unused);
+  static long IndInsert(FSSpec& fsp, unsigned long& pos, char c, unsigned long maxExt);
+  static long IndRemove(FSSpec& fsp, unsigned long pos, char unused);
 
   // Temporary names: a name that no file has, reserved by creating the file exclusively and
   // deleting it again. Names with a redirect file beside them are passed over.
@@ -88,7 +88,7 @@ class QELCORVIX_API CFileSp : public CBaseObject {
  private:
   static long ReserveTemporaryName(const char* folder, FSSpec& out);
 
-  FSSpec spec;
+  FSSpec fsp;
   long result;
 };
 

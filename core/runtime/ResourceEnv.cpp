@@ -180,9 +180,9 @@ long CResourceEnv::OpenCompanion(CFile::EPermission permission, const char* form
   FSSpec name = fileSpec.Spec();
   unsigned long position;
   if (CFileSp::IndInsert(name, position, '^', 4) != 0) return kErrInvalidParameter;
-  CFileSp spec;
-  if (spec.Set(name) != 0) return kErrInvalidParameter;
-  CResourceEnv* env = new CResourceEnv(spec, permission, format, creator, type, pool, sortBy, recover, mrProc, priority, 1);
+  CFileSp fsp;
+  if (fsp.Set(name) != 0) return kErrInvalidParameter;
+  CResourceEnv* env = new CResourceEnv(fsp, permission, format, creator, type, pool, sortBy, recover, mrProc, priority, 1);
   if (!env) return kErrOutOfMemory;
   if (env->IsValid()) {
     companion = env;
@@ -224,13 +224,13 @@ CResourceEnv::~CResourceEnv() {
   DeleteAndClear(cmFile);
 }
 
-long CResourceEnv::ConstructAt(CResourceEnv*& out, const CFileSp& spec, CFile::EPermission permission,
+long CResourceEnv::ConstructAt(CResourceEnv*& out, const CFileSp& fsp, CFile::EPermission permission,
                                const char* format, const char* creator, const char* type, CMemPool* pool,
                                ESortBy sortBy, unsigned char recover, CCFProcedure mrProc, long priority,
                                unsigned char companionOnly) {
   out = nullptr;
   CResourceEnv* env =
-      new CResourceEnv(spec, permission, format, creator, type, pool, sortBy, recover, mrProc, priority, companionOnly);
+      new CResourceEnv(fsp, permission, format, creator, type, pool, sortBy, recover, mrProc, priority, companionOnly);
   if (!env) return kErrOutOfMemory;
   if (!env->IsValid()) {
     long status = CorvixError_(env->ResResult());
@@ -256,10 +256,10 @@ long CResourceEnv::ConstructSimilar(CResourceEnv*& out, const char* name, CFile:
   if (folderEnd + nameLength >= sizeof path) return kErrTooManyEntries;  // as CFileSp::Set answers
   std::memcpy(path + folderEnd, name, nameLength);
   path[folderEnd + nameLength] = 0;
-  CFileSp spec;
-  long status = spec.Set(path, 0, 0);
+  CFileSp fsp;
+  long status = fsp.Set(path, 0, 0);
   if (status) return status;
-  return ConstructAt(out, spec, permission, format, creator, type, pool, sortBy, recover, mrProc, priority,
+  return ConstructAt(out, fsp, permission, format, creator, type, pool, sortBy, recover, mrProc, priority,
                      companionOnly);
 }
 
@@ -272,10 +272,10 @@ long CResourceEnv::ConstructRel(CResourceEnv*& out, const char* relativePath, CF
   char path[CFileSp::kPathSize];
   if (strnlen(relativePath, sizeof path) >= sizeof path) return err_ = kErrTooManyEntries;
   CorvixCopyField_(path, sizeof path, relativePath);
-  CFileSp spec;
-  err_ = CAppl::Appl()->ResolveApplRelative(path, spec);
+  CFileSp fsp;
+  err_ = CAppl::Appl()->ResolveApplRelative(path, fsp);
   if (err_) return err_;
-  return ConstructAt(out, spec, permission, format, creator, type, pool, sortBy, recover, mrProc, priority,
+  return ConstructAt(out, fsp, permission, format, creator, type, pool, sortBy, recover, mrProc, priority,
                      companionOnly);
 }
 

@@ -205,7 +205,7 @@ class QELCORVIX_API CResourceEnv : public CSpoolSys {
   unsigned char PassedOn();
   template <class CompanionAsk, class OwnAsk>
   unsigned char AskCompanionFirst(CResourceEnv*& where, CompanionAsk askCompanion, OwnAsk askHere);
-  static long ConstructAt(CResourceEnv*& out, const CFileSp& spec, CFile::EPermission permission, const char* format,
+  static long ConstructAt(CResourceEnv*& out, const CFileSp& fsp, CFile::EPermission permission, const char* format,
                           const char* creator, const char* type, CMemPool* pool, ESortBy sortBy, unsigned char recover,
                           CCFProcedure mrProc, long priority, unsigned char companionOnly);
 

@@ -317,10 +317,10 @@ CSpoolEnv::CSpoolEnv() : CSpoolSys(kSortByAccess), file(nullptr), autoDelete(0),
   OpenOrCreate(nullptr, nullptr, CDynParms(64, 64), kSortByAccess, 1, MRCFProc, kDefaultPriority);
 }
 
-CSpoolEnv::CSpoolEnv(const CFileSp* spec, CMemPool* pool, const CDynParms& parms, ESortBy sortBy,
+CSpoolEnv::CSpoolEnv(const CFileSp* fsp, CMemPool* pool, const CDynParms& parms, ESortBy sortBy,
                      unsigned char joinRecovery, CCFProcedure mrProc, long mrPriority)
     : CSpoolSys(sortBy), file(nullptr), autoDelete(0), envValid(0) {
-  OpenOrCreate(spec, pool, parms, sortBy, joinRecovery, mrProc, mrPriority);
+  OpenOrCreate(fsp, pool, parms, sortBy, joinRecovery, mrProc, mrPriority);
 }
 
 CSpoolEnv::CSpoolEnv(const CSpoolEnv& other) : CSpoolSys(other) { CORVIX_ILLEGAL_COPY(CSpoolEnv); }
@@ -330,11 +330,11 @@ CSpoolEnv& CSpoolEnv::operator=(const CSpoolEnv&) {
   return *this;
 }
 
-void CSpoolEnv::OpenOrCreate(const CFileSp* spec, CMemPool* pool, const CDynParms& parms, ESortBy sortBy,
+void CSpoolEnv::OpenOrCreate(const CFileSp* fsp, CMemPool* pool, const CDynParms& parms, ESortBy sortBy,
                              unsigned char joinRecovery, CCFProcedure mrProc, long mrPriority) {
   CFileSp fileSpec;
-  if (spec) {
-    fileSpec = *spec;
+  if (fsp) {
+    fileSpec = *fsp;
   } else if (CFileSp::MakeTemporarySpec(fileSpec) != 0) {
     return;
   }

@@ -113,7 +113,7 @@ class QELCORVIX_API CSpoolEnv : public CSpoolSys {
   // Opens the composite file the specification names, or creates it (with twice the given
   // directory sizes) and then deletes it at the end; without a specification a temporary name
   // is used.
-  CSpoolEnv(const CFileSp* spec, CMemPool* pool, const CDynParms& parms, ESortBy sortBy, unsigned char joinRecovery,
+  CSpoolEnv(const CFileSp* fsp, CMemPool* pool, const CDynParms& parms, ESortBy sortBy, unsigned char joinRecovery,
             CCFProcedure mrProc, long mrPriority);
   CSpoolEnv(const CSpoolEnv& other);             // ends the program
   CSpoolEnv& operator=(const CSpoolEnv& other);  // ends the program
@@ -131,7 +131,7 @@ class QELCORVIX_API CSpoolEnv : public CSpoolSys {
   static unsigned char CanSubscribe(CSubscriber* subscriber);
 
  private:
-  void OpenOrCreate(const CFileSp* spec, CMemPool* pool, const CDynParms& parms, ESortBy sortBy,
+  void OpenOrCreate(const CFileSp* fsp, CMemPool* pool, const CDynParms& parms, ESortBy sortBy,
                     unsigned char joinRecovery, CCFProcedure mrProc, long mrPriority);
 
   CCmFile* file;
@@ -142,9 +142,9 @@ class QELCORVIX_API CSpoolEnv : public CSpoolSys {
 class QELCORVIX_API CDiscardEnv : public CSpoolEnv {
  public:
   CDiscardEnv() {}
-  CDiscardEnv(const CFileSp* spec, CMemPool* pool, const CDynParms& parms, ESortBy sortBy, unsigned char joinRecovery,
+  CDiscardEnv(const CFileSp* fsp, CMemPool* pool, const CDynParms& parms, ESortBy sortBy, unsigned char joinRecovery,
               CCFProcedure mrProc, long mrPriority)
-      : CSpoolEnv(spec, pool, parms, sortBy, joinRecovery, mrProc, mrPriority) {}
+      : CSpoolEnv(fsp, pool, parms, sortBy, joinRecovery, mrProc, mrPriority) {}
 
   ESystemId Identify() override { return kSysDiscardEnv; }
   unsigned char Subscribe(CSubscriber* subscriber, const CSuParms& parms) override;

@@ -44,9 +44,9 @@ class CompositeFileTest : public ::testing::Test {
   std::string PathOf(const char* name) const { return folder / name; }
 
   CFileSp Spec(const char* name) const {
-    CFileSp spec;
-    spec.Set(PathOf(name).c_str(), 0, 0);
-    return spec;
+    CFileSp fsp;
+    fsp.Set(PathOf(name).c_str(), 0, 0);
+    return fsp;
   }
 
   void MakeFile(const char* name, unsigned long prealloc = 128, unsigned long grow = 128,

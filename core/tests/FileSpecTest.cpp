@@ -75,23 +75,23 @@ TEST(FileSpec, TooLongNameIsRefusedAndLeavesTheSpecificationUnchanged) {
   CFileSp constructed(longName.c_str(), 0, 0);
   EXPECT_EQ(kErrTooManyEntries, constructed.Result());
 
-  CFileSp spec("C:\\keep\\me.dat", 0, 0);
-  EXPECT_EQ(kErrTooManyEntries, spec.Set(longName.c_str(), 0, 0));
-  EXPECT_STREQ("C:\\keep\\me.dat", spec.Path());
+  CFileSp fsp("C:\\keep\\me.dat", 0, 0);
+  EXPECT_EQ(kErrTooManyEntries, fsp.Set(longName.c_str(), 0, 0));
+  EXPECT_STREQ("C:\\keep\\me.dat", fsp.Path());
 
   // 259 characters still fit.
-  EXPECT_EQ(0, spec.Set(longName.substr(0, 259).c_str(), 0, 0));
+  EXPECT_EQ(0, fsp.Set(longName.substr(0, 259).c_str(), 0, 0));
 }
 
 TEST(FileSpec, SetFromARecordMakesItsPathAbsoluteAndClearsTheWords) {
   FSSpec record = {7, 9, "C:\\a\\..\\b\\c.dat"};
-  CFileSp spec(record);
-  EXPECT_EQ(0, spec.Result());
-  EXPECT_STREQ("C:\\b\\c.dat", spec.Path());
-  EXPECT_EQ(0, spec.Spec().word0);
-  EXPECT_EQ(0, spec.Spec().word1);
-  spec.Set_(record);
-  EXPECT_EQ(7, spec.Spec().word0);  // Set_ copies unchanged
+  CFileSp fsp(record);
+  EXPECT_EQ(0, fsp.Result());
+  EXPECT_STREQ("C:\\b\\c.dat", fsp.Path());
+  EXPECT_EQ(0, fsp.Spec().word0);
+  EXPECT_EQ(0, fsp.Spec().word1);
+  fsp.Set_(record);
+  EXPECT_EQ(7, fsp.Spec().word0);  // Set_ copies unchanged
 }
 
 TEST(FileSpec, EqualityIgnoresLetterCase) {
@@ -136,9 +136,9 @@ TEST(FileSpec, UniversalPathIntoAFixedBufferIsBounded) {
   EXPECT_STREQ("..\\abc", small);
   // Many parent steps grow a short name beyond a path: Set refuses it.
   std::string manyParents = "|" + std::string(100, '|') + "x";
-  CFileSp spec("C:\\keep.dat", 0, 0);
-  EXPECT_EQ(kErrTooManyEntries, spec.Set(manyParents.c_str(), 0, 0));
-  EXPECT_STREQ("C:\\keep.dat", spec.Path());
+  CFileSp fsp("C:\\keep.dat", 0, 0);
+  EXPECT_EQ(kErrTooManyEntries, fsp.Set(manyParents.c_str(), 0, 0));
+  EXPECT_STREQ("C:\\keep.dat", fsp.Path());
 }
 
 TEST_F(FileSpecFiles, UniversalPathsResolveAgainstTheCurrentFolder) {
@@ -192,31 +192,31 @@ TEST(FileSpec, InsertBeforeTheExtension) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    FSSpec spec = {0, 0, ""};
-    std::strcpy(spec.path, c.path);
+    FSSpec fsp = {0, 0, ""};
+    std::strcpy(fsp.path, c.path);
     unsigned long pos = 0;
-    ASSERT_EQ(0, CFileSp::IndInsert(spec, pos, '$', 4));
-    EXPECT_STREQ(c.expected, spec.path);
+    ASSERT_EQ(0, CFileSp::IndInsert(fsp, pos, '$', 4));
+    EXPECT_STREQ(c.expected, fsp.path);
     EXPECT_EQ(c.pos, pos);
-    ASSERT_EQ(0, CFileSp::IndRemove(spec, pos, '$'));
-    EXPECT_STREQ(c.path, spec.path);
+    ASSERT_EQ(0, CFileSp::IndRemove(fsp, pos, '$'));
+    EXPECT_STREQ(c.path, fsp.path);
   }
 }
 
 TEST(FileSpec, InsertAndRemoveRefuseBadPathsAndPositions) {
-  FSSpec spec = {0, 0, ""};
+  FSSpec fsp = {0, 0, ""};
   unsigned long pos = 0;
-  EXPECT_EQ(kErrInvalidParameter, CFileSp::IndInsert(spec, pos, '$', 4));
+  EXPECT_EQ(kErrInvalidParameter, CFileSp::IndInsert(fsp, pos, '$', 4));
   EXPECT_EQ(0xFFFFFFFFul, pos);
-  std::memset(spec.path, 'p', 259);
-  spec.path[259] = 0;
-  EXPECT_EQ(kErrInvalidParameter, CFileSp::IndInsert(spec, pos, '$', 4));
-  EXPECT_EQ(259u, std::strlen(spec.path));
+  std::memset(fsp.path, 'p', 259);
+  fsp.path[259] = 0;
+  EXPECT_EQ(kErrInvalidParameter, CFileSp::IndInsert(fsp, pos, '$', 4));
+  EXPECT_EQ(259u, std::strlen(fsp.path));
 
-  std::strcpy(spec.path, "abc");
-  EXPECT_EQ(kErrInvalidParameter, CFileSp::IndRemove(spec, 3, 0));
-  std::strcpy(spec.path, "a");
-  EXPECT_EQ(kErrInvalidParameter, CFileSp::IndRemove(spec, 0, 0));
+  std::strcpy(fsp.path, "abc");
+  EXPECT_EQ(kErrInvalidParameter, CFileSp::IndRemove(fsp, 3, 0));
+  std::strcpy(fsp.path, "a");
+  EXPECT_EQ(kErrInvalidParameter, CFileSp::IndRemove(fsp, 0, 0));
 }
 
 TEST(FileSpec, NamePartsForDisplay) {
@@ -238,39 +238,39 @@ TEST(FileSpec, NamePartsForDisplay) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    CFileSp spec(c.path.c_str(), 0, 0);
+    CFileSp fsp(c.path.c_str(), 0, 0);
     char out[CFileSp::kShownNameSize];
-    EXPECT_EQ(0, spec.VolumeName(out));
+    EXPECT_EQ(0, fsp.VolumeName(out));
     EXPECT_STREQ(c.volume, out);
-    EXPECT_EQ(0, spec.DirectoryName(out));
+    EXPECT_EQ(0, fsp.DirectoryName(out));
     EXPECT_EQ(c.directory, out);
-    EXPECT_EQ(0, spec.FileName(out, 0));
+    EXPECT_EQ(0, fsp.FileName(out, 0));
     EXPECT_EQ(c.file, out);
-    EXPECT_EQ(0, spec.FileName(out, 1));
+    EXPECT_EQ(0, fsp.FileName(out, 1));
     EXPECT_EQ(c.fileWithoutExtension, out);
   }
 }
 
 TEST(FileSpec, NamePartsNeverWriteBeyondTheShownNameSize) {
   std::string longName = "C:\\" + std::string(200, 'd') + "\\" + std::string(50, 'f');
-  CFileSp spec(longName.c_str(), 0, 0);
-  ASSERT_EQ(0, spec.Result());
+  CFileSp fsp(longName.c_str(), 0, 0);
+  ASSERT_EQ(0, fsp.Result());
   char out[CFileSp::kShownNameSize + 16];
   std::memset(out, '#', sizeof out);
-  spec.DirectoryName(out);
-  spec.FileName(out, 0);
+  fsp.DirectoryName(out);
+  fsp.FileName(out, 0);
   for (size_t i = CFileSp::kShownNameSize; i < sizeof out; ++i) EXPECT_EQ('#', out[i]) << i;
 }
 
 TEST(FileSpec, ResolveDirectoryEndsThePathInASeparator) {
-  CFileSp spec("C:\\folder", 0, 0);
+  CFileSp fsp("C:\\folder", 0, 0);
   unsigned char appended = 9;
-  EXPECT_EQ(0, spec.ResolveDirectory(&appended));
+  EXPECT_EQ(0, fsp.ResolveDirectory(&appended));
   EXPECT_EQ(1, appended);
-  EXPECT_STREQ("C:\\folder\\", spec.Path());
-  EXPECT_EQ(0, spec.ResolveDirectory(&appended));
+  EXPECT_STREQ("C:\\folder\\", fsp.Path());
+  EXPECT_EQ(0, fsp.ResolveDirectory(&appended));
   EXPECT_EQ(0, appended);
-  EXPECT_STREQ("C:\\folder\\", spec.Path());
+  EXPECT_STREQ("C:\\folder\\", fsp.Path());
 
   CFileSp empty;
   EXPECT_EQ(kErrInvalidParameter, empty.ResolveDirectory(&appended));
@@ -307,14 +307,14 @@ TEST_F(FileSpecFiles, ContentsReadsTheWholeFileIntoATerminatedBlock) {
 // Redirect files
 
 TEST_F(FileSpecFiles, NoRedirectFileLeavesTheSpecificationAsItIs) {
-  CFileSp spec = Spec("plain.dat");
+  CFileSp fsp = Spec("plain.dat");
   unsigned char resolved = 9;
   FSSpec out;
-  EXPECT_EQ(0, spec.ResolveARP(out, &resolved));
+  EXPECT_EQ(0, fsp.ResolveARP(out, &resolved));
   EXPECT_EQ(0, resolved);
-  EXPECT_STREQ(spec.Path(), out.path);
-  EXPECT_EQ(0, spec.ResolveRef(out));
-  EXPECT_STREQ(spec.Path(), out.path);
+  EXPECT_STREQ(fsp.Path(), out.path);
+  EXPECT_EQ(0, fsp.ResolveRef(out));
+  EXPECT_STREQ(fsp.Path(), out.path);
 }
 
 TEST_F(FileSpecFiles, RedirectTables) {
@@ -367,11 +367,11 @@ TEST_F(FileSpecFiles, RedirectTables) {
 
 TEST_F(FileSpecFiles, RedirectStepRestoresTheNameAndReportsResolution) {
   ASSERT_TRUE(CTestFolder::Write(In("a$.dat"), In("b.dat")));
-  CFileSp spec = Spec("a.dat");
+  CFileSp fsp = Spec("a.dat");
   unsigned char resolved = 0;
-  EXPECT_EQ(0, spec.ResolveARP(&resolved));  // in place
+  EXPECT_EQ(0, fsp.ResolveARP(&resolved));  // in place
   EXPECT_EQ(1, resolved);
-  EXPECT_EQ(Lower(In("b.dat")), Lower(spec.Path()));
+  EXPECT_EQ(Lower(In("b.dat")), Lower(fsp.Path()));
 }
 
 TEST_F(FileSpecFiles, RedirectTextIsResolvedByTheApplication) {
@@ -393,9 +393,9 @@ TEST_F(FileSpecFiles, ApplicationFailureIsAnswered) {
   ASSERT_TRUE(CTestFolder::Write(In("data$.res"), "x.res"));
   CFailingAppl appl(folder.Path());
   FSSpec out;
-  CFileSp spec = Spec("data.res");
+  CFileSp fsp = Spec("data.res");
   unsigned char resolved = 9;
-  EXPECT_EQ(kErrInvalidPath, CFileSp::ResolveARP(spec, out, &resolved));
+  EXPECT_EQ(kErrInvalidPath, CFileSp::ResolveARP(fsp, out, &resolved));
   EXPECT_EQ(0, resolved);
   EXPECT_EQ(kErrInvalidPath, err_);
 }

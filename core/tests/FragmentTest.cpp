@@ -164,9 +164,9 @@ TEST_F(FragmentTest, TheSharedDataFolderIsAPlaceForCode) {
   // The application's resource file lives outside the application's folder here.
   CResourceEnv* outsideEnv;
   {
-    CFileSp spec;
-    spec.Set((outside / "system.res").c_str(), 0, 0);
-    outsideEnv = new CResourceEnv(spec, CFile::kPermReadWrite, CResourceEnv::DefFormat(), CResourceEnv::DefCreator(),
+    CFileSp fsp;
+    fsp.Set((outside / "system.res").c_str(), 0, 0);
+    outsideEnv = new CResourceEnv(fsp, CFile::kPermReadWrite, CResourceEnv::DefFormat(), CResourceEnv::DefCreator(),
                                   CResourceEnv::DefType(), nullptr, CSpoolSys::kSortByAccess, 1, CSpoolSys::MRCFProc,
                                   CSpoolSys::kDefaultPriority, 0);
   }

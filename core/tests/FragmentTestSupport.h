@@ -26,9 +26,9 @@ class FragmentFixture : public ::testing::Test {
     appl.SetApplFolder(root.Path());
     ASSERT_TRUE(appl.OwnEnv()->IsValid());
     for (const char* folder : {"code1", "code2", "data"}) ASSERT_TRUE(CreateDirectoryA((root / folder).c_str(), nullptr));
-    CFileSp spec;
-    spec.Set((root / "data\\system.res").c_str(), 0, 0);
-    env = new CResourceEnv(spec, CFile::kPermReadWrite, CResourceEnv::DefFormat(), CResourceEnv::DefCreator(),
+    CFileSp fsp;
+    fsp.Set((root / "data\\system.res").c_str(), 0, 0);
+    env = new CResourceEnv(fsp, CFile::kPermReadWrite, CResourceEnv::DefFormat(), CResourceEnv::DefCreator(),
                            CResourceEnv::DefType(), nullptr, CSpoolSys::kSortByAccess, 1, CSpoolSys::MRCFProc,
                            CSpoolSys::kDefaultPriority, 0);
     ASSERT_TRUE(env->IsValid());

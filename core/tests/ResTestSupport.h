@@ -108,9 +108,9 @@ class ResFixture : public ::testing::Test {
 
   // An environment on a file of the folder; deleted by the fixture unless closed before.
   CResourceEnv* Open(const std::string& name, CFile::EPermission permission = CFile::kPermReadWrite) {
-    CFileSp spec;
-    spec.Set(Path(name).c_str(), 0, 0);
-    CResourceEnv* env = new CResourceEnv(spec, permission, CResourceEnv::DefFormat(), CResourceEnv::DefCreator(),
+    CFileSp fsp;
+    fsp.Set(Path(name).c_str(), 0, 0);
+    CResourceEnv* env = new CResourceEnv(fsp, permission, CResourceEnv::DefFormat(), CResourceEnv::DefCreator(),
                                          CResourceEnv::DefType(), nullptr, CSpoolSys::kSortByAccess, 1,
                                          CSpoolSys::MRCFProc, CSpoolSys::kDefaultPriority, 0);
     envs.push_back(env);
@@ -145,9 +145,9 @@ class ResFixture : public ::testing::Test {
 
   // Raw access to the entries of a closed composite file.
   std::string EntryBytes(const std::string& name, unsigned long entry) {
-    CFileSp spec;
-    spec.Set(Path(name).c_str(), 0, 0);
-    CCmFile file(spec);
+    CFileSp fsp;
+    fsp.Set(Path(name).c_str(), 0, 0);
+    CCmFile file(fsp);
     if (file.Open(CFile::kPermRead, nullptr) != 0) return "<unreadable>";
     std::string bytes(file.EntrySize(entry), '\0');
     if (!bytes.empty() && file.ReadEntry(entry, &bytes[0]) != 0) bytes = "<unreadable>";
@@ -155,9 +155,9 @@ class ResFixture : public ::testing::Test {
     return bytes;
   }
   long PatchEntry(const std::string& name, unsigned long entry, const std::string& bytes) {
-    CFileSp spec;
-    spec.Set(Path(name).c_str(), 0, 0);
-    CCmFile file(spec);
+    CFileSp fsp;
+    fsp.Set(Path(name).c_str(), 0, 0);
+    CCmFile file(fsp);
     long status = file.Open(CFile::kPermReadWrite, nullptr);
     if (status == 0) status = file.AllocateEntry(entry, (unsigned long)bytes.size());
     if (status == 0 && !bytes.empty()) status = file.WriteEntry(entry, bytes.data());

@@ -53,9 +53,9 @@ TEST_F(ResourceEnv, NewFileHasReservedEntriesAndAnEmptyMasterTable) {
   EXPECT_EQ(nullptr, env->ReCLink());
   Close(env);
 
-  CFileSp spec;
-  spec.Set(Path("new.res").c_str(), 0, 0);
-  CCmFile file(spec);
+  CFileSp fsp;
+  fsp.Set(Path("new.res").c_str(), 0, 0);
+  CCmFile file(fsp);
   ASSERT_EQ(0, file.Open(CFile::kPermRead, CResourceEnv::DefFormat()));
   for (unsigned long entry = 0; entry < 18; ++entry) {
     EXPECT_TRUE(file.EntryIsUsed(entry)) << entry;
@@ -164,9 +164,9 @@ TEST_F(ResourceEnv, RemovingTheLastResourceRemovesItsType) {
   EXPECT_EQ(kErrNotFound, env->ResResult());
   Close(env);
   // Only the reserved entries and the master table are left in use; the type stays gone.
-  CFileSp spec;
-  spec.Set(Path("remove.res").c_str(), 0, 0);
-  CCmFile file(spec);
+  CFileSp fsp;
+  fsp.Set(Path("remove.res").c_str(), 0, 0);
+  CCmFile file(fsp);
   ASSERT_EQ(0, file.Open(CFile::kPermRead, nullptr));
   EXPECT_EQ(18u, file.DirData().count);
   file.Close();

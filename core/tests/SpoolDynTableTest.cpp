@@ -28,9 +28,9 @@ long CompareKey(const Row12* row, const long* key) { return row->key == *key ? 0
 class SpoolDynTableTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    CFileSp spec;
-    spec.Set((folder / "tables.cmf").c_str(), 0, 0);
-    env.reset(new CSpoolEnv(&spec, nullptr, CDynParms(16, 16), CSpoolSys::kSortByAccess, 0, CSpoolSys::MRCFProc,
+    CFileSp fsp;
+    fsp.Set((folder / "tables.cmf").c_str(), 0, 0);
+    env.reset(new CSpoolEnv(&fsp, nullptr, CDynParms(16, 16), CSpoolSys::kSortByAccess, 0, CSpoolSys::MRCFProc,
                             CSpoolSys::kDefaultPriority));
     ASSERT_TRUE(env->IsValid());
   }

@@ -21,10 +21,10 @@ class CTellingAppl : public CTestAppl {
 class SpoolSysTest : public ::testing::Test {
  protected:
   std::unique_ptr<CSpoolEnv> NewEnv(CSpoolSys::ESortBy order, CMemPool* pool = nullptr, const char* name = "env.cmf") {
-    CFileSp spec;
-    spec.Set((folder / name).c_str(), 0, 0);
+    CFileSp fsp;
+    fsp.Set((folder / name).c_str(), 0, 0);
     return std::unique_ptr<CSpoolEnv>(
-        new CSpoolEnv(&spec, pool, CDynParms(16, 16), order, 0, CSpoolSys::MRCFProc, CSpoolSys::kDefaultPriority));
+        new CSpoolEnv(&fsp, pool, CDynParms(16, 16), order, 0, CSpoolSys::MRCFProc, CSpoolSys::kDefaultPriority));
   }
 
   // A subscriber of size bytes, held, filled with a pattern and released changed (not written).
@@ -290,9 +290,9 @@ TEST_F(SpoolSysTest, AnEnvironmentOnAnExistingFileLeavesItInPlace) {
 }
 
 TEST_F(SpoolSysTest, AnEnvironmentThatCannotOpenItsFileIsInvalid) {
-  CFileSp spec;
-  spec.Set((folder / "missing\\folder\\env.cmf").c_str(), 0, 0);
-  CSpoolEnv env(&spec, nullptr, CDynParms(4, 4), CSpoolSys::kSortByAccess, 0, CSpoolSys::MRCFProc, 1);
+  CFileSp fsp;
+  fsp.Set((folder / "missing\\folder\\env.cmf").c_str(), 0, 0);
+  CSpoolEnv env(&fsp, nullptr, CDynParms(4, 4), CSpoolSys::kSortByAccess, 0, CSpoolSys::MRCFProc, 1);
   EXPECT_FALSE(env.IsValid());
   EXPECT_EQ(nullptr, env.Storage());
 }

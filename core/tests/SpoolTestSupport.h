@@ -17,8 +17,8 @@ class CScratchCmFile {
  public:
   explicit CScratchCmFile(CFile::EPermission permission = CFile::kPermReadWrite, const char* name = "scratch.cmf")
       : path(folder / name) {
-    spec.Set(path.c_str(), 0, 0);
-    file = new CCmFile(spec);
+    fsp.Set(path.c_str(), 0, 0);
+    file = new CCmFile(fsp);
     createStatus = file->Create(CDynParms(16, 16), nullptr, nullptr, nullptr);
     openStatus = createStatus ? createStatus : file->Open(permission, nullptr);
   }
@@ -29,7 +29,7 @@ class CScratchCmFile {
   bool IsOpen() const { return file && file->IsOpen(); }
   CCmFile* File() const { return file; }
   const std::string& Path() const { return path; }
-  const CFileSp& Spec() const { return spec; }
+  const CFileSp& Spec() const { return fsp; }
   CTestFolder& Folder() { return folder; }
 
   long createStatus = 0;
@@ -38,7 +38,7 @@ class CScratchCmFile {
  private:
   CTestFolder folder;
   std::string path;
-  CFileSp spec;
+  CFileSp fsp;
   CCmFile* file = nullptr;
 };
 

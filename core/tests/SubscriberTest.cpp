@@ -11,9 +11,9 @@ namespace {
 class SubscriberTest : public ::testing::Test {
  protected:
   std::unique_ptr<CSpoolEnv> NewEnv(const char* name, CMemPool* pool = nullptr) {
-    CFileSp spec;
-    spec.Set((folder / name).c_str(), 0, 0);
-    return std::unique_ptr<CSpoolEnv>(new CSpoolEnv(&spec, pool, CDynParms(8, 8), CSpoolSys::kSortByAccess, 0,
+    CFileSp fsp;
+    fsp.Set((folder / name).c_str(), 0, 0);
+    return std::unique_ptr<CSpoolEnv>(new CSpoolEnv(&fsp, pool, CDynParms(8, 8), CSpoolSys::kSortByAccess, 0,
                                                     CSpoolSys::MRCFProc, CSpoolSys::kDefaultPriority));
   }
 
