@@ -87,7 +87,7 @@ unsigned char CFile::ValidRef() const { return !open || handle != INVALID_HANDLE
 
 long CFile::TargetPath(unsigned char resolve, FSSpec& target) const {
   if (!resolve) {
-    target = fsp.Spec();
+    target = fsp.Fss();
     return kErrNone;
   }
   return ResolveRef(target);

@@ -1,9 +1,9 @@
 #pragma once
 // Files: a thin wrapper of a Windows file handle named by a CFileSp, and the scratch file that
 // lives as long as its object. Every operation answers a status (0 success); Windows errors are
-// mapped to the system's statuses. Operations with a resolve flag follow the specification's
-// redirect files first and work on the file the chain names; the object's own specification is
-// never changed by that.
+// mapped to the system's statuses. Operations with a resolve flag follow the named file's
+// redirect files first and work on the file the chain names; the object's own name is never
+// changed by that.
 #include "FileSpec.h"
 #include "MemPool.h"
 #include "qelcorvix_export.h"
@@ -59,7 +59,7 @@ class QELCORVIX_API CFile : public CBaseObject {
   // Free bytes of the file's drive, at most 0xFFFFFFFF (a larger amount is answered as that).
   long FreeSpaceOnVolume(unsigned long& bytes, unsigned char resolve) const;
 
-  // The folder that the specification names.
+  // The folder that the file name names.
   long CreateDirectoryA(long* unused = nullptr);
   long DeleteDirectory();
   long ExistsDirectory(unsigned char keepCreated);
@@ -75,12 +75,12 @@ class QELCORVIX_API CFile : public CBaseObject {
   unsigned char IsOpen() const { return open; }
   EPermission Permission() const { return permission; }
   void* FileRef() const { return handle; }
-  const CFileSp& Spec() const { return fsp; }
+  const CFileSp& FileSp() const { return fsp; }
 
  protected:
   long ResolveRef(FSSpec& out) const;
   unsigned char ValidRef() const;
-  // The path an operation works on: the specification's, or the end of its redirect chain.
+  // The path an operation works on: the object's own, or the end of its redirect chain.
   long TargetPath(unsigned char resolve, FSSpec& target) const;
 
   CFileSp fsp;

@@ -17,7 +17,7 @@ class CMemBlock;
 struct FSSpec {
   int32_t word0;
   int32_t word1;
-  char path[260];  // absolute path, NUL-terminated; empty for the empty specification
+  char path[260];  // absolute path, NUL-terminated; empty when no file is named
 };
 static_assert(sizeof(FSSpec) == 268, "FSSpec is two words and a 260-byte path");
 
@@ -43,7 +43,7 @@ class QELCORVIX_API CFileSp : public CBaseObject {
   long Set(const FSSpec& fsp);
   void Set_(const FSSpec& fsp) { this->fsp = fsp; }
   long Result() const { return result; }
-  const FSSpec& Spec() const { return fsp; }
+  const FSSpec& Fss() const { return fsp; }
   const char* Path() const { return fsp.path; }
 
   // Universal relative paths.

@@ -177,7 +177,7 @@ long CResourceEnv::CreateAppTables() {
 long CResourceEnv::OpenCompanion(CFile::EPermission permission, const char* format, const char* creator,
                                  const char* type, CMemPool* pool, ESortBy sortBy, unsigned char recover,
                                  CCFProcedure mrProc, long priority) {
-  FSSpec name = fileSpec.Spec();
+  FSSpec name = fileSpec.Fss();
   unsigned long position;
   if (CFileSp::IndInsert(name, position, '^', 4) != 0) return kErrInvalidParameter;
   CFileSp fsp;

@@ -107,11 +107,11 @@ class QELCORVIX_API CSpoolSys : public CBaseObject {
 
 class QELCORVIX_API CSpoolEnv : public CSpoolSys {
  public:
-  // No specification, the process pool, {64, 64}, access order, recovery with MRCFProc at the
+  // No file named, the process pool, {64, 64}, access order, recovery with MRCFProc at the
   // default priority.
   CSpoolEnv();
-  // Opens the composite file the specification names, or creates it (with twice the given
-  // directory sizes) and then deletes it at the end; without a specification a temporary name
+  // Opens the composite file fsp names, or creates it (with twice the given
+  // directory sizes) and then deletes it at the end; without fsp a temporary name
   // is used.
   CSpoolEnv(const CFileSp* fsp, CMemPool* pool, const CDynParms& parms, ESortBy sortBy, unsigned char joinRecovery,
             CCFProcedure mrProc, long mrPriority);

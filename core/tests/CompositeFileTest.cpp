@@ -43,7 +43,7 @@ class CompositeFileTest : public ::testing::Test {
 
   std::string PathOf(const char* name) const { return folder / name; }
 
-  CFileSp Spec(const char* name) const {
+  CFileSp FileAt(const char* name) const {
     CFileSp fsp;
     fsp.Set(PathOf(name).c_str(), 0, 0);
     return fsp;
@@ -51,14 +51,14 @@ class CompositeFileTest : public ::testing::Test {
 
   void MakeFile(const char* name, unsigned long prealloc = 128, unsigned long grow = 128,
                 const char* format = nullptr) {
-    CCmFile file(Spec(name));
+    CCmFile file(FileAt(name));
     ASSERT_EQ(0, file.Create(CDynParms(prealloc, grow), nullptr, nullptr, format));
   }
 
   // An open file with a fresh empty directory.
   std::unique_ptr<CCmFile> OpenNew(const char* name, unsigned long prealloc = 128, unsigned long grow = 128) {
     MakeFile(name, prealloc, grow);
-    std::unique_ptr<CCmFile> file(new CCmFile(Spec(name)));
+    std::unique_ptr<CCmFile> file(new CCmFile(FileAt(name)));
     EXPECT_EQ(0, file->Open(CFile::kPermReadWrite, nullptr));
     return file;
   }
@@ -110,7 +110,7 @@ TEST_F(CompositeFileTest, NewFileHasTheGoldenBytes) {
   ASSERT_EQ(expected.size(), actual.size());
   EXPECT_TRUE(expected == actual);
 
-  CCmFile file(Spec("new.cmf"));
+  CCmFile file(FileAt("new.cmf"));
   ASSERT_EQ(0, file.Open(CFile::kPermRead, "Generic Composite File"));
   EXPECT_EQ(128ul, file.DirData().capacity);
   EXPECT_EQ(0ul, file.DirData().count);
@@ -130,16 +130,16 @@ TEST_F(CompositeFileTest, BannersAreDistinctAndFitTheHeader) {
 }
 
 TEST_F(CompositeFileTest, CreateRefusals) {
-  CCmFile empty(Spec("zero.cmf"));
+  CCmFile empty(FileAt("zero.cmf"));
   EXPECT_EQ(1, empty.Create(CDynParms(0, 8), nullptr, nullptr, nullptr));
   EXPECT_FALSE(CTestFolder::Exists(PathOf("zero.cmf")));
 
-  CCmFile longName(Spec("long.cmf"));
+  CCmFile longName(FileAt("long.cmf"));
   EXPECT_EQ(16, longName.Create(CDynParms(8, 8), nullptr, nullptr, "a format name of thirty-two chars"));
   EXPECT_FALSE(CTestFolder::Exists(PathOf("long.cmf")));
 
   ASSERT_TRUE(CTestFolder::Write(PathOf("taken.cmf"), "someone's data"));
-  CCmFile taken(Spec("taken.cmf"));
+  CCmFile taken(FileAt("taken.cmf"));
   EXPECT_EQ(17, taken.Create(CDynParms(8, 8), nullptr, nullptr, nullptr));
   EXPECT_EQ("someone's data", CTestFolder::Read(PathOf("taken.cmf")));
 }
@@ -154,7 +154,7 @@ TEST_F(CompositeFileTest, CreateIgnoresARedirectBesideTheNewName) {
 
 TEST_F(CompositeFileTest, GetFormatOfAClosedFileLeavesItClosed) {
   MakeFile("fmt.cmf", 4, 4, "Preset Store");
-  CCmFile file(Spec("fmt.cmf"));
+  CCmFile file(FileAt("fmt.cmf"));
   char name[CCmFile::kFormatNameSize] = "x";
   EXPECT_EQ(0, file.GetFormat(name));
   EXPECT_STREQ("Preset Store", name);
@@ -239,7 +239,7 @@ TEST_F(CompositeFileTest, OpenChecksTheFile) {
     std::string bytes = pristine;
     c.damage(bytes);
     ASSERT_TRUE(CTestFolder::Write(PathOf("case.cmf"), bytes));
-    CCmFile file(Spec("case.cmf"));
+    CCmFile file(FileAt("case.cmf"));
     EXPECT_EQ(c.expected, file.Open(CFile::kPermRead, c.format));
     if (c.expected) {
       EXPECT_FALSE(file.IsOpen());
@@ -251,7 +251,7 @@ TEST_F(CompositeFileTest, OpenChecksTheFile) {
 
 TEST_F(CompositeFileTest, OperationsOnAClosedFile) {
   MakeFile("closed.cmf");
-  CCmFile file(Spec("closed.cmf"));
+  CCmFile file(FileAt("closed.cmf"));
   unsigned long index = 0;
   CCmFile::SInfo info;
   CCmFile::SEntryInfo entryInfo;
@@ -284,7 +284,7 @@ TEST_F(CompositeFileTest, UseEntryGrowsTheDirectory) {
   ASSERT_EQ(0, file->WriteEntry(200, "0123456789"));
   ASSERT_EQ(0, file->Close());
 
-  CCmFile again(Spec("grow.cmf"));
+  CCmFile again(FileAt("grow.cmf"));
   ASSERT_EQ(0, again.Open(CFile::kPermRead, nullptr));
   EXPECT_EQ(256ul, again.DirData().capacity);
   EXPECT_TRUE(again.EntryIsUsed(200));
@@ -326,7 +326,7 @@ TEST_F(CompositeFileTest, DestructorWritesTheDirectory) {
     auto file = OpenNew("dtor.cmf", 4, 4);
     AddEntry(*file, 2, 300, 5);
   }
-  CCmFile file(Spec("dtor.cmf"));
+  CCmFile file(FileAt("dtor.cmf"));
   ASSERT_EQ(0, file.Open(CFile::kPermRead, nullptr));
   EXPECT_EQ(1ul, file.DirData().count);
   EXPECT_EQ(Pattern(300, 5), EntryBytes(file, 2));
@@ -475,7 +475,7 @@ TEST_F(CompositeFileChainTest, WholeTransfersCrossBlocks) {
   EXPECT_EQ(Pattern(100, 1), EntryBytes(*file, 1));
   EXPECT_EQ(Pattern(100, 3), EntryBytes(*file, 3));
   ASSERT_EQ(0, file->Close());
-  CCmFile again(Spec("chain.cmf"));
+  CCmFile again(FileAt("chain.cmf"));
   ASSERT_EQ(0, again.Open(CFile::kPermRead, nullptr));
   EXPECT_EQ(reference, EntryBytes(again, 4));
 }
@@ -541,7 +541,7 @@ TEST_F(CompositeFileTest, ShortChainAnswersDamagedData) {
   std::string bytes = CTestFolder::Read(PathOf("short.cmf"));
   PutBE32(bytes, 2204 + 4, 90);  // the block holds 10 bytes fewer than the slot says
   ASSERT_TRUE(CTestFolder::Write(PathOf("short.cmf"), bytes));
-  CCmFile file(Spec("short.cmf"));
+  CCmFile file(FileAt("short.cmf"));
   ASSERT_EQ(0, file.Open(CFile::kPermRead, nullptr));
   std::vector<char> data(100);
   EXPECT_EQ(8, file.ReadEntry(0, data.data()));
@@ -558,7 +558,7 @@ TEST_F(CompositeFileTest, LoopingFreeListIsReportedNotFollowed) {
   PutBE32(bytes, 2204 + 8, 2204);          // now points at itself
   ASSERT_TRUE(CTestFolder::Write(PathOf("loop.cmf"), bytes));
 
-  CCmFile file(Spec("loop.cmf"));
+  CCmFile file(FileAt("loop.cmf"));
   ASSERT_EQ(0, file.Open(CFile::kPermReadWrite, nullptr));
   CCmFile::SInfo info;
   EXPECT_EQ(28, file.GetInfo(info));
@@ -578,7 +578,7 @@ TEST_F(CompositeFileTest, EntryChainIntoTheHeaderIsRefused) {
   PutBE32(bytes, 2204 + 8, 16);  // entry 0's block continues inside the banner
   PutBE32(bytes, 2204 + 4, 50);
   ASSERT_TRUE(CTestFolder::Write(PathOf("hdr.cmf"), bytes));
-  CCmFile file(Spec("hdr.cmf"));
+  CCmFile file(FileAt("hdr.cmf"));
   ASSERT_EQ(0, file.Open(CFile::kPermReadWrite, nullptr));
   std::vector<char> data(100, 'Q');
   EXPECT_EQ(28, file.WriteEntry(0, data.data()));
@@ -620,7 +620,7 @@ TEST_F(CompositeFileTest, RebuildCompactsAndKeepsEveryEntry) {
   ASSERT_TRUE(CProgress::InitializeDefaultThread(8, CDynParms(4, 4)));
   ASSERT_TRUE(CProgress::SubscribeToTLCF(1, CountAdvances));
   advances = 0;
-  CCmFile file(Spec("rb.cmf"));
+  CCmFile file(FileAt("rb.cmf"));
   EXPECT_EQ(0, file.Rebuild("Rebuilt", 1000));
   CProgress::TerminateDefaultThread();
   EXPECT_FALSE(file.IsOpen());
@@ -657,11 +657,11 @@ TEST_F(CompositeFileTest, RebuildCompactsAndKeepsEveryEntry) {
 TEST_F(CompositeFileTest, RebuildWithoutAThreadKeepsTheFormat) {
   MakeFile("plain.cmf", 2, 2, "Keep Me");
   {
-    CCmFile file(Spec("plain.cmf"));
+    CCmFile file(FileAt("plain.cmf"));
     ASSERT_EQ(0, file.Open(CFile::kPermReadWrite, nullptr));
     AddEntry(file, 1, 1000, 4);
   }
-  CCmFile file(Spec("plain.cmf"));
+  CCmFile file(FileAt("plain.cmf"));
   EXPECT_EQ(0, file.Rebuild(nullptr, 0));
   ASSERT_EQ(0, file.Open(CFile::kPermRead, "Keep Me"));
   EXPECT_EQ(Pattern(1000, 4), EntryBytes(file, 1));
@@ -672,7 +672,7 @@ TEST_F(CompositeFileTest, RebuildRefusesAReadOnlyFile) {
   MakeFile("ro.cmf");
   const std::string before = CTestFolder::Read(PathOf("ro.cmf"));
   ASSERT_TRUE(SetFileAttributesA(PathOf("ro.cmf").c_str(), FILE_ATTRIBUTE_READONLY));
-  CCmFile file(Spec("ro.cmf"));
+  CCmFile file(FileAt("ro.cmf"));
   EXPECT_EQ(-54, file.Rebuild(nullptr, 0));
   EXPECT_EQ(before, CTestFolder::Read(PathOf("ro.cmf")));
   EXPECT_EQ(std::vector<std::string>{"ro.cmf"}, folder.Names());
@@ -689,7 +689,7 @@ TEST_F(CompositeFileTest, FailedRebuildLeavesTheFileAndNoLeftovers) {
   PutBE32(bytes, entry1 + 8, entry1);  // entry 1 loops on itself with data to spare
   PutBE32(bytes, entry1 + 4, 0);
   ASSERT_TRUE(CTestFolder::Write(PathOf("bad.cmf"), bytes));
-  CCmFile file(Spec("bad.cmf"));
+  CCmFile file(FileAt("bad.cmf"));
   EXPECT_EQ(28, file.Rebuild(nullptr, 0));
   EXPECT_FALSE(file.IsOpen());
   EXPECT_TRUE(bytes == CTestFolder::Read(PathOf("bad.cmf")));
@@ -843,7 +843,7 @@ TEST_F(CompositeFileTest, BytesReadAheadFollowWrites) {
     auto file = OpenNew("ahead.cmf");
     for (unsigned long i = 0; i < 3; ++i) AddEntry(*file, i, 5000, i);
   }
-  CCmFile file(Spec("ahead.cmf"));
+  CCmFile file(FileAt("ahead.cmf"));
   ASSERT_EQ(0, file.Open(CFile::kPermReadWrite, nullptr));
   std::vector<char> expected[3] = {Pattern(5000, 0), Pattern(5000, 1), Pattern(5000, 2)};
   for (unsigned long i = 0; i < 2; ++i) EXPECT_EQ(expected[i], EntryBytes(file, i));
@@ -892,7 +892,7 @@ TEST_F(CompositeFileTest, AnOverwrittenTagIsNotTrustedAgain) {
   PutBE32(bytes, 2316 + 8, 2236);  // and 50 in the block inside entry 0
   ASSERT_TRUE(CTestFolder::Write(PathOf("overlap.cmf"), bytes));
 
-  CCmFile file(Spec("overlap.cmf"));
+  CCmFile file(FileAt("overlap.cmf"));
   ASSERT_EQ(0, file.Open(CFile::kPermReadWrite, nullptr));
   std::vector<char> expected = Pattern(100, 5);
   std::memcpy(expected.data() + 50, zero.data() + 32, 50);
@@ -917,7 +917,7 @@ TEST_F(CompositeFileTest, ALoopIsRefusedEveryTime) {
   PutBE32(bytes, 2316 + 4, 40);    // entry 1 holds 40 bytes, then goes on
   PutBE32(bytes, 2316 + 8, 2316);  // at itself
   ASSERT_TRUE(CTestFolder::Write(PathOf("loops.cmf"), bytes));
-  CCmFile file(Spec("loops.cmf"));
+  CCmFile file(FileAt("loops.cmf"));
   ASSERT_EQ(0, file.Open(CFile::kPermReadWrite, nullptr));
   for (int pass = 0; pass < 2; ++pass) {
     SCOPED_TRACE(pass);

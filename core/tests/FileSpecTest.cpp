@@ -44,7 +44,7 @@ class FileSpecFiles : public ::testing::Test {
   void SetUp() override { ASSERT_TRUE(folder.IsValid()); }
 
   std::string In(const std::string& name) const { return folder / name; }
-  CFileSp Spec(const std::string& name) const { return CFileSp(In(name).c_str(), 0, 0); }
+  CFileSp FileAt(const std::string& name) const { return CFileSp(In(name).c_str(), 0, 0); }
 
   CTestFolder folder;
 };
@@ -66,8 +66,8 @@ TEST(FileSpec, EmptySpecificationsAreEmptyAndSucceed) {
   CFileSp byNull(nullptr, 0, 0);
   EXPECT_STREQ("", byNull.Path());
   EXPECT_EQ(0, byNull.Result());
-  EXPECT_EQ(0, byNull.Spec().word0);
-  EXPECT_EQ(0, byNull.Spec().word1);
+  EXPECT_EQ(0, byNull.Fss().word0);
+  EXPECT_EQ(0, byNull.Fss().word1);
 }
 
 TEST(FileSpec, TooLongNameIsRefusedAndLeavesTheSpecificationUnchanged) {
@@ -88,10 +88,10 @@ TEST(FileSpec, SetFromARecordMakesItsPathAbsoluteAndClearsTheWords) {
   CFileSp fsp(record);
   EXPECT_EQ(0, fsp.Result());
   EXPECT_STREQ("C:\\b\\c.dat", fsp.Path());
-  EXPECT_EQ(0, fsp.Spec().word0);
-  EXPECT_EQ(0, fsp.Spec().word1);
+  EXPECT_EQ(0, fsp.Fss().word0);
+  EXPECT_EQ(0, fsp.Fss().word1);
   fsp.Set_(record);
-  EXPECT_EQ(7, fsp.Spec().word0);  // Set_ copies unchanged
+  EXPECT_EQ(7, fsp.Fss().word0);  // Set_ copies unchanged
 }
 
 TEST(FileSpec, EqualityIgnoresLetterCase) {
@@ -290,7 +290,7 @@ TEST_F(FileSpecFiles, ContentsReadsTheWholeFileIntoATerminatedBlock) {
   ASSERT_TRUE(CTestFolder::Write(In("c.txt"), text));
   CMemBlock* block = nullptr;
   unsigned long size = 0;
-  ASSERT_EQ(0, Spec("c.txt").Contents(block, &size));
+  ASSERT_EQ(0, FileAt("c.txt").Contents(block, &size));
   ASSERT_NE(nullptr, block);
   EXPECT_EQ(1000u, size);
   EXPECT_GT(block->Size(), 1000u);
@@ -298,7 +298,7 @@ TEST_F(FileSpecFiles, ContentsReadsTheWholeFileIntoATerminatedBlock) {
   delete block;
 
   block = reinterpret_cast<CMemBlock*>(1);
-  EXPECT_EQ(kErrFileNotFound, Spec("missing.txt").Contents(block, &size));
+  EXPECT_EQ(kErrFileNotFound, FileAt("missing.txt").Contents(block, &size));
   EXPECT_EQ(nullptr, block);
   EXPECT_EQ(0u, size);
 }
@@ -307,7 +307,7 @@ TEST_F(FileSpecFiles, ContentsReadsTheWholeFileIntoATerminatedBlock) {
 // Redirect files
 
 TEST_F(FileSpecFiles, NoRedirectFileLeavesTheSpecificationAsItIs) {
-  CFileSp fsp = Spec("plain.dat");
+  CFileSp fsp = FileAt("plain.dat");
   unsigned char resolved = 9;
   FSSpec out;
   EXPECT_EQ(0, fsp.ResolveARP(out, &resolved));
@@ -355,7 +355,7 @@ TEST_F(FileSpecFiles, RedirectTables) {
     for (const SRedirect& r : c.redirects)
       ASSERT_TRUE(CTestFolder::Write(caseFolder + "\\" + r.dollarFile, r.raw ? r.target : caseFolder + "\\" + r.target));
     CFileSp start((caseFolder + "\\" + c.start).c_str(), 0, 0);
-    FSSpec out = start.Spec();
+    FSSpec out = start.Fss();
     EXPECT_EQ(c.status, CFileSp::ResolveRef(start, out));
     if (c.status == 0)
       EXPECT_EQ(Lower(caseFolder + "\\" + c.end), Lower(out.path));
@@ -367,7 +367,7 @@ TEST_F(FileSpecFiles, RedirectTables) {
 
 TEST_F(FileSpecFiles, RedirectStepRestoresTheNameAndReportsResolution) {
   ASSERT_TRUE(CTestFolder::Write(In("a$.dat"), In("b.dat")));
-  CFileSp fsp = Spec("a.dat");
+  CFileSp fsp = FileAt("a.dat");
   unsigned char resolved = 0;
   EXPECT_EQ(0, fsp.ResolveARP(&resolved));  // in place
   EXPECT_EQ(1, resolved);
@@ -380,7 +380,7 @@ TEST_F(FileSpecFiles, RedirectTextIsResolvedByTheApplication) {
   CFolderAppl appl(In("app"));
   ASSERT_EQ(&appl, CAppl::appl_);
   FSSpec out;
-  EXPECT_EQ(0, Spec("data.res").ResolveRef(out));
+  EXPECT_EQ(0, FileAt("data.res").ResolveRef(out));
   EXPECT_EQ(1, appl.calls);
   EXPECT_EQ(Lower(In("app\\prefs\\p.res")), Lower(out.path));
 }
@@ -393,7 +393,7 @@ TEST_F(FileSpecFiles, ApplicationFailureIsAnswered) {
   ASSERT_TRUE(CTestFolder::Write(In("data$.res"), "x.res"));
   CFailingAppl appl(folder.Path());
   FSSpec out;
-  CFileSp fsp = Spec("data.res");
+  CFileSp fsp = FileAt("data.res");
   unsigned char resolved = 9;
   EXPECT_EQ(kErrInvalidPath, CFileSp::ResolveARP(fsp, out, &resolved));
   EXPECT_EQ(0, resolved);
@@ -406,7 +406,7 @@ TEST_F(FileSpecFiles, WithoutAnApplicationRelativeRedirectsUseTheCurrentFolder) 
   ASSERT_TRUE(CTestFolder::Write(In("a$.dat"), "rel.dat"));
   CCurrentFolder current(In("cur"));
   FSSpec out;
-  EXPECT_EQ(0, Spec("a.dat").ResolveRef(out));
+  EXPECT_EQ(0, FileAt("a.dat").ResolveRef(out));
   EXPECT_EQ(Lower(In("cur\\rel.dat")), Lower(out.path));
 }
 
@@ -414,7 +414,7 @@ TEST_F(FileSpecFiles, UnreadableRedirectIsAnInvalidParameter) {
   // A folder where the redirect file should be cannot be read as a file.
   ASSERT_TRUE(CreateDirectoryA(In("a$.dat").c_str(), nullptr));
   FSSpec out;
-  EXPECT_EQ(kErrInvalidParameter, Spec("a.dat").ResolveRef(out));
+  EXPECT_EQ(kErrInvalidParameter, FileAt("a.dat").ResolveRef(out));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -436,7 +436,7 @@ TEST(FileSpecTemporary, NamesAreFreshAndDistinct) {
 
 TEST_F(FileSpecFiles, SimilarNamesLieInTheFolderOfTheGivenFile) {
   CFileSp out;
-  ASSERT_EQ(0, CFileSp::MakeTemporarySpecSimilarTo(Spec("model.dat"), out));
+  ASSERT_EQ(0, CFileSp::MakeTemporarySpecSimilarTo(FileAt("model.dat"), out));
   EXPECT_EQ(Lower(folder.Path() + "\\"), Lower(std::string(out.Path()).substr(0, folder.Path().size() + 1)));
   EXPECT_TRUE(folder.Names().empty());
 }
@@ -445,7 +445,7 @@ TEST_F(FileSpecFiles, TemporaryNamesNeverClobberOrFollowPlantedFiles) {
   // Learn where the shared counter stands, then plant the next two names the service will try:
   // an existing file under the first, a redirect (naming a victim) beside the second.
   CFileSp learned;
-  ASSERT_EQ(0, CFileSp::MakeTemporarySpecSimilarTo(Spec("x.dat"), learned));
+  ASSERT_EQ(0, CFileSp::MakeTemporarySpecSimilarTo(FileAt("x.dat"), learned));
   char name[CFileSp::kShownNameSize];
   learned.FileName(name, 1);
   unsigned long unique = std::stoul(std::string(name).substr(3), nullptr, 16);
@@ -454,14 +454,14 @@ TEST_F(FileSpecFiles, TemporaryNamesNeverClobberOrFollowPlantedFiles) {
   ASSERT_NE(0u, GetTempFileNameA(folder.Path().c_str(), "cvx", (UINT)(unique - 1), existing));
   ASSERT_NE(0u, GetTempFileNameA(folder.Path().c_str(), "cvx", (UINT)(unique - 2), redirected));
   ASSERT_TRUE(CTestFolder::Write(existing, "keep me"));
-  FSSpec redirect = CFileSp(redirected, 0, 0).Spec();
+  FSSpec redirect = CFileSp(redirected, 0, 0).Fss();
   unsigned long pos;
   ASSERT_EQ(0, CFileSp::IndInsert(redirect, pos, '$', 4));
   ASSERT_TRUE(CTestFolder::Write(redirect.path, In("victim.dat")));
   ASSERT_TRUE(CTestFolder::Write(In("victim.dat"), "precious"));
 
   CFileSp out;
-  ASSERT_EQ(0, CFileSp::MakeTemporarySpecSimilarTo(Spec("x.dat"), out));
+  ASSERT_EQ(0, CFileSp::MakeTemporarySpecSimilarTo(FileAt("x.dat"), out));
   EXPECT_TRUE(out != CFileSp(existing, 0, 0));
   EXPECT_TRUE(out != CFileSp(redirected, 0, 0));
   EXPECT_FALSE(CTestFolder::Exists(out.Path()));
@@ -472,7 +472,7 @@ TEST_F(FileSpecFiles, TemporaryNamesNeverClobberOrFollowPlantedFiles) {
 
 TEST_F(FileSpecFiles, TemporaryNameInAMissingFolderFails) {
   CFileSp out("C:\\keep.dat", 0, 0);
-  long status = CFileSp::MakeTemporarySpecSimilarTo(Spec("nowhere\\x.dat"), out);
+  long status = CFileSp::MakeTemporarySpecSimilarTo(FileAt("nowhere\\x.dat"), out);
   EXPECT_TRUE(status == kErrFileNotFound || status == kErrInvalidPath) << status;
   EXPECT_STREQ("C:\\keep.dat", out.Path());
 }

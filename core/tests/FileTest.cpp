@@ -18,7 +18,7 @@ class FileFiles : public ::testing::Test {
   void SetUp() override { ASSERT_TRUE(folder.IsValid()); }
 
   std::string In(const std::string& name) const { return folder / name; }
-  CFileSp Spec(const std::string& name) const { return CFileSp(In(name).c_str(), 0, 0); }
+  CFileSp FileAt(const std::string& name) const { return CFileSp(In(name).c_str(), 0, 0); }
 
   CTestFolder folder;
 };
@@ -47,7 +47,7 @@ bool SetWriteTime(const std::string& path, unsigned long long time) {
 // Opening, creating, closing
 
 TEST_F(FileFiles, MissingAndExistingFilesAnswerTheirStatuses) {
-  CFile file(Spec("f.dat"));
+  CFile file(FileAt("f.dat"));
   EXPECT_EQ(kErrFileNotFound, file.Open(CFile::kPermRead, 0));
   EXPECT_FALSE(file.IsOpen());
   EXPECT_EQ(INVALID_HANDLE_VALUE, file.FileRef());
@@ -74,7 +74,7 @@ TEST_F(FileFiles, MissingAndExistingFilesAnswerTheirStatuses) {
 
 TEST_F(FileFiles, TheDestructorClosesTheFile) {
   {
-    CFile file(Spec("d.dat"));
+    CFile file(FileAt("d.dat"));
     ASSERT_EQ(0, file.Create());
     ASSERT_EQ(0, file.Open(CFile::kPermReadWrite, 0));
     unsigned long count = 3;
@@ -88,7 +88,7 @@ TEST_F(FileFiles, TheDestructorClosesTheFile) {
 // Reading, writing, size and position
 
 TEST_F(FileFiles, ReadWriteSizeAndPosition) {
-  CFile file(Spec("rw.dat"));
+  CFile file(FileAt("rw.dat"));
   ASSERT_EQ(0, file.Create());
   ASSERT_EQ(0, file.Open(CFile::kPermReadWrite, 0));
   unsigned long count = 11;
@@ -133,7 +133,7 @@ TEST_F(FileFiles, ReadWriteSizeAndPosition) {
 }
 
 TEST_F(FileFiles, BlockFormsUseTheCallersCountWithinTheBlock) {
-  CFile file(Spec("blk.dat"));
+  CFile file(FileAt("blk.dat"));
   ASSERT_EQ(0, file.Create());
   ASSERT_EQ(0, file.Open(CFile::kPermReadWrite, 0));
   CMemBlock block(8, CMemPool::Data(), 4);
@@ -186,7 +186,7 @@ TEST_F(FileFiles, PermissionsGrantTheirAccessAndSharing) {
   ASSERT_TRUE(CTestFolder::Write(In("s.dat"), "shared"));
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.first << " then " << c.second);
-    CFile first(Spec("s.dat")), second(Spec("s.dat"));
+    CFile first(FileAt("s.dat")), second(FileAt("s.dat"));
     ASSERT_EQ(0, first.Open(c.first, 0));
     EXPECT_EQ(c.status, second.Open(c.second, 0));
     EXPECT_EQ(c.status == 0, second.IsOpen() != 0);
@@ -197,12 +197,12 @@ TEST_F(FileFiles, AccessFollowsThePermission) {
   ASSERT_TRUE(CTestFolder::Write(In("a.dat"), "abc"));
   char buffer[4];
   unsigned long count = 3;
-  CFile reader(Spec("a.dat"));
+  CFile reader(FileAt("a.dat"));
   ASSERT_EQ(0, reader.Open(CFile::kPermRead, 0));
   EXPECT_EQ(kErrPermission, reader.Write(count, "xyz"));
   EXPECT_EQ(0, reader.Close());
 
-  CFile writer(Spec("a.dat"));
+  CFile writer(FileAt("a.dat"));
   ASSERT_EQ(0, writer.Open(CFile::kPermWrite, 0));
   count = 3;
   EXPECT_EQ(kErrPermission, writer.Read(count, buffer, 0));
@@ -219,7 +219,7 @@ TEST_F(FileFiles, ResolvingOperationsWorkOnTheFileTheChainNames) {
   ASSERT_TRUE(CTestFolder::Write(In("name.dat"), "own"));
   ASSERT_TRUE(CTestFolder::Write(In("name$.dat"), In("target.dat")));
   ASSERT_TRUE(CTestFolder::Write(In("target.dat"), "redirected"));
-  CFile file(Spec("name.dat"));
+  CFile file(FileAt("name.dat"));
   unsigned long size = 0;
   EXPECT_EQ(0, file.GetFSize(size, 1));
   EXPECT_EQ(10u, size);
@@ -231,7 +231,7 @@ TEST_F(FileFiles, ResolvingOperationsWorkOnTheFileTheChainNames) {
   unsigned long count = sizeof buffer - 1;
   EXPECT_EQ(0, file.Read(count, buffer, 0));
   EXPECT_STREQ("redirected", buffer);
-  EXPECT_STREQ(In("name.dat").c_str(), file.Spec().Path());  // the object's name is kept
+  EXPECT_STREQ(In("name.dat").c_str(), file.FileSp().Path());  // the object's name is kept
   EXPECT_EQ(0, file.Close());
 
   EXPECT_EQ(0, file.Delete(1));
@@ -243,7 +243,7 @@ TEST_F(FileFiles, ARedirectLoopIsAnsweredBeforeTheFileIsTouched) {
   ASSERT_TRUE(CTestFolder::Write(In("a.dat"), "a"));
   ASSERT_TRUE(CTestFolder::Write(In("a$.dat"), In("b.dat")));
   ASSERT_TRUE(CTestFolder::Write(In("b$.dat"), In("a.dat")));
-  CFile file(Spec("a.dat"));
+  CFile file(FileAt("a.dat"));
   EXPECT_EQ(kErrInvalidNesting, file.Open(CFile::kPermRead, 1));
   EXPECT_EQ(kErrInvalidNesting, file.Delete(1));
   EXPECT_TRUE(CTestFolder::Exists(In("a.dat")));
@@ -258,7 +258,7 @@ TEST_F(FileFiles, ReadOnlyTests) {
   ASSERT_TRUE(SetFileAttributesA(In("r.dat").c_str(), FILE_ATTRIBUTE_READONLY));
   unsigned char flag = 9;
 
-  CFile writable(Spec("w.dat")), locked(Spec("r.dat")), missing(Spec("none.dat"));
+  CFile writable(FileAt("w.dat")), locked(FileAt("r.dat")), missing(FileAt("none.dat"));
   EXPECT_EQ(0, writable.IsLocked(flag, 0));
   EXPECT_EQ(0, flag);
   EXPECT_EQ(0, writable.IsReadOnly(flag, 0));  // attribute clear, folder writable
@@ -292,7 +292,7 @@ TEST(FileVolume, AFolderThatRefusesNewFilesIsReadOnly) {
 }
 
 TEST_F(FileFiles, FreeSpaceIsClampedNotWrapped) {
-  CFile file(Spec("any.dat"));
+  CFile file(FileAt("any.dat"));
   unsigned long bytes = 0;
   ASSERT_EQ(0, file.FreeSpaceOnVolume(bytes, 0));
   ULARGE_INTEGER available, total, totalFree;
@@ -309,7 +309,7 @@ TEST_F(FileFiles, FreeSpaceIsClampedNotWrapped) {
 // Folders
 
 TEST_F(FileFiles, ExistsDirectoryKeepsACreatedFolderOnlyWhenAsked) {
-  CFile sub(Spec("sub"));
+  CFile sub(FileAt("sub"));
   EXPECT_EQ(kErrFileNotFound, sub.ExistsDirectory(0));
   EXPECT_FALSE(CTestFolder::Exists(In("sub")));
   EXPECT_EQ(kErrFileNotFound, sub.ExistsDirectory(1));
@@ -331,7 +331,7 @@ TEST_F(FileFiles, ExchangeSwapsContentsAndKeepsEachNamesTime) {
   const unsigned long long timeA = 130000000000000000ull, timeB = 131000000000000000ull;
   ASSERT_TRUE(SetWriteTime(In("a.dat"), timeA));
   ASSERT_TRUE(SetWriteTime(In("b.dat"), timeB));
-  CFile a(Spec("a.dat")), b(Spec("b.dat"));
+  CFile a(FileAt("a.dat")), b(FileAt("b.dat"));
   ASSERT_EQ(0, CFile::Exchange(a, b));
   EXPECT_EQ("BB", CTestFolder::Read(In("a.dat")));
   EXPECT_EQ("AAAA", CTestFolder::Read(In("b.dat")));
@@ -360,7 +360,7 @@ TEST_F(FileFiles, AFailedExchangeLeavesBothFilesAsTheyWere) {
     SCOPED_TRACE(step);
     ASSERT_TRUE(CTestFolder::Write(In("a.dat"), "AAAA"));
     ASSERT_TRUE(CTestFolder::Write(In("b.dat"), "BB"));
-    CFileSp a = Spec("a.dat"), b = Spec("b.dat");
+    CFileSp a = FileAt("a.dat"), b = FileAt("b.dat");
     failingCall = step;
     moveCalls = 0;
     CFile::CMoveProc previous = CFile::SetExchangeMoveProc(MoveFailingOnce);
@@ -375,7 +375,7 @@ TEST_F(FileFiles, AFailedExchangeLeavesBothFilesAsTheyWere) {
 
 TEST_F(FileFiles, ExchangeWithAMissingFileRestoresTheOther) {
   ASSERT_TRUE(CTestFolder::Write(In("a.dat"), "AAAA"));
-  CFileSp a = Spec("a.dat"), b = Spec("missing.dat");
+  CFileSp a = FileAt("a.dat"), b = FileAt("missing.dat");
   EXPECT_EQ(kErrFileNotFound, CFile::Exchange(a, b));
   EXPECT_EQ("AAAA", CTestFolder::Read(In("a.dat")));
   EXPECT_EQ(1u, folder.Names().size());
@@ -384,9 +384,9 @@ TEST_F(FileFiles, ExchangeWithAMissingFileRestoresTheOther) {
 TEST_F(FileFiles, ExchangeWithAFileHeldOpenFailsWithoutLoss) {
   ASSERT_TRUE(CTestFolder::Write(In("a.dat"), "AAAA"));
   ASSERT_TRUE(CTestFolder::Write(In("b.dat"), "BB"));
-  CFile held(Spec("b.dat"));
+  CFile held(FileAt("b.dat"));
   ASSERT_EQ(0, held.Open(CFile::kPermRead, 0));  // not shared for deletion: b cannot be renamed
-  CFileSp a = Spec("a.dat"), b = Spec("b.dat");
+  CFileSp a = FileAt("a.dat"), b = FileAt("b.dat");
   EXPECT_NE(0, CFile::Exchange(a, b));
   EXPECT_EQ(0, held.Close());
   EXPECT_EQ("AAAA", CTestFolder::Read(In("a.dat")));
@@ -404,7 +404,7 @@ TEST(FileTmp, AScratchFileLivesAsLongAsItsObject) {
     ASSERT_TRUE(file.IsValid());
     EXPECT_TRUE(file.IsOpen());
     EXPECT_EQ(CFile::kPermReadWrite, file.Permission());
-    path = file.Spec().Path();
+    path = file.FileSp().Path();
     EXPECT_TRUE(CTestFolder::Exists(path));
     unsigned long count = 4;
     EXPECT_EQ(0, file.Write(count, "temp"));

@@ -280,7 +280,7 @@ TEST_F(SpoolSysTest, AnEnvironmentOnAnExistingFileLeavesItInPlace) {
   CScratchCmFile existing(CFile::kPermReadWrite, "kept.cmf");
   ASSERT_EQ(0, existing.File()->Close());
   {
-    std::unique_ptr<CSpoolEnv> env(new CSpoolEnv(&existing.Spec(), nullptr, CDynParms(4, 4),
+    std::unique_ptr<CSpoolEnv> env(new CSpoolEnv(&existing.FileSp(), nullptr, CDynParms(4, 4),
                                                  CSpoolSys::kSortByAccess, 0, CSpoolSys::MRCFProc, 1));
     ASSERT_TRUE(env->IsValid());
     EXPECT_FALSE(env->AutoDelete());
@@ -303,7 +303,7 @@ TEST_F(SpoolSysTest, TheDefaultEnvironmentUsesATemporaryFileAndJoinsTheApplicati
   {
     CSpoolEnv env;
     ASSERT_TRUE(env.IsValid());
-    path = env.Storage()->Spec().Path();
+    path = env.Storage()->FileSp().Path();
     EXPECT_TRUE(CTestFolder::Exists(path));
     long priority = 0;
     intptr_t identity = reinterpret_cast<intptr_t>(&env);

@@ -29,7 +29,7 @@ class CScratchCmFile {
   bool IsOpen() const { return file && file->IsOpen(); }
   CCmFile* File() const { return file; }
   const std::string& Path() const { return path; }
-  const CFileSp& Spec() const { return fsp; }
+  const CFileSp& FileSp() const { return fsp; }
   CTestFolder& Folder() { return folder; }
 
   long createStatus = 0;

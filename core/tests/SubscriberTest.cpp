@@ -140,7 +140,7 @@ TEST_F(SubscriberTest, AResourceEnvironmentSubscribesItsSubscribersItself) {
 TEST_F(SubscriberTest, ASubscriberToAReadOnlyFileFailsWithPermission) {
   CScratchCmFile readOnly(CFile::kPermRead, "read.cmf");
   ASSERT_EQ(0, readOnly.File()->Close());
-  std::unique_ptr<CSpoolEnv> env(new CSpoolEnv(&readOnly.Spec(), nullptr, CDynParms(8, 8), CSpoolSys::kSortByAccess, 0,
+  std::unique_ptr<CSpoolEnv> env(new CSpoolEnv(&readOnly.FileSp(), nullptr, CDynParms(8, 8), CSpoolSys::kSortByAccess, 0,
                                                CSpoolSys::MRCFProc, 1));
   ASSERT_TRUE(env->IsValid());
   CSubscriber subscriber(CSuCreation(env.get(), 10, 0));
