@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 #include "Appl.h"
 #include "CorvixStatus.h"
@@ -132,42 +133,42 @@ long CPdProc::ReadConverted(CIxText& text, const char* key, T& out, T defaultVal
   return 0;
 }
 
-long CPdProc::int16_(CIxText& text, const char* key, short& out, short defaultValue, unsigned char required) {
-  return ReadConverted(text, key, out, defaultValue, required, [](const char* value, short& result) {
+namespace {
+
+// Integers keep the low bits of what was read: a signed reading for the signed types, an
+// unsigned one (the full range) for the unsigned types.
+template <class T>
+bool ParseInteger(const char* value, T& result) {
+  if constexpr (std::is_signed<T>::value) {
     long long parsed;
     if (!ParseSigned(value, parsed)) return false;
-    result = (short)parsed;
-    return true;
-  });
+    result = (T)parsed;
+  } else {
+    unsigned long long parsed;
+    if (!ParseUnsigned(value, parsed)) return false;
+    result = (T)parsed;
+  }
+  return true;
+}
+
+}  // namespace
+
+long CPdProc::int16_(CIxText& text, const char* key, short& out, short defaultValue, unsigned char required) {
+  return ReadConverted(text, key, out, defaultValue, required, ParseInteger<short>);
 }
 
 long CPdProc::uint16_(CIxText& text, const char* key, unsigned short& out, unsigned short defaultValue,
                       unsigned char required) {
-  return ReadConverted(text, key, out, defaultValue, required, [](const char* value, unsigned short& result) {
-    unsigned long long parsed;
-    if (!ParseUnsigned(value, parsed)) return false;
-    result = (unsigned short)parsed;
-    return true;
-  });
+  return ReadConverted(text, key, out, defaultValue, required, ParseInteger<unsigned short>);
 }
 
 long CPdProc::int32_(CIxText& text, const char* key, long& out, long defaultValue, unsigned char required) {
-  return ReadConverted(text, key, out, defaultValue, required, [](const char* value, long& result) {
-    long long parsed;
-    if (!ParseSigned(value, parsed)) return false;
-    result = (long)parsed;
-    return true;
-  });
+  return ReadConverted(text, key, out, defaultValue, required, ParseInteger<long>);
 }
 
 long CPdProc::uint32_(CIxText& text, const char* key, unsigned long& out, unsigned long defaultValue,
                       unsigned char required) {
-  return ReadConverted(text, key, out, defaultValue, required, [](const char* value, unsigned long& result) {
-    unsigned long long parsed;
-    if (!ParseUnsigned(value, parsed)) return false;
-    result = (unsigned long)parsed;
-    return true;
-  });
+  return ReadConverted(text, key, out, defaultValue, required, ParseInteger<unsigned long>);
 }
 
 long CPdProc::real_(CIxText& text, const char* key, float& out, float defaultValue, unsigned char required) {

@@ -727,16 +727,23 @@ unsigned char CResourceEnv::AddResEntry(const CResRef& ref) {
   return 1;
 }
 
+// The type's tables for a change to one resource: a resource linked to a subscriber may not be
+// removed, renamed or renumbered (18).
+unsigned char CResourceEnv::GetUnlinkedTTt(const char* type, long identity, CResTypeTable*& table,
+                                           CSpoolDynTable<long>*& linkIds) {
+  if (!GetTTt(type, table, linkIds, 0)) return 0;
+  unsigned char linked;
+  if (!IsLinkedId(linkIds, identity, linked)) return 0;
+  return linked ? Fail(kErrBusy) : 1;
+}
+
 unsigned char CResourceEnv::RemoveResEntry(const CResRef& ref) {
   result = 0;
   long identity;
   if (!ResolveIdentity(ref, identity)) return 0;
   CResTypeTable* table;
   CSpoolDynTable<long>* linkIds;
-  if (!GetTTt(ref.Type(), table, linkIds, 0)) return 0;
-  unsigned char linked;
-  if (!IsLinkedId(linkIds, identity, linked)) return 0;
-  if (linked) return Fail(kErrBusy);
+  if (!GetUnlinkedTTt(ref.Type(), identity, table, linkIds)) return 0;
   unsigned long index;
   CResEntry row;
   if (!FindRowById(ref.Type(), identity, table, linkIds, index, row)) return 0;
@@ -801,10 +808,7 @@ unsigned char CResourceEnv::SetResEntryIdentity(const CResRef& ref, long identit
   if (!ResolveIdentity(ref, current)) return 0;
   CResTypeTable* table;
   CSpoolDynTable<long>* linkIds;
-  if (!GetTTt(ref.Type(), table, linkIds, 0)) return 0;
-  unsigned char linked;
-  if (!IsLinkedId(linkIds, current, linked)) return 0;
-  if (linked) return Fail(kErrBusy);
+  if (!GetUnlinkedTTt(ref.Type(), current, table, linkIds)) return 0;
   unsigned char found;
   unsigned long index;
   if (!FindInTTt(table, CResRef(ref.Type(), identity, 0), found, index, 0)) return 0;
@@ -833,10 +837,7 @@ unsigned char CResourceEnv::SetResEntryName(const CResRef& ref) {
   result = 0;
   CResTypeTable* table;
   CSpoolDynTable<long>* linkIds;
-  if (!GetTTt(ref.Type(), table, linkIds, 0)) return 0;
-  unsigned char linked;
-  if (!IsLinkedId(linkIds, ref.Identity(), linked)) return 0;
-  if (linked) return Fail(kErrBusy);
+  if (!GetUnlinkedTTt(ref.Type(), ref.Identity(), table, linkIds)) return 0;
   unsigned long index;
   CResEntry row;
   if (!FindRowById(ref.Type(), ref.Identity(), table, linkIds, index, row)) return 0;

@@ -194,6 +194,8 @@ class QELCORVIX_API CResourceEnv : public CSpoolSys {
   unsigned char FindRowById(const char* type, long identity, CResTypeTable*& table, CSpoolDynTable<long>*& linkIds,
                             unsigned long& index, CResEntry& row);
   unsigned char IsLinkedId(CSpoolDynTable<long>* linkIds, long identity, unsigned char& linked);
+  unsigned char GetUnlinkedTTt(const char* type, long identity, CResTypeTable*& table,
+                               CSpoolDynTable<long>*& linkIds);
   // The sorted index of a cached type table (null when it has none), and a new one built over a
   // table's rows (null when it cannot be made: the rows are then scanned).
   CResTypeIndex* IndexOf(CResTypeTable* table);
