@@ -31,13 +31,30 @@ configure_and_build() { # <folder> <toolchain> [cmake options...]
   cmake --build "$dir" -j "$jobs"
 }
 
+wine_loader() { # prints the Wine loader that cmake/wine-run.sh will use
+  local w
+  for w in wine wine-stable /usr/lib/wine/wine64; do
+    if command -v "$w" >/dev/null 2>&1; then echo "$w"; return 0; fi
+  done
+  return 1
+}
+
 make_wine_prefix() { # <folder>
   local prefix="$1/wineprefix"
   [ -f "$prefix/system.reg" ] && return 0
+  if ! wine_loader >/dev/null; then
+    echo "no Wine loader found (looked for wine, wine-stable, /usr/lib/wine/wine64; install wine and wine64)" >&2
+    exit 1
+  fi
   echo "creating the Wine prefix $prefix"
   WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
-    xvfb-run -a "$top/cmake/wine-run.sh" wineboot --init >/dev/null 2>&1 || true
+    xvfb-run -a "$top/cmake/wine-run.sh" wineboot --init >"$1/wineboot.log" 2>&1 || true
   WINEPREFIX="$prefix" wineserver -w 2>/dev/null || WINEPREFIX="$prefix" wineserver-stable -w 2>/dev/null || true
+  if [ ! -f "$prefix/system.reg" ]; then
+    echo "making the Wine prefix $prefix failed; wineboot said:" >&2
+    tail -n 20 "$1/wineboot.log" >&2
+    exit 1
+  fi
 }
 
 install_packages

@@ -1,11 +1,11 @@
-#include "Appl.h"
+#include "core/application/Appl.h"
 
 #include <cstring>
 
-#include "CorvixStatus.h"
-#include "CorvixSys.h"
-#include "MathTables.h"
-#include "Timer.h"
+#include "core/runtime/status/CorvixStatus.h"
+#include "core/runtime/status/CorvixSys.h"
+#include "core/geometry/MathTables.h"
+#include "core/application/Timer.h"
 
 CAppl* CAppl::appl_ = nullptr;
 unsigned char CAppl::valid = 0;

@@ -7,8 +7,8 @@
 // derives from it and implements the abstract operations.
 #include <cstdint>
 
-#include "MemRecover.h"
-#include "qelcorvix_export.h"
+#include "core/runtime/memory/MemRecover.h"
+#include "core/qelcorvix_export.h"
 
 class CCanvas;
 class CFileSp;

@@ -1,9 +1,9 @@
-#include "Progress.h"
+#include "core/application/Progress.h"
 
 #include <cstring>
 
-#include "CorvixStatus.h"
-#include "Timer.h"
+#include "core/runtime/status/CorvixStatus.h"
+#include "core/application/Timer.h"
 
 CDynTable<CProgress*>* CProgress::thar = nullptr;
 CCmFunction* CProgress::tlcf = nullptr;

@@ -9,9 +9,9 @@
 // library code may report progress whether or not anybody listens.
 #include <cstdint>
 
-#include "CallForward.h"
-#include "DynTable.h"
-#include "qelcorvix_export.h"
+#include "core/runtime/memory/CallForward.h"
+#include "core/runtime/memory/DynTable.h"
+#include "core/qelcorvix_export.h"
 
 class QELCORVIX_API CProgress : public CBaseObject {
  public:

@@ -3,8 +3,8 @@
 // milliseconds and microseconds from the performance counter, with remembered start values,
 // differences and busy-wait delays. Every value wraps in 32 bits, so compare two readings by
 // their unsigned difference, never by order.
-#include "MemPool.h"
-#include "qelcorvix_export.h"
+#include "core/runtime/memory/MemPool.h"
+#include "core/qelcorvix_export.h"
 
 class QELCORVIX_API CTimer : public CBaseObject {
  public:

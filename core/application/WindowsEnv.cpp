@@ -1,4 +1,4 @@
-#include "WindowsEnv.h"
+#include "core/application/WindowsEnv.h"
 
 #include <vfw.h>
 

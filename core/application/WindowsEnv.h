@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "qelcorvix_export.h"
+#include "core/qelcorvix_export.h"
 
 class QELCORVIX_API CWindowsEnv {
  public:

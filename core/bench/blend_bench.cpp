@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "BlendModes.h"
-#include "Pixel.h"
+#include "core/imaging/BlendModes.h"
+#include "core/imaging/Pixel.h"
 
 // A per-pixel operation as a lambda, so that it is inlined into the line loop.
 #define PIXEL_OP(expr) [](unsigned long s, unsigned long d) { return expr; }

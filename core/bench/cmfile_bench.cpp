@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "CompositeFile.h"
-#include "File.h"
-#include "MemPool.h"
+#include "core/runtime/files/CompositeFile.h"
+#include "core/runtime/files/File.h"
+#include "core/runtime/memory/MemPool.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <random>
 #include <vector>
 
-#include "MemPool.h"
-#include "SysHeap.h"
+#include "core/runtime/memory/MemPool.h"
+#include "core/runtime/memory/SysHeap.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "MathTables.h"
-#include "Random.h"
+#include "core/geometry/MathTables.h"
+#include "core/geometry/Random.h"
 
 namespace {
 

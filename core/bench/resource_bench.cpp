@@ -10,9 +10,9 @@
 #include <random>
 #include <string>
 
-#include "Appl.h"
-#include "ResourceEnv.h"
-#include "SpoolSys.h"
+#include "core/application/Appl.h"
+#include "core/runtime/resources/ResourceEnv.h"
+#include "core/runtime/spool/SpoolSys.h"
 
 namespace {
 

@@ -16,12 +16,12 @@
 #include <memory>
 #include <vector>
 
-#include "Appl.h"
-#include "CorvixStatus.h"
-#include "File.h"
-#include "MemPool.h"
-#include "Subscriber.h"
-#include "SysHeap.h"
+#include "core/application/Appl.h"
+#include "core/runtime/status/CorvixStatus.h"
+#include "core/runtime/files/File.h"
+#include "core/runtime/memory/MemPool.h"
+#include "core/runtime/spool/Subscriber.h"
+#include "core/runtime/memory/SysHeap.h"
 
 namespace {
 

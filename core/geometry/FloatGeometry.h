@@ -1,5 +1,5 @@
 #pragma once
 // Float geometry: vectors (float and the double 3-vector), rectangles and ranges.
-#include "FloatVector.h"
-#include "FloatRect.h"
-#include "FloatRange.h"
+#include "core/geometry/FloatVector.h"
+#include "core/geometry/FloatRect.h"
+#include "core/geometry/FloatRange.h"

@@ -1,7 +1,7 @@
 // Float ranges: the open clamp, whose upper end sits an absolute REAL_EPSILON2 below high.
-#include "FloatRange.h"
+#include "core/geometry/FloatRange.h"
 
-#include "MathTables.h"
+#include "core/geometry/MathTables.h"
 
 float CRange::ClampOpen(float v) const {
   if (v < low) return low;

@@ -1,7 +1,7 @@
 #pragma once
 // Float ranges: CRange, the twin of CiRange, non-empty exactly when low < high.
-#include "FloatVector.h"
-#include "MinMax.h"
+#include "core/geometry/FloatVector.h"
+#include "core/geometry/MinMax.h"
 
 class CRndSeed;
 

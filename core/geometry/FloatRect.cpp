@@ -1,6 +1,6 @@
 // Float rectangles: the Windows conversions and the remainder of one rectangle after removing
 // another.
-#include "FloatRect.h"
+#include "core/geometry/FloatRect.h"
 
 #ifndef NOMINMAX
 #define NOMINMAX  // the library's min and max are functions

@@ -3,8 +3,8 @@
 // bottom, right) and the same meaning of emptiness and of the containment operators.
 // Halving multiplies by 0.5; where a maximum or minimum meets equal values, the second
 // operand's value is taken.
-#include "FloatVector.h"
-#include "MinMax.h"
+#include "core/geometry/FloatVector.h"
+#include "core/geometry/MinMax.h"
 
 class CRndSeed;
 

@@ -1,7 +1,7 @@
 // Float vectors: the measures that take their roots from CMath.
-#include "FloatVector.h"
+#include "core/geometry/FloatVector.h"
 
-#include "MathTables.h"
+#include "core/geometry/MathTables.h"
 
 float C2Vector::Mag() const { return CMath::sqrt_(SquaredMag()); }
 void C2Vector::Normalize() { *this *= CMath::sqrtinv_(SquaredMag()); }

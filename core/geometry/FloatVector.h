@@ -2,8 +2,8 @@
 // Float vectors C2Vector, C3Vector, C4Vector and the double 3-vector C3lVector of the ray
 // helpers. Plain value classes; the members are inline and also exported from the library.
 // Division by zero and overflow give the IEEE results (infinities, not-a-numbers), no error.
-#include "IntVector.h"
-#include "qelcorvix_export.h"
+#include "core/geometry/IntVector.h"
+#include "core/qelcorvix_export.h"
 
 // Truncation toward zero into a 32-bit long. Values beyond the long range are clamped to its
 // ends and a not-a-number gives 0, instead of the undefined behaviour of a plain cast.

@@ -1,13 +1,13 @@
 // Real Fourier transform (radix-4 decimation in time over n/2 complex points, then the split
 // step that turns it into the spectrum of n real samples) and the Catmull-Rom spline.
-#include "FourierSpline.h"
+#include "core/geometry/FourierSpline.h"
 
 #include <cmath>
 #include <cstring>
 
-#include "FloatVector.h"
-#include "Matrix.h"
-#include "MathTables.h"
+#include "core/geometry/FloatVector.h"
+#include "core/geometry/Matrix.h"
+#include "core/geometry/MathTables.h"
 
 const unsigned char CFourierSpline::bitrev_[256] = {
     0x00, 0x80, 0x40, 0xC0, 0x20, 0xA0, 0x60, 0xE0, 0x10, 0x90, 0x50, 0xD0, 0x30, 0xB0, 0x70, 0xF0,

@@ -1,7 +1,7 @@
 #pragma once
 // The Fourier transform of real samples and the uniform Catmull-Rom spline of the math
 // toolbox. CMath derives from this class, so both are also reachable as CMath::name.
-#include "qelcorvix_export.h"
+#include "core/qelcorvix_export.h"
 
 class C2Vector;
 class C44Matrix;

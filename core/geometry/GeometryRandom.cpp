@@ -1,8 +1,8 @@
 // Random values of the integer and float ranges and rectangles: one output of the caller's seed
 // each, scaled from the single-precision uniform in [0, 1) of CRandom::real_.
-#include "FloatGeometry.h"
-#include "IntGeometry.h"
-#include "Random.h"
+#include "core/geometry/FloatGeometry.h"
+#include "core/geometry/IntGeometry.h"
+#include "core/geometry/Random.h"
 
 namespace {
 

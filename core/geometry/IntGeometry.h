@@ -1,6 +1,6 @@
 #pragma once
 // Integer geometry: points and vectors, rectangles, ranges and the global min and max.
-#include "IntVector.h"
-#include "IntRect.h"
-#include "IntRange.h"
-#include "MinMax.h"
+#include "core/geometry/IntVector.h"
+#include "core/geometry/IntRect.h"
+#include "core/geometry/IntRange.h"
+#include "core/geometry/MinMax.h"

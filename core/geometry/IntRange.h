@@ -1,6 +1,6 @@
 #pragma once
 // Integer index ranges: CiRange, non-empty exactly when low < high.
-#include "IntVector.h"
+#include "core/geometry/IntVector.h"
 
 class CRndSeed;
 

@@ -1,6 +1,6 @@
 // Integer rectangles: the Windows conversions and the remainder of one rectangle after removing
 // another.
-#include "IntRect.h"
+#include "core/geometry/IntRect.h"
 
 #ifndef NOMINMAX
 #define NOMINMAX  // the library's min and max are functions

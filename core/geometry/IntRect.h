@@ -4,7 +4,7 @@
 // columns left ... right - 1 and the rows top ... bottom - 1; it is non-empty exactly when
 // top < bottom and left < right. Nothing normalises an inverted rectangle: it stays as stored
 // and simply counts as empty.
-#include "IntVector.h"
+#include "core/geometry/IntVector.h"
 
 class CRndSeed;
 

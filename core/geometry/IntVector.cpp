@@ -1,13 +1,13 @@
 // Integer vectors: the members that are not one-line inline bodies.
-#include "IntVector.h"
+#include "core/geometry/IntVector.h"
 
 #ifndef NOMINMAX
 #define NOMINMAX  // the library's min and max are functions
 #endif
 #include <windows.h>
 
-#include "FloatVector.h"
-#include "MathTables.h"
+#include "core/geometry/FloatVector.h"
+#include "core/geometry/MathTables.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // Integer points, sizes and vectors: C2iVector, C3iVector, C4iVector.
 // Plain value classes of 32-bit longs; their members are inline and also exported from the
 // library so that every module shares one definition.
-#include "qelcorvix_export.h"
+#include "core/qelcorvix_export.h"
 
 // The Windows POINT and RECT records (declared by <windows.h>). Only named here, so that these
 // headers bring in none of the Windows macros; callers that convert include <windows.h>.

@@ -1,4 +1,4 @@
-#include "MathTables.h"
+#include "core/geometry/MathTables.h"
 
 #include <cfloat>
 #include <cmath>

@@ -8,9 +8,9 @@
 #include <cmath>
 #include <cstdint>
 
-#include "FourierSpline.h"
-#include "NumericHelpers.h"
-#include "qelcorvix_export.h"
+#include "core/geometry/FourierSpline.h"
+#include "core/geometry/NumericHelpers.h"
+#include "core/qelcorvix_export.h"
 
 // Float constants.
 QELCORVIX_API extern const float REAL_ROUNDS;

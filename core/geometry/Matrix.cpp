@@ -1,5 +1,5 @@
 // Matrices: products, comparisons, determinants, cofactors and inverses.
-#include "Matrix.h"
+#include "core/geometry/Matrix.h"
 
 C22Matrix C22Matrix::Inverse() const {
   // No test of the determinant: a singular matrix gives infinite elements.

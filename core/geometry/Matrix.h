@@ -4,8 +4,8 @@
 // a point p transformed by M is p * M, and A * B applies A first, then B.
 // Nothing is reported: a singular matrix inverts to infinities or not-a-numbers, so callers
 // that can meet one test Determinant first.
-#include "FloatVector.h"
-#include "qelcorvix_export.h"
+#include "core/geometry/FloatVector.h"
+#include "core/qelcorvix_export.h"
 
 class QELCORVIX_API C22Matrix {
 public:

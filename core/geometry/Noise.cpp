@@ -1,4 +1,4 @@
-#include "Noise.h"
+#include "core/geometry/Noise.h"
 
 #include <cfloat>
 #include <cmath>
@@ -8,7 +8,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "MathTables.h"
+#include "core/geometry/MathTables.h"
 
 // The words of gnoise32_, also used to build the pre-rotated tables of the lattice hash.
 #define CORVIX_NOISE_WORDS \

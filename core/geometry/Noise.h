@@ -5,9 +5,9 @@
 //
 // Everything derives from the fixed word table gnoise32_, which the random generator (Random.h)
 // mixes as well. CRandom inherits these functions, so callers write CRandom::noise_ and so on.
-#include "FloatVector.h"
-#include "IntVector.h"
-#include "qelcorvix_export.h"
+#include "core/geometry/FloatVector.h"
+#include "core/geometry/IntVector.h"
+#include "core/qelcorvix_export.h"
 
 // The 64 words that the generator and the lattice hash mix. Fixed for the life of the library.
 QELCORVIX_API extern const unsigned long gnoise32_[64];

@@ -1,10 +1,10 @@
 // Small numeric helpers: divisions, statistics, splits, curve shaping and rays.
-#include "NumericHelpers.h"
+#include "core/geometry/NumericHelpers.h"
 
 #include <cmath>
 
-#include "FloatVector.h"
-#include "MathTables.h"
+#include "core/geometry/FloatVector.h"
+#include "core/geometry/MathTables.h"
 
 namespace {
 

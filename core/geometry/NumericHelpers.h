@@ -5,8 +5,8 @@
 // procedural texturing and the ray helpers of a small ray tracer.
 // CMath derives from this class, so every helper is also reachable as CMath::name.
 // Pure functions: none keeps state.
-#include "IntRange.h"
-#include "qelcorvix_export.h"
+#include "core/geometry/IntRange.h"
+#include "core/qelcorvix_export.h"
 
 class C3lVector;
 

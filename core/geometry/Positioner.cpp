@@ -1,10 +1,10 @@
-#include "Positioner.h"
+#include "core/geometry/Positioner.h"
 
 #include <cstring>
 
-#include "CorvixStatus.h"
-#include "ResourceEnv.h"
-#include "Subscriber.h"
+#include "core/runtime/status/CorvixStatus.h"
+#include "core/runtime/resources/ResourceEnv.h"
+#include "core/runtime/spool/Subscriber.h"
 
 const char kCPositionerResType[] = "posi";
 

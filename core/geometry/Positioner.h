@@ -9,13 +9,13 @@
 //   0 "posi" | 4 "0100" | 8..23 not interpreted | 24 DPos x, y | 32 SPos x, y | 40 DSize x, y |
 //   48 SSize x, y | 56 Align x, y (32-bit IEEE floats) | 64 flags: bit 0 FixXSize, 1 FixYSize,
 //   2 FixXPos, 3 FixYPos
-#include "FloatRect.h"
-#include "FloatVector.h"
-#include "IntRect.h"
-#include "IntVector.h"
-#include "MemPool.h"
-#include "SpoolMem.h"
-#include "qelcorvix_export.h"
+#include "core/geometry/FloatRect.h"
+#include "core/geometry/FloatVector.h"
+#include "core/geometry/IntRect.h"
+#include "core/geometry/IntVector.h"
+#include "core/runtime/memory/MemPool.h"
+#include "core/runtime/spool/SpoolMem.h"
+#include "core/qelcorvix_export.h"
 
 class CResourceEnv;
 

@@ -1,10 +1,10 @@
-#include "Random.h"
+#include "core/geometry/Random.h"
 
 #include <cmath>
 #include <cstring>
 
-#include "MathTables.h"
-#include "MemBlock.h"
+#include "core/geometry/MathTables.h"
+#include "core/runtime/memory/MemBlock.h"
 
 CRndSeed CRandom::gs;
 float CRandom::gaussianSpare = 0.0f;

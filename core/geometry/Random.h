@@ -6,11 +6,11 @@
 //            reals, unit vectors and rotations, arrays, shuffles) and the keyed scrambler
 //            crypt_. It also carries the lattice noise and cell functions of CLatticeNoise.
 //            CRandom::gs is the global seed of callers that keep none of their own.
-#include "FloatVector.h"
-#include "Matrix.h"
-#include "MemPool.h"
-#include "Noise.h"
-#include "qelcorvix_export.h"
+#include "core/geometry/FloatVector.h"
+#include "core/geometry/Matrix.h"
+#include "core/runtime/memory/MemPool.h"
+#include "core/geometry/Noise.h"
+#include "core/qelcorvix_export.h"
 
 class CMemBlock;
 class CRandom;

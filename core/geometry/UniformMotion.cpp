@@ -1,8 +1,8 @@
-#include "UniformMotion.h"
+#include "core/geometry/UniformMotion.h"
 
 #include <cmath>
 
-#include "Random.h"
+#include "core/geometry/Random.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 // Every random draw comes from the global seed CRandom::gs.
 #include <cstdint>
 
-#include "FloatRange.h"
-#include "MemPool.h"
-#include "qelcorvix_export.h"
+#include "core/geometry/FloatRange.h"
+#include "core/runtime/memory/MemPool.h"
+#include "core/qelcorvix_export.h"
 
 class QELCORVIX_API CUniMotion : public CBaseObject {
  public:

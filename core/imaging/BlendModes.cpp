@@ -1,2 +1,2 @@
 // The blend modes are inline; including them here emits the copies the library exports.
-#include "BlendModes.h"
+#include "core/imaging/BlendModes.h"

@@ -9,7 +9,7 @@
 // The channel masks take the named channels from s (FS) or mix them by a (plain, also under the
 // underscore name); other channels and alpha come from d.
 // Every function is inline, so loops over lines of pixels vectorise, and also exported.
-#include "PixelHelpers.h"
+#include "core/imaging/PixelHelpers.h"
 
 namespace pixmath {
 

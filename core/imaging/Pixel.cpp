@@ -1,6 +1,6 @@
 // Out-of-line parts of the pixel values: composition from two renderings, the CMYK separation
 // of 16-bit colours and the combine modes on lines of 16-bit pixels.
-#include "Pixel.h"
+#include "core/imaging/Pixel.h"
 
 namespace {
 

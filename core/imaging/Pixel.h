@@ -12,16 +12,7 @@
 // exact for w in 0..256 (w = 0 gives d, w = 256 gives s).
 #include <type_traits>
 
-#include "qelcorvix_export.h"
-
-// Free inline functions that the library also exports out of line. Inside the library they
-// carry dllexport so that a copy is emitted and exported; other modules compile them inline
-// (GCC ignores dllimport on inline functions, with a warning).
-#if defined(QELCORVIX_BUILD)
-#define QELCORVIX_INLINE_API __declspec(dllexport) inline
-#else
-#define QELCORVIX_INLINE_API inline
-#endif
+#include "core/qelcorvix_export.h"
 
 namespace pixmath {
 

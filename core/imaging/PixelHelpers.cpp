@@ -1,2 +1,2 @@
 // The pixel helpers are inline; including them here emits the copies the library exports.
-#include "PixelHelpers.h"
+#include "core/imaging/PixelHelpers.h"

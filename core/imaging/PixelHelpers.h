@@ -2,7 +2,7 @@
 // Small functions on 32-bit pixel words (0xAARRGGBB): scaling, screening and fading by a
 // weight, packed weighted blends, matting from two renderings and the two icon functions.
 // They keep no state; each is inline and also exported by the library.
-#include "Pixel.h"
+#include "core/imaging/Pixel.h"
 
 namespace pixmath {
 
