@@ -8,7 +8,8 @@
 //                     the table's 32-byte header.
 //  CMaintainer<T>:    guard that puts a variable's value back at the end of a scope.
 // Rows are reached only while the block is held (a CHolder); the row operations hold it
-// themselves. Rows are moved by bytes, so T must be relocatable that way.
+// themselves. Rows are moved by bytes, so T must be relocatable that way. A table that is not
+// valid (its subscription failed) fails every row operation: its rows could never be stored.
 //
 // Stored header (the header entry), 32 bytes, every word big-endian:
 //   0 unit size (must equal sizeof(T)), 4 capacity (rows), 8 grow step, 12 used rows,
@@ -73,6 +74,7 @@ class CSpoolDynTable : public CSpoolTableT<T> {
   // Appends n rows, each a copy of *fill (a null fill leaves them as they are). A table that must
   // grow adds max(grow step, shortfall) rows; with grow step 0 it refuses and nothing changes.
   unsigned char InsertEntries(const T* fill, unsigned long n) {
+    if (!this->IsValid()) return 0;
     if (n == 0) return 1;
     unsigned long needed;
     if (!CorvixSizeSum(used, n, needed)) return 0;
@@ -93,7 +95,7 @@ class CSpoolDynTable : public CSpoolTableT<T> {
 
   // Removes up to n rows from index on; the rows behind them move down.
   unsigned char RemoveEntries(unsigned long index, unsigned long n) {
-    if (index >= used) return 0;
+    if (!this->IsValid() || index >= used) return 0;
     if (n > used - index) n = used - index;
     if (n == 0) return 1;
     unsigned long behind = used - index - n;
@@ -107,7 +109,7 @@ class CSpoolDynTable : public CSpoolTableT<T> {
 
   // Starts a scan at row 0 (the caller ends it with EndScan).
   unsigned char FirstEntry(CIterator& iterator) {
-    if (used == 0) return 0;
+    if (!this->IsValid() || used == 0) return 0;
     iterator.SetIndex(0);
     ++scanCount;
     return 1;
@@ -115,7 +117,7 @@ class CSpoolDynTable : public CSpoolTableT<T> {
 
   // The next row; fails on the last row (and on a table emptied during the scan).
   unsigned char NextEntry(CIterator& iterator) const {
-    if (used == 0 || iterator.Index() >= used - 1) return 0;
+    if (!this->IsValid() || used == 0 || iterator.Index() >= used - 1) return 0;
     iterator.SetIndex(iterator.Index() + 1);
     return 1;
   }
@@ -123,7 +125,7 @@ class CSpoolDynTable : public CSpoolTableT<T> {
   // The first row from 0 on that compare reports equal to key.
   template <class K>
   unsigned char FindEntry(const K* key, unsigned long& index, CCompareProc<K> compare) {
-    if (used == 0) return 0;
+    if (!this->IsValid() || used == 0) return 0;
     ++scanCount;
     CIterator iterator;
     unsigned char found = FindNextEntry(key, iterator, compare);
@@ -135,7 +137,7 @@ class CSpoolDynTable : public CSpoolTableT<T> {
   // The first row from the iterator's index on that compare reports equal to key.
   template <class K>
   unsigned char FindNextEntry(const K* key, CIterator& iterator, CCompareProc<K> compare) {
-    if (iterator.Index() >= used) return 0;
+    if (!this->IsValid() || iterator.Index() >= used) return 0;
     CHolder holder(this, 0, 0, nullptr, 1);
     if (!holder.IsHeld()) return 0;
     for (unsigned long i = iterator.Index(); i < used; ++i) {
