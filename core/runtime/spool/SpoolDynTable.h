@@ -209,23 +209,13 @@ class CSdtParms : public CSuParms {
   static CSmStorageProc DefaultStorageP() { return static_cast<CSmStorageProc>(&CSdtParms<T>::StorageP); }
 
  private:
-  static void PutWord(char* at, unsigned long value) {
-    unsigned long stored = CorvixByteFlip_(value);
-    CMemPool::MemCopy(at, &stored, 4);
-  }
-  static unsigned long GetWord(const char* at) {
-    unsigned long stored;
-    CMemPool::MemCopy(&stored, at, 4);
-    return CorvixByteFlip_(stored);
-  }
-
   static bool FillHeader(CSpoolDynTable<T>* table, CMemBlock* header) {
     if (!header || header->Size() < kHeaderSize) return false;
     char* bytes = header->Get();
-    PutWord(bytes + 0, table->BytesPerUnit());
-    PutWord(bytes + 4, table->TotalUnits());
-    PutWord(bytes + 8, table->growStep);
-    PutWord(bytes + 12, table->used);
+    CorvixPutBE32_(bytes + 0, table->BytesPerUnit());
+    CorvixPutBE32_(bytes + 4, table->TotalUnits());
+    CorvixPutBE32_(bytes + 8, table->growStep);
+    CorvixPutBE32_(bytes + 12, table->used);
     return true;
   }
 
@@ -237,10 +227,10 @@ class CSdtParms : public CSuParms {
       return false;
     }
     const char* bytes = header->Get();
-    unsigned long unitSize = GetWord(bytes + 0);
-    unsigned long capacity = GetWord(bytes + 4);
-    unsigned long growStep = GetWord(bytes + 8);
-    unsigned long used = GetWord(bytes + 12);
+    unsigned long unitSize = CorvixGetBE32_(bytes + 0);
+    unsigned long capacity = CorvixGetBE32_(bytes + 4);
+    unsigned long growStep = CorvixGetBE32_(bytes + 8);
+    unsigned long used = CorvixGetBE32_(bytes + 12);
     if (unitSize != sizeof(T) || capacity < used) {
       table->SetSmResult(kErrInvalidParameter);
       return false;
