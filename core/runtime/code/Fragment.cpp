@@ -126,29 +126,29 @@ long CopyReferencePart(const char*& p, char* out) {
 // ---------------------------------------------------------------------------------------------
 // CFragment
 
-CFragment::CFragment(long& status, const char* fragmentName, CIxText& searchPath, unsigned char tell)
+// The part of construction that does not depend on where the library is looked for: the name and
+// the symbol table, with status 0 when the name is fit to look for.
+CFragment::CFragment(long& status, const char* fragmentName)
     : module(nullptr),
       name(),
       data(),
       symbols(CSymTabCreation(CSymTabCreation::DefaultSystem(), CDynParms(0, 32)), CSymTabParms()),
       linked(0),
       valid(0) {
-  Construct(status, fragmentName);
-  if (status) return;
-  status = LinkLibrary(fragmentName, searchPath, tell);
+  status = kErrFailedCreation;
+  if (fragmentName) std::memcpy(name, fragmentName, strnlen(fragmentName, kMaxNameLength));
+  if (symbols.IsValid()) status = CheckName(fragmentName);
+}
+
+CFragment::CFragment(long& status, const char* fragmentName, CIxText& searchPath, unsigned char tell)
+    : CFragment(status, fragmentName) {
+  if (!status) status = LinkLibrary(fragmentName, searchPath, tell);
   valid = status == 0;
 }
 
 CFragment::CFragment(long& status, const char* fragmentName, const char* folder, unsigned char tell)
-    : module(nullptr),
-      name(),
-      data(),
-      symbols(CSymTabCreation(CSymTabCreation::DefaultSystem(), CDynParms(0, 32)), CSymTabParms()),
-      linked(0),
-      valid(0) {
-  Construct(status, fragmentName);
-  if (status) return;
-  status = LinkLibrary(fragmentName, folder, tell);
+    : CFragment(status, fragmentName) {
+  if (!status) status = LinkLibrary(fragmentName, folder, tell);
   valid = status == 0;
 }
 
@@ -156,13 +156,6 @@ CFragment::CFragment(long& status, const char* fragmentName, const char* folder,
 CFragment::~CFragment() {
   UnlinkLibrary();
   valid = 0;
-}
-
-void CFragment::Construct(long& status, const char* fragmentName) {
-  status = kErrFailedCreation;
-  if (fragmentName) std::memcpy(name, fragmentName, strnlen(fragmentName, kMaxNameLength));
-  if (!symbols.IsValid()) return;
-  status = CheckName(fragmentName);
 }
 
 long CFragment::CheckName(const char* fragmentName) {

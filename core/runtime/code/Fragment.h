@@ -102,7 +102,7 @@ class QELCORVIX_API CFragment : public CBaseObject {
   const char* version_();
 
  private:
-  void Construct(long& status, const char* fragmentName);
+  CFragment(long& status, const char* name);
   // One folder's candidate: 0 with out set when the library is there; -43 when it is not;
   // -120 when the folder is not a place to look; other statuses are failures.
   long TryFolder(CFileSp& out, const char* folder, const char* fragmentName);
