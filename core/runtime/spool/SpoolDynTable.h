@@ -2,6 +2,7 @@
 // Spool dynamic tables: growable arrays of fixed-size rows in one spool block, so that they can
 // be written to a composite file, purged under memory pressure and restored.
 //  CStCreationT<T>, CSpoolTableT<T>: a spool table whose unit is a T.
+//  CStScannerT<T>:    the scanner of such a table.
 //  CSpoolDynTable<T>: the growable table (grow step, used rows, scan count).
 //  CSdtCreation<T>:   its creation record: the system and the sizing (initial rows, grow rows).
 //  CSdtParms<T>:      its subscription parameters, with the default storage procedure that keeps
@@ -40,6 +41,17 @@ class CSpoolTableT : public CSpoolTable {
   }
 
   T* GetT() const { return reinterpret_cast<T*>(Get()); }
+};
+
+// The scanner of a table of T (CSpoolTableT<T>): units of one T, the first one typed.
+template <class T>
+class CStScannerT : public CStScanner {
+ public:
+  CStScannerT(CSpoolTableT<T>* table, const CiRange* range = nullptr, unsigned char changed = 0,
+              unsigned char writeOnRelease = 0, CHolder::CErrorProc errorProc = nullptr)
+      : CStScanner(table, range, changed, writeOnRelease, errorProc) {}
+
+  T* GetT() const { return reinterpret_cast<T*>(B_()); }
 };
 
 template <class T>
