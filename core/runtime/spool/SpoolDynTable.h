@@ -47,9 +47,9 @@ class CSpoolTableT : public CSpoolTable {
 template <class T>
 class CStScannerT : public CStScanner {
  public:
-  CStScannerT(CSpoolTableT<T>* table, const CiRange* range = nullptr, unsigned char changed = 0,
-              unsigned char writeOnRelease = 0, CHolder::CErrorProc errorProc = nullptr)
-      : CStScanner(table, range, changed, writeOnRelease, errorProc) {}
+  // A table of T and then CStScanner's arguments (range, changed, write on release, error procedure).
+  template <class... TRest>
+  explicit CStScannerT(CSpoolTableT<T>* table, TRest... rest) : CStScanner(table, rest...) {}
 
   T* GetT() const { return reinterpret_cast<T*>(B_()); }
 };
