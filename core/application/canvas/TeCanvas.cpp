@@ -67,7 +67,7 @@ unsigned long BoundedLength(const char* text, unsigned long size) {
 
 // The filter's answer and words for an event message: the event is consumed (26) unless bit 0 of
 // Par1 is set.
-long EventAnswer(const CCFEntryParms& message) { return (message.Par1() & CTeCanvas::kTeNotConsumed) ? 0 : kErrHandled; }
+long EventAnswer(const CCFEntryParms& message) { return (message.Par1() & CTeCanvas::kTeNotConsumed) ? 0 : (long)kErrHandled; }
 
 }  // namespace
 
@@ -349,7 +349,7 @@ long CTeCanvas::HandleButtonDown(CPlatformData* event) {
     long status = TeResume();
     if (status) return err_ = status;
   }
-  CCFEntryParms message(0, kTeButton, (intptr_t)event, inside ? 0 : kTeOutside, 0, 0);
+  CCFEntryParms message(0, kTeButton, (intptr_t)event, inside ? 0 : (intptr_t)kTeOutside, 0, 0);
   long answer = TeFilter_(message);
   const long consumed = EventAnswer(message);
   if (answer == kTeEndEditing) return TeSuspend((long)message.Par2(), consumed, 0);
