@@ -8,11 +8,8 @@
 #include "core/application/WindowsEnv.h"
 #include "core/runtime/status/CorvixStatus.h"
 
-#if __has_include("core/application/canvas/Canvas.h")
 #include "core/application/canvas/Canvas.h"
 #include "core/application/canvas/TeCanvas.h"
-#define QELV_HAVE_CANVASES 1
-#endif
 
 const char CPlatform::classname[] = "corvix dispatcher [win32]";
 
@@ -37,23 +34,19 @@ void RealizeDrawDibPalette(HWND window) {
 }
 
 unsigned char RegisterCanvasClasses() {
-#ifdef QELV_HAVE_CANVASES
   if (!CCanvas::Register()) return 0;
   if (!CTeCanvas::Register()) {
     CCanvas::Unregister();
     return 0;
   }
   CTeCanvas::Initialize();
-#endif
   return 1;
 }
 
 void UnregisterCanvasClasses() {
-#ifdef QELV_HAVE_CANVASES
   CTeCanvas::Terminate();
   CTeCanvas::Unregister();
   CCanvas::Unregister();
-#endif
 }
 
 }  // namespace
