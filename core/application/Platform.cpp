@@ -162,13 +162,15 @@ void CPlatform::GreySystemMenu() {
   EnableMenuItem(system, SC_MAXIMIZE, MF_BYCOMMAND | MF_GRAYED);
 }
 
+// The windows go first: destroying them may still switch the priority class.
 unsigned char CPlatform::Terminate() {
+  if (initialized) {
+    DestroyAppWindows();
+    UnregisterCanvasClasses();
+    UnregisterClassA(classname, instance);
+    initialized = 0;
+  }
   RestorePriorityClass();
-  if (!initialized) return 1;
-  DestroyAppWindows();
-  UnregisterCanvasClasses();
-  UnregisterClassA(classname, instance);
-  initialized = 0;
   return 1;
 }
 
