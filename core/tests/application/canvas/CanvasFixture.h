@@ -10,6 +10,7 @@
 #include "core/application/Platform.h"
 #include "core/application/canvas/Canvas.h"
 #include "core/runtime/spool/SpoolSys.h"
+#include "testsupport/ResTestSupport.h"
 
 class CCanvasTestPlatform : public CPlatform {
  public:
@@ -33,25 +34,30 @@ class CCanvasTestPlatform : public CPlatform {
   CSpoolEnv* ownSpool = nullptr;
 };
 
-class CanvasFixture : public ::testing::Test {
+// Resource files come from the resource fixture's helpers; the application is a platform one.
+class CanvasFixture : public ResFixture {
  protected:
   void SetUp() override {
+    ASSERT_TRUE(folder.IsValid());
     CPlatform::SetMessageBoxProc(RecordBox);
     boxes().clear();
-    appl = new CCanvasTestPlatform;
-    ASSERT_TRUE(appl->IsValid());
-    ASSERT_NE(nullptr, appl->AppWindow());
+    platform = new CCanvasTestPlatform;
+    ASSERT_TRUE(platform->IsValid());
+    ASSERT_NE(nullptr, platform->AppWindow());
   }
   void TearDown() override {
     Pump();
-    delete appl;
-    appl = nullptr;
+    platform->SetResEnv(nullptr);
+    for (size_t i = envs.size(); i-- > 0;) delete envs[i];
+    envs.clear();
+    delete platform;
+    platform = nullptr;
     CPlatform::SetMessageBoxProc(nullptr);
   }
 
   // Runs the message pump until the queue is empty (a few passes, for messages that post more).
   void Pump() {
-    for (int pass = 0; pass < 4; ++pass) appl->Dispatch();
+    for (int pass = 0; pass < 4; ++pass) platform->Dispatch();
   }
 
   // The pixels of a window's client rectangle, 0x00RRGGBB each, row by row.
@@ -96,5 +102,40 @@ class CanvasFixture : public ::testing::Test {
     return IDOK;
   }
 
-  CCanvasTestPlatform* appl = nullptr;
+  CCanvasTestPlatform* platform = nullptr;
 };
+
+// Canvas records, big-endian as stored.
+inline std::string CanvRecord(const CiRect& rect, unsigned long flags, const C2Vector& anchor, const C2Vector& fraction,
+                              unsigned long colour, unsigned long options, const char* version = "0100") {
+  CBeBytes b;
+  b.Text("canv", 4).Text(version, 4).Text("", 16);
+  b.U32(rect.top).U32(rect.left).U32(rect.bottom).U32(rect.right).U32(flags);
+  b.F32(anchor.x).F32(anchor.y).F32(fraction.x).F32(fraction.y).U32(colour).U32(options);
+  return b.Str();
+}
+
+inline std::string ImcaRecord(long imageId, const char* imageName, const C2iVector& origin, unsigned long options) {
+  CBeBytes b;
+  b.Text("imca", 4).Text("0100", 4).Text("", 16).U32(imageId).Text(imageName, 32);
+  b.U32(origin.x).U32(origin.y).U32(options);
+  return b.Str();
+}
+
+struct CTecaFields {
+  unsigned long maxLength = 32000;
+  unsigned long flags = 0;
+  unsigned long modality = 0;
+  unsigned long points = 0;
+  unsigned long alignment = 0;
+  const char* face = "";
+};
+
+inline std::string TecaRecord(const CTecaFields& f) {
+  CBeBytes b;
+  b.Text("teca", 4).Text("0100", 4).Text("", 16);
+  b.U32(0).Text("", 32).U32(0).Text("", 32).Text("", 32).Text(f.face, 32).Text("", 64);
+  b.U32(0).U32(f.points).Text("", 8).U32(f.alignment).U32(0xFF000000ul).U32(f.maxLength).U32(f.modality);
+  b.U32(11).U32(12).U32(13).U32(14).U32(f.flags);
+  return b.Str();
+}

@@ -52,7 +52,7 @@ TEST_F(CanvasWindow, OpensMovesResizesAndCloses) {
   EXPECT_EQ(CiRect(100, 120, 150, 220), WindowRect(window));
   EXPECT_EQ(CiRect(0, 0, 50, 100), canvas->Local());
   EXPECT_NE(0, GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_TOOLWINDOW);
-  EXPECT_TRUE(appl->IsRCFSubscriber((intptr_t)canvas));
+  EXPECT_TRUE(platform->IsRCFSubscriber((intptr_t)canvas));
 
   canvas->MoveTo(C2iVector(300, 200));
   EXPECT_EQ(CiRect(200, 300, 250, 400), canvas->Destination());
@@ -67,7 +67,7 @@ TEST_F(CanvasWindow, OpensMovesResizesAndCloses) {
   EXPECT_FALSE(canvas->Visible());
   delete canvas;
   EXPECT_FALSE(IsWindow(window));
-  EXPECT_FALSE(appl->IsRCFSubscriber((intptr_t)canvas));
+  EXPECT_FALSE(platform->IsRCFSubscriber((intptr_t)canvas));
 }
 
 TEST_F(CanvasWindow, MinimisingTheApplicationHidesExactlyTheVisibleCanvases) {
@@ -91,12 +91,12 @@ TEST_F(CanvasWindow, MinimisingTheApplicationHidesExactlyTheVisibleCanvases) {
       switch (step) {
         case kShow: canvas.Show(0); break;
         case kHide: canvas.Hide(); break;
-        case kMinimise: SendMessageA(appl->AppWindow(), WM_SIZE, SIZE_MINIMIZED, 0); break;
-        case kRestore: SendMessageA(appl->AppMenuBar(), WM_SIZE, SIZE_RESTORED, 0); break;
+        case kMinimise: SendMessageA(platform->AppWindow(), WM_SIZE, SIZE_MINIMIZED, 0); break;
+        case kRestore: SendMessageA(platform->AppMenuBar(), WM_SIZE, SIZE_RESTORED, 0); break;
       }
     }
     EXPECT_EQ(c.visible, canvas.Visible() != 0) << c.what;
-    SendMessageA(appl->AppWindow(), WM_SIZE, SIZE_RESTORED, 0);
+    SendMessageA(platform->AppWindow(), WM_SIZE, SIZE_RESTORED, 0);
   }
 }
 
@@ -179,7 +179,7 @@ TEST_F(CanvasWindow, TakesTheCoverColourUnlessGivenOne) {
   CCanvas* cover = new CCanvas(CiRect(-2, -2, -1, -1), 0, kPopup, nullptr, 0x7fffffee);
   EXPECT_EQ(0xFF000000ul, cover->BkColor().Word);
   cover->SetBkColor(grey);
-  appl->SetCover(cover);
+  platform->SetCover(cover);
   CCanvas plain(CiRect(10, 10, 20, 20), 0, kPopup, nullptr, 100);
   CCanvas coloured(CiRect(10, 10, 20, 20), 0, kPopup, &green, 100);
   EXPECT_EQ(grey.Word, plain.BkColor().Word);
@@ -224,9 +224,9 @@ TEST_F(CanvasWindow, ASecondRegistrationReusesOrReplacesTheClass) {
 }
 
 TEST_F(CanvasWindow, ASecondApplicationInTheSameProcessMakesCanvases) {
-  delete appl;
-  appl = new CCanvasTestPlatform;  // registers the classes again
-  ASSERT_TRUE(appl->IsValid());
+  delete platform;
+  platform = new CCanvasTestPlatform;  // registers the classes again
+  ASSERT_TRUE(platform->IsValid());
   CCanvas canvas(CiRect(10, 10, 20, 20), 1, kPopup, nullptr, 100);
   EXPECT_TRUE(canvas.IsValid());
   EXPECT_TRUE(canvas.Visible());
