@@ -19,6 +19,7 @@
 class CFile;
 class CImNavigator;
 class CImPlatformData;
+class CShadowData;
 
 extern QELCORVIX_API const char kCImageResType[];  // "ImageIV32ARGB"
 
