@@ -282,7 +282,7 @@ class QELCORVIX_API CImage : public CSpoolGridT<CImVector> {
 
   // Shadows and glows (ImageShadow.cpp). MakeShadow answers a new image that the caller owns,
   // or null; creation receives its size.
-  CImage* MakeShadow(CImCreation& creation, const CImParms& parms, const class CShadowData& data);
+  CImage* MakeShadow(CImCreation& creation, const CImParms& parms, const CShadowData& data);
   unsigned char ApplyInAlphaShadowIVs(CImage* shadow);
   unsigned char ApplyInAlphaShadowIVs(unsigned long k, CImage* shadow);
   unsigned char ApplyCompressedShadowIVs(CImage* shadow);
