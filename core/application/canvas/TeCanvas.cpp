@@ -370,9 +370,13 @@ long CTeCanvas::KeyShortcut(CPlatformData* event, long answer, bool& handled) {
   if (!command && !event->ControlWasDown() && !event->OptionWasDown()) return 0;
   handled = true;
   if (!command) return 0;
-  unsigned long letter = event->IsKeyMsg() ? event->KeyCode() : event->CharCode();
-  if (letter >= 'a' && letter <= 'z') letter -= 'a' - 'A';
-  if (!event->IsKeyMsg() && !event->IsCharMsg()) letter = 0;
+  unsigned long letter = 0;
+  if (event->IsKeyMsg()) {
+    letter = event->KeyCode();  // 'a' to 'z' are other keys here (F1 to F11, numeric pad)
+  } else if (event->IsCharMsg()) {
+    letter = event->CharCode();
+    if (letter >= 'a' && letter <= 'z') letter -= 'a' - 'A';
+  }
   switch (letter) {
     case 'V':
       if (!noClipboard) TePaste(0);

@@ -195,3 +195,71 @@ TEST_F(TeCanvas, KeyClasses) {
   EXPECT_TRUE(CTeCanvas::TePassiveCode(VK_BACK, 0));
   EXPECT_FALSE(CTeCanvas::TePassiveCode('A', 'a'));
 }
+
+TEST_F(TeCanvas, SuspendsInTheBackgroundAndResumesWhenBack) {
+  CTeCanvas canvas;
+  Begin(canvas, CTecaFields());
+  SendMessageA(platform->AppWindow(), WM_ACTIVATEAPP, FALSE, 0);
+  EXPECT_FALSE(canvas.TeInProgress());
+  EXPECT_TRUE(canvas.TeResumePending());
+  EXPECT_TRUE(HeardAny(CTeCanvas::kTeSuspended, CTeCanvas::kTeBackground));
+  EXPECT_EQ(0, canvas.TeResume());  // still in the background: only remembered
+  EXPECT_FALSE(canvas.TeInProgress());
+  SendMessageA(platform->AppWindow(), WM_ACTIVATEAPP, TRUE, 0);
+  EXPECT_TRUE(canvas.TeInProgress());
+  EXPECT_EQ(&canvas, CTeCanvas::TeCurrent());
+}
+
+TEST_F(TeCanvas, ModalLoopsSuspendAndResumeByLevel) {
+  CTeCanvas outer, inner;
+  Begin(outer, CTecaFields(), 1);
+  CTecaFields modal;
+  modal.modality = 1;
+  const CiRect rect(300, 100, 330, 400);
+  ASSERT_TRUE(Put(env, "canv", 2, "modal", CanvRecord(CiRect(0, 0, 0, 0), 0, C2Vector(0, 0), C2Vector(1, 1), 0, 0)));
+  ASSERT_TRUE(Put(env, "teca", 2, "modal", TecaRecord(modal)));
+  ASSERT_EQ(0, inner.TeBegin(*env, 2, nullptr, &rect));
+  EXPECT_EQ(0, inner.TeResume());  // another level: pending
+  EXPECT_FALSE(inner.TeInProgress());
+  EXPECT_TRUE(inner.TeResumePending());
+  platform->BeginModality();
+  EXPECT_FALSE(outer.TeInProgress());
+  EXPECT_TRUE(inner.TeInProgress());
+  EXPECT_EQ(&inner, CTeCanvas::TeCurrent());
+  inner.TeEnd();
+  platform->EndModality();
+  EXPECT_EQ(0, outer.TeResume());
+  EXPECT_TRUE(outer.TeInProgress());
+}
+
+TEST_F(TeCanvas, ControlShortcutsCompareKeysOnKeyDown) {
+  struct {
+    const char* what;
+    unsigned long flags;
+    UINT key;
+    const char* text;
+  } cases[] = {
+      {"Control+V pastes", 0, 'V', "abzz"},
+      {"Control+F7 is no paste", 0, VK_F7, "ab"},
+      {"Control+V without clipboard keys", CTeCanvas::kTeFlagNoClipboard, 'V', "ab"},
+  };
+  long id = 1;
+  for (const auto& c : cases) {
+    CTeCanvas canvas;
+    CTecaFields fields;
+    fields.flags = c.flags;
+    Begin(canvas, fields, id++);
+    canvas.TeSet("ab", 0);
+    canvas.TeSelectEnd();
+    PutOnClipboard(canvas.DestWindow(), "zz");
+    keybd_event(VK_CONTROL, 0, 0, 0);
+    Pump();
+    CPlatformData event(canvas.DestWindow(), WM_KEYDOWN, c.key, 1, 0);
+    event.SetMessage0(c.key);
+    event.SetMessage1(c.key);
+    canvas.HandleKeyDown(&event);
+    keybd_event(VK_CONTROL, 0, KEYEVENTF_KEYUP, 0);
+    Pump();
+    EXPECT_EQ(c.text, Text(canvas)) << c.what;
+  }
+}
