@@ -327,6 +327,10 @@ class QELCORVIX_API CImage : public CSpoolGridT<CImVector> {
                              const CImVector64& after);
   static void Blur64ScanA_(CImVector64* first, unsigned long m, unsigned long stride, const CImVector64& before,
                            const CImVector64& after);
+
+  // The rectangle of a shadow's mask: the logical area moved by the offset and grown by twice
+  // the radius on every side, one column wider when its width is a multiple of 16.
+  static CiRect ShadowMaskArea_(const CiRect& logicalArea, const CShadowData& data);
 };
 
 class QELCORVIX_API CImParms : public CSuParms {
