@@ -10,6 +10,13 @@ namespace {
 
 typedef std::vector<unsigned char> CBytes;
 
+// An image of a table of cases: its size and every pixel.
+struct SPictureCase {
+  const char* name;
+  unsigned long width, rows;
+  std::function<unsigned long(unsigned long, unsigned long)> pixel;
+};
+
 class ArleTest : public ::testing::Test {
  protected:
   CBytes Compress(CImage* image) {
@@ -81,11 +88,7 @@ TEST_F(ArleTest, PlanesAreCodedAsTheirWorkedExamplesSay) {
 }
 
 TEST_F(ArleTest, ExpandingWhatWasCompressedGivesTheImageBack) {
-  struct Case {
-    const char* name;
-    unsigned long width, rows;
-    std::function<unsigned long(unsigned long, unsigned long)> pixel;
-  } cases[] = {
+  const SPictureCase cases[] = {
       {"random", 37, 23, [](unsigned long x, unsigned long y) { return TestNoise(x, y, 1); }},
       {"gradient", 64, 16, [](unsigned long x, unsigned long y) { return 0xFF000000ul | (x << 16) | (y << 8) | (x ^ y); }},
       {"one pixel", 1, 1, [](unsigned long, unsigned long) { return 0x12345678ul; }},
@@ -95,7 +98,7 @@ TEST_F(ArleTest, ExpandingWhatWasCompressedGivesTheImageBack) {
        [](unsigned long x, unsigned long y) { return x < 100 ? 0x7F7F7F7Ful : TestNoise(x, y, 2); }},
       {"empty", 0, 4, [](unsigned long, unsigned long) { return 0ul; }},
   };
-  for (const Case& c : cases) {
+  for (const SPictureCase& c : cases) {
     auto image = NewTestImage(&env, c.width, c.rows);
     ASSERT_TRUE(FillImage(image.get(), c.pixel)) << c.name;
     image->SetLogicalOrigin(C2iVector(3, -2));
@@ -153,11 +156,7 @@ CBytes ReferenceStream(const CPixelWords& pixels) {
 TEST_F(ArleTest, LargeImagesAreCodedAsTheDefinitionSays) {
   // Several strips of the coder, with runs and literal groups of every length across their
   // seams.
-  struct Case {
-    const char* name;
-    unsigned long width, rows;
-    std::function<unsigned long(unsigned long, unsigned long)> pixel;
-  } cases[] = {
+  const SPictureCase cases[] = {
       {"runs of growing length", 509, 37,
        [](unsigned long x, unsigned long y) {
          const unsigned long i = y * 509 + x;
@@ -167,7 +166,7 @@ TEST_F(ArleTest, LargeImagesAreCodedAsTheDefinitionSays) {
       {"noise with rare triples", 4099, 3, [](unsigned long x, unsigned long y) { return TestNoise(x, y, 9) & 0x03070F1Ful; }},
       {"uniform", 8193, 2, [](unsigned long, unsigned long) { return 0x12345678ul; }},
   };
-  for (const Case& c : cases) {
+  for (const SPictureCase& c : cases) {
     auto image = NewTestImage(&env, c.width, c.rows);
     ASSERT_TRUE(FillImage(image.get(), c.pixel)) << c.name;
     const CPixelWords pixels = ImageWords(image.get());
