@@ -10,25 +10,30 @@
 #include "core/imaging/ImageWalk.h"
 #include "core/runtime/memory/MemBlock.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 using imwalk::Pixel;
 
 namespace {
 
-// Lanes of 32 bits: one sample is alpha, red, green and blue, each a 16-bit value in its lane;
-// the drivers smooth kGroup lines side by side, one sample of each in a group of lanes.
+// Lanes of 32 bits: one sample is blue, green, red and alpha (the order of a pixel's bytes), each
+// a 16-bit value in its lane; the drivers smooth kGroup lines side by side, one sample of each in
+// a group of lanes.
 template <int N>
 struct CLanes {
   uint32_t c[N];
 };
 typedef CLanes<4> CWideSample;
-enum { kA = 0, kR = 1, kG = 2, kB = 3 };
+enum { kB = 0, kG = 1, kR = 2, kA = 3 };
 const int kGroup = 4;
 typedef CLanes<4 * kGroup> CGroupSample;
 
 // Which channels a blur changes: all ones in the lanes that stay as they were.
 const CWideSample kAll = {{0, 0, 0, 0}};
-const CWideSample kRGB = {{0xFFFFFFFFu, 0, 0, 0}};
-const CWideSample kAlpha = {{0, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu}};
+const CWideSample kRGB = {{0, 0, 0, 0xFFFFFFFFu}};
+const CWideSample kAlpha = {{0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0}};
 
 template <int N>
 CLanes<N> Repeated(const CWideSample& keep) {
@@ -41,7 +46,7 @@ CLanes<N> Repeated(const CWideSample& keep) {
 struct CNarrowAccess {
   typedef CImVector64 Sample;
   typedef CWideSample Lanes;
-  static CWideSample Load(const CImVector64& s) { return CWideSample{{s.A_(), s.R_(), s.G_(), s.B_()}}; }
+  static CWideSample Load(const CImVector64& s) { return CWideSample{{s.B_(), s.G_(), s.R_(), s.A_()}}; }
   static void Store(CImVector64& s, const CWideSample& v) {
     s.AR = (v.c[kA] << 16) | v.c[kR];
     s.GB = (v.c[kG] << 16) | v.c[kB];
@@ -65,6 +70,22 @@ inline L Smoothed(const L& previous, const L& current, const L& next, uint32_t r
   }
   return out;
 }
+
+#if defined(__SSE2__)
+template <>
+inline CGroupSample Smoothed(const CGroupSample& previous, const CGroupSample& current, const CGroupSample& next,
+                             uint32_t round, const CGroupSample& keep) {
+  CGroupSample out;
+  const __m128i r = _mm_set1_epi32(static_cast<int>(round));
+  for (int q = 0; q < kGroup; ++q) {
+    auto at = [q](const CGroupSample& g) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(g.c + 4 * q)); };
+    const __m128i c = at(current), k = at(keep);
+    const __m128i v = _mm_srli_epi32(_mm_add_epi32(_mm_add_epi32(at(previous), _mm_add_epi32(c, c)), _mm_add_epi32(at(next), r)), 2);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out.c + 4 * q), _mm_or_si128(_mm_andnot_si128(k, v), _mm_and_si128(k, c)));
+  }
+  return out;
+}
+#endif
 
 // One pass over a chain of m samples, stride apart: each becomes (previous + 2 current + next
 // + 2) >> 2 from the values before the pass; the first without the rounding term.
@@ -118,10 +139,10 @@ template <ECvt Mode>
 CWideSample Widen(Pixel p) {
   const uint32_t a = imwalk::A(p), r = imwalk::R(p), g = imwalk::G(p), b = imwalk::B(p);
   switch (Mode) {
-    case kCvtPremultiplied: return CWideSample{{a * 257, r * a, g * a, b * a}};
-    case kCvtRGB: return CWideSample{{0, r * 257, g * 257, b * 257}};
-    case kCvtAlpha: return CWideSample{{a * 257, 0, 0, 0}};
-    default: return CWideSample{{a * 257, r * 257, g * 257, b * 257}};
+    case kCvtPremultiplied: return CWideSample{{b * a, g * a, r * a, a * 257}};
+    case kCvtRGB: return CWideSample{{b * 257, g * 257, r * 257, 0}};
+    case kCvtAlpha: return CWideSample{{0, 0, 0, a * 257}};
+    default: return CWideSample{{b * 257, g * 257, r * 257, a * 257}};
   }
 }
 
@@ -173,9 +194,56 @@ void NarrowSamples(const CImVector64* src, Pixel* dst, unsigned long count, unsi
 
 // A group of up to kGroup lines, groupStride pixels apart, each count pixels stride apart, to
 // and from a line of group samples; missing lines repeat the last one and are not written.
+#if defined(__SSE2__)
+// The group's pixels at one position as 16 bytes, and back.
+inline __m128i LoadGroup(const Pixel* p, size_t groupStride, int lines) {
+  if (groupStride == 1 && lines == kGroup) return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  Pixel v[kGroup];
+  for (int j = 0; j < kGroup; ++j) v[j] = p[(j < lines ? j : lines - 1) * groupStride];
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(v));
+}
+inline void StoreGroup(__m128i bytes, Pixel* p, size_t groupStride, int lines) {
+  if (groupStride == 1 && lines == kGroup) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), bytes);
+    return;
+  }
+  Pixel v[kGroup];
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(v), bytes);
+  for (int j = 0; j < lines; ++j) p[j * groupStride] = v[j];
+}
+// 16-bit lanes of pixels 0 and 1 (low) and 2 and 3 (high) into the four samples.
+inline void StoreSample(__m128i low, __m128i high, CGroupSample& out) {
+  const __m128i zero = _mm_setzero_si128();
+  __m128i* d = reinterpret_cast<__m128i*>(out.c);
+  _mm_storeu_si128(d, _mm_unpacklo_epi16(low, zero));
+  _mm_storeu_si128(d + 1, _mm_unpackhi_epi16(low, zero));
+  _mm_storeu_si128(d + 2, _mm_unpacklo_epi16(high, zero));
+  _mm_storeu_si128(d + 3, _mm_unpackhi_epi16(high, zero));
+}
+// Bytes widened: c x 257, or with premultiplied colours c x a (alpha a x 257).
+inline __m128i Widened16(__m128i bytes16, bool premultiplied) {
+  const __m128i by257 = _mm_or_si128(bytes16, _mm_slli_epi16(bytes16, 8));
+  if (!premultiplied) return by257;
+  const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(bytes16, 0xFF), 0xFF);
+  const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+  return _mm_or_si128(_mm_and_si128(alphaLanes, by257), _mm_andnot_si128(alphaLanes, _mm_mullo_epi16(bytes16, alpha)));
+}
+#endif
+
 template <ECvt Mode>
 void WidenGroup(const Pixel* start, CGroupSample* dst, unsigned long count, size_t stride, size_t groupStride,
                 int lines) {
+#if defined(__SSE2__)
+  if (Mode == kCvtPlain || Mode == kCvtPremultiplied) {
+    const __m128i zero = _mm_setzero_si128();
+    for (unsigned long i = 0; i < count; ++i) {
+      const __m128i bytes = LoadGroup(start + i * stride, groupStride, lines);
+      StoreSample(Widened16(_mm_unpacklo_epi8(bytes, zero), Mode == kCvtPremultiplied),
+                  Widened16(_mm_unpackhi_epi8(bytes, zero), Mode == kCvtPremultiplied), dst[i]);
+    }
+    return;
+  }
+#endif
   for (unsigned long i = 0; i < count; ++i) {
     const Pixel* p = start + i * stride;
     for (int j = 0; j < kGroup; ++j) {
@@ -188,6 +256,18 @@ void WidenGroup(const Pixel* start, CGroupSample* dst, unsigned long count, size
 template <ECvt Mode>
 void NarrowGroup(const CGroupSample* src, Pixel* start, unsigned long count, size_t stride, size_t groupStride,
                  int lines) {
+#if defined(__SSE2__)
+  if (Mode == kCvtPlain) {
+    for (unsigned long i = 0; i < count; ++i) {
+      const __m128i* v = reinterpret_cast<const __m128i*>(src[i].c);
+      auto high = [v](int q) { return _mm_srli_epi32(_mm_loadu_si128(v + q), 8); };
+      const __m128i bytes =
+          _mm_packus_epi16(_mm_packs_epi32(high(0), high(1)), _mm_packs_epi32(high(2), high(3)));
+      StoreGroup(bytes, start + i * stride, groupStride, lines);
+    }
+    return;
+  }
+#endif
   const uint32_t* reciprocals = Reciprocals();
   for (unsigned long i = 0; i < count; ++i) {
     Pixel* p = start + i * stride;
