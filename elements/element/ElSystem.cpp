@@ -48,12 +48,14 @@ long CElSystem::Searched(long status) const {
   long CElSystem::Name(unsigned long& index, KeyType key, CElement*& found, unsigned char backwards) { \
     CExObject* object = nullptr;                                                                        \
     found = nullptr;                                                                                    \
-    return Found(Searched(CExSystem::Name(index, key, object, backwards)), object, found);                        \
+    long status = Searched(CExSystem::Name(index, key, object, backwards));                          \
+    return Found(status, object, found);                        \
   }                                                                                                     \
   long CElSystem::Name(KeyType key, CElement*& found, unsigned char backwards) {                        \
     CExObject* object = nullptr;                                                                        \
     found = nullptr;                                                                                    \
-    return Found(Searched(CExSystem::Name(key, object, backwards)), object, found);                               \
+    long status = Searched(CExSystem::Name(key, object, backwards));                                 \
+    return Found(status, object, found);                               \
   }
 
 QELV_EL_FIND(FindByName, const char*)
@@ -66,7 +68,8 @@ QELV_EL_FIND(FindByUserData, intptr_t)
 long CElSystem::Element(unsigned long index, CElement*& element) {
   CExObject* object = nullptr;
   element = nullptr;
-  return Found(ExObject(index, object), object, element);
+  long status = ExObject(index, object);
+  return Found(status, object, element);
 }
 
 long CElSystem::SetElement(unsigned long index, CElement* element, unsigned char dispose) {
