@@ -102,7 +102,7 @@ class QELCORVIX_API CFragment : public CBaseObject {
   const char* version_();
 
  private:
-  CFragment(long& status, const char* name);
+  void Construct(long& status, const char* fragmentName);
   // One folder's candidate: 0 with out set when the library is there; -43 when it is not;
   // -120 when the folder is not a place to look; other statuses are failures.
   long TryFolder(CFileSp& out, const char* folder, const char* fragmentName);
@@ -110,6 +110,8 @@ class QELCORVIX_API CFragment : public CBaseObject {
   long LoadAndEnter(const CFileSp& path, const char* fragmentName);
   long CallEntry(const char* exportName);
   const char* CallText(const char* exportName);
+  // What both public constructors do first: the name and the symbol table (see Construct).
+  CFragment(long& status, const char* name);
 
   void* module;  // the loaded library (HMODULE)
   char name[kNameSize];
