@@ -31,8 +31,9 @@ long TestComp::SaveToAttrString(zCMem& out, zCMem& scratch) {
   char header[64];
   if (zKeySearch::MakeEmbedString(header, sizeof header, "bin", static_cast<unsigned long>(blob.size())) != 0) return 21;
   std::string number = std::to_string(count);
+  // Binary data goes where the text's NUL stands.
   bool ok = out.AppendFromCString("zCTestComp::name::") && out.AppendFromCString(name.c_str()) &&
-            out.AppendFromCString(";blob::") &&
+            out.AppendFromCString(";blob::") && out.Resize(out.Size() - 1) &&
             out.AppendData(header, static_cast<unsigned long>(std::strlen(header)) + 1, nullptr) &&
             out.AppendData(blob.data(), static_cast<unsigned long>(blob.size()), ";count::") &&
             out.AppendFromCString(number.c_str()) && out.AppendFromCString(";;");
