@@ -58,7 +58,7 @@ class ZCPARMSERVER_API zCGridParm : public zCParm {
     unsigned short used;   // planes of this slot wanted
   };
 
-  struct SDescriptor {
+  struct ZCPARMSERVER_API SDescriptor {
     long width, height;    // the whole image in pixels
     CiRect bounds;         // the part that holds data
     CiRect area;           // the pixels asked for (GetImageInfo: bounds)

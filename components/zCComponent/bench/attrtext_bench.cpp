@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "components/zCComponent/tests/ComponentOfClass.h"
 #include "components/zCComponent/zCCompList.h"
 #include "components/zCComponent/zKeySearch.h"
 
@@ -20,12 +21,8 @@ const int kRuns = 5;
 const zEClass kBenchClass = 'bnch';
 const char* const kKeys[] = {"label::", "amount::", "angle::", "data::"};
 
-class BenchComp : public zCComponent {
+class BenchComp : public ComponentOfClass<kBenchClass> {
  public:
-  zEClass Class() override { return kBenchClass; }
-  long Type() override { return kBenchClass; }
-  zEClass DerivedFrom() override { return kCompClass; }
-  unsigned char IsDerivedFrom(zEClass cls) override { return cls == kCompClass; }
   unsigned long TotalLevels() override { return 2; }
   const char* ClassName(unsigned long level) override { return level ? "zCBenchComp" : zCComponent::ClassName(0); }
   const char* AttrKey(unsigned long level, unsigned long index) override {

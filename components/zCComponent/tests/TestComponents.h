@@ -6,21 +6,17 @@
 // ScopedClass registers a class procedure for the life of a test.
 #include <string>
 
-#include "components/zCComponent/zCComponent.h"
+#include "ComponentOfClass.h"
 
 const zEClass kTestCompClass = 'tcmp';
 const zEClass kTestOneClass = 'tone';
 
-class TestComp : public zCComponent {
+class TestComp : public ComponentOfClass<kTestCompClass> {
  public:
   static int live;
   TestComp() { ++live; }
   ~TestComp() override { --live; }
 
-  zEClass Class() override { return kTestCompClass; }
-  long Type() override { return kTestCompClass; }
-  zEClass DerivedFrom() override { return kCompClass; }
-  unsigned char IsDerivedFrom(zEClass cls) override { return cls == kCompClass; }
   unsigned long TotalLevels() override { return 2; }
   const char* ClassName(unsigned long level) override;
   const char* AttrKey(unsigned long level, unsigned long index) override;
@@ -35,15 +31,11 @@ class TestComp : public zCComponent {
   long count = 0;
 };
 
-class TestOne : public zCComponent {
+class TestOne : public ComponentOfClass<kTestOneClass> {
  public:
   static int live;
   TestOne() { ++live; }
   ~TestOne() override { --live; }
-  zEClass Class() override { return kTestOneClass; }
-  long Type() override { return kTestOneClass; }
-  zEClass DerivedFrom() override { return kCompClass; }
-  unsigned char IsDerivedFrom(zEClass cls) override { return cls == kCompClass; }
 
   static long ClassProc(const zCCompMsg& message, char*& result);
 };
