@@ -4,11 +4,11 @@
 
 namespace {
 
-const unsigned long kLowChannels = 0x00FF00FF;
-
 // All four channels: d + floor((s - d) w / 256), w in 0..256.
 unsigned long Mix(unsigned long d, unsigned long s, unsigned long w) {
-  return pixmath::PackedMix(s, d, w, kLowChannels) | (pixmath::PackedMix(s >> 8, d >> 8, w, kLowChannels) << 8);
+  CImVector mixed(d);
+  mixed.BlendARGB(w, CImVector(s));
+  return mixed.Word;
 }
 
 struct PlainSampler {
