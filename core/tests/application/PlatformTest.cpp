@@ -184,6 +184,40 @@ TEST_F(Platform, RecordsAnswerKeyAndCharacterCodes) {
   EXPECT_FALSE(plain.ShiftWasDown() || plain.ControlWasDown() || plain.OptionWasDown() || plain.CommandWasDown());
 }
 
+// The click that WaitClick waits for is eaten; in the background it does not wait at all.
+TEST_F(Platform, WaitClickEatsTheClickAndGivesUpInTheBackground) {
+  SRecorder r{"r", &trace};
+  appl->SubscribeToRCF(Id(r), RecorderP, 0);
+  PostMessageA(appl->AppWindow(), WM_LBUTTONDOWN, 0, MAKELPARAM(1, 1));
+  appl->WaitClick(1, 1, 0);
+  const std::string button = std::to_string(WM_LBUTTONDOWN);
+  EXPECT_EQ(std::vector<std::string>{"r:5:" + button}, trace);  // not sent as a button event
+  SendMessageA(appl->AppWindow(), WM_ACTIVATEAPP, 0, 0);
+  appl->WaitClick(0, 1, 1);
+  appl->WaitClick(1, 1, 1);
+  SendMessageA(appl->AppWindow(), WM_ACTIVATEAPP, 1, 0);
+}
+
+TEST_F(Platform, MenuBarShowsAtTheTopAndHidesOffTheScreen) {
+  EXPECT_TRUE(appl->MenuBarHidden());
+  RECT frame;
+  appl->ShowMenuBar();
+  appl->ShowMenuBar();
+  GetWindowRect(appl->AppMenuBar(), &frame);
+  EXPECT_EQ(-GetSystemMetrics(SM_CXDLGFRAME), frame.left);
+  EXPECT_EQ(-GetSystemMetrics(SM_CYDLGFRAME), frame.top);
+  EXPECT_FALSE(appl->MenuBarHidden());
+  EXPECT_EQ(0, appl->MenuBarRect().top);
+  EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), appl->MenuBarRect().right);
+  appl->HideMenuBar();
+  GetWindowRect(appl->AppMenuBar(), &frame);
+  EXPECT_EQ(-5000, frame.left);
+  EXPECT_TRUE(appl->MenuBarHidden());
+  CiRect desktop = appl->CorvixDesktop();
+  EXPECT_GE(desktop.right - desktop.left, 640);
+  EXPECT_GE(desktop.bottom - desktop.top, 480);
+}
+
 std::string Folder(const std::string& path) { return path.substr(0, path.find_last_of('\\') + 1); }
 
 // Paths resolve against the test program's folder, which the process keeps as it was.
