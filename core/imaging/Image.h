@@ -59,9 +59,9 @@ class QELCORVIX_API CImage : public CSpoolGridT<CImVector> {
   unsigned long Width() const { return UnitsPerRow(); }
   unsigned long Rows() const { return TotalRows(); }
 
-  // New geometry. The same width and height answer 1 at once. Without keep the pixels are
-  // dropped and made anew (0 when that fails; the image must not be held); with keep the pixels
-  // stay at their logical positions, the origin becomes (0, 0) (0 when the image is subscribed).
+  // New geometry. The same width and height answer 1 at once; a held image answers 0. Without
+  // keep the pixels are dropped and made anew (0 when that fails); with keep the pixels stay at
+  // their logical positions and the origin becomes (0, 0) (0 when the image is subscribed).
   // bytesPerRow 0 means 4 x width; the last argument is not used.
   unsigned char Resize(unsigned long width, unsigned long height, unsigned long bytesPerRow, unsigned char keep,
                        unsigned char unused);
