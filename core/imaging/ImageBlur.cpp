@@ -71,22 +71,6 @@ inline L Smoothed(const L& previous, const L& current, const L& next, uint32_t r
   return out;
 }
 
-#if defined(__SSE2__)
-template <>
-inline CGroupSample Smoothed(const CGroupSample& previous, const CGroupSample& current, const CGroupSample& next,
-                             uint32_t round, const CGroupSample& keep) {
-  CGroupSample out;
-  const __m128i r = _mm_set1_epi32(static_cast<int>(round));
-  for (int q = 0; q < kGroup; ++q) {
-    auto at = [q](const CGroupSample& g) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(g.c + 4 * q)); };
-    const __m128i c = at(current), k = at(keep);
-    const __m128i v = _mm_srli_epi32(_mm_add_epi32(_mm_add_epi32(at(previous), _mm_add_epi32(c, c)), _mm_add_epi32(at(next), r)), 2);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out.c + 4 * q), _mm_or_si128(_mm_andnot_si128(k, v), _mm_and_si128(k, c)));
-  }
-  return out;
-}
-#endif
-
 // One pass over a chain of m samples, stride apart: each becomes (previous + 2 current + next
 // + 2) >> 2 from the values before the pass; the first without the rounding term.
 template <class Access>
@@ -110,6 +94,67 @@ void SmoothChain(typename Access::Sample* first, unsigned long m, unsigned long 
   }
   Access::Store(first[static_cast<size_t>(m - 1) * stride], Smoothed(current, next, after, 2, keep));
 }
+
+#if defined(__SSE2__)
+// The same pass over group samples, held in registers: four registers of four lanes a sample.
+struct CGroupRegs {
+  __m128i q[kGroup];
+  void Load(const CGroupSample& g) {
+    for (int i = 0; i < kGroup; ++i) q[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(g.c + 4 * i));
+  }
+};
+
+template <bool Masked>
+inline void StoreSmoothed(CGroupSample& out, const CGroupRegs& previous, const CGroupRegs& current,
+                          const CGroupRegs& next, __m128i round, const CGroupRegs& keep) {
+  for (int i = 0; i < kGroup; ++i) {
+    const __m128i c = current.q[i];
+    __m128i v = _mm_srli_epi32(
+        _mm_add_epi32(_mm_add_epi32(previous.q[i], _mm_add_epi32(c, c)), _mm_add_epi32(next.q[i], round)), 2);
+    if (Masked) v = _mm_or_si128(_mm_andnot_si128(keep.q[i], v), _mm_and_si128(keep.q[i], c));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out.c + 4 * i), v);
+  }
+}
+
+template <bool Masked>
+void SmoothGroupChain(CGroupSample* first, unsigned long m, unsigned long stride, const CGroupSample& before,
+                      const CGroupSample& after, const CGroupSample& mask) {
+  const __m128i none = _mm_setzero_si128(), two = _mm_set1_epi32(2);
+  CGroupRegs previous, current, next, keep;
+  previous.Load(before);
+  current.Load(first[0]);
+  keep.Load(mask);
+  if (m == 1) {
+    next.Load(after);
+    StoreSmoothed<Masked>(first[0], previous, current, next, none, keep);
+    return;
+  }
+  next.Load(first[stride]);
+  StoreSmoothed<Masked>(first[0], previous, current, next, none, keep);
+  for (unsigned long i = 1; i + 1 < m; ++i) {
+    previous = current;
+    current = next;
+    next.Load(first[static_cast<size_t>(i + 1) * stride]);
+    StoreSmoothed<Masked>(first[static_cast<size_t>(i) * stride], previous, current, next, two, keep);
+  }
+  previous = current;
+  current = next;
+  next.Load(after);
+  StoreSmoothed<Masked>(first[static_cast<size_t>(m - 1) * stride], previous, current, next, two, keep);
+}
+
+template <>
+void SmoothChain<CWideAccess<CGroupSample>>(CGroupSample* first, unsigned long m, unsigned long stride,
+                                            const CGroupSample& before, const CGroupSample& after,
+                                            const CGroupSample& keep) {
+  bool masked = false;
+  for (uint32_t k : keep.c) masked = masked || k != 0;
+  if (masked)
+    SmoothGroupChain<true>(first, m, stride, before, after, keep);
+  else
+    SmoothGroupChain<false>(first, m, stride, before, after, keep);
+}
+#endif
 
 // The cascade over a line of n samples: strides min(radius, n - 1), then (s + 1) / 2 ... 1.
 template <class Access>
