@@ -179,6 +179,7 @@ class QELCORVIX_API CImage : public CSpoolGridT<CImVector> {
   unsigned char SetIVs(const T* value) {
     return SetIVs(value->Word);
   }
+  unsigned char SetIVs(const CImVector& value) { return SetIVs(value.Word); }
   unsigned char ZeroIVs() { return SetIVs(0ul); }
   unsigned char SetIVsRGB(unsigned long value);
   template <class T, class = typename std::enable_if<std::is_same<T, CImVector>::value>::type>
