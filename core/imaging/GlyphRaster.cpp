@@ -361,9 +361,9 @@ unsigned char COutlineFont::RasterizeGlyph(unsigned short glyph, const C2Vector&
   CRect b = GlyphBounds(glyph, origin, m);
   CiRect reach((long)(b.top - 2.0f), (long)(b.left - 2.0f), (long)(b.bottom + 2.0f), (long)(b.right + 2.0f));
 
-  CSgAcSaver saver(image);
   CiRect clipped = CiRect::Intersection(reach, image->LogicalActiveArea());
-  if (clipped.Empty() || !image->SetLogicalActiveArea(clipped)) return 1;
+  if (clipped.Empty()) return 1;
+  CSgAcSaver saver(image, clipped);
   CImNavigator navigator(image, nullptr, 1);
   if (!navigator.IsValid()) return 0;
   SScan s;

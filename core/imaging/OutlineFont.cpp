@@ -1,5 +1,6 @@
 #include "core/imaging/OutlineFont.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/application/Appl.h"
@@ -110,7 +111,7 @@ long GetSharedOutlineFont_(COutlineFont*& out, const CSuCreation& creation, cons
 // --- sections ---
 
 unsigned long COutlineFont::DataBytesNeeded() const {
-  unsigned long long bytes = kCMapBytes + 8ull * numGlyphs + 9ull * numPoints + (twoByte ? kTwoByteMapBytes : 0);
+  unsigned long long bytes = kCMapBytes + 8ull * numGlyphs + 9ull * numPoints + (twoByte ? (unsigned long long)kTwoByteMapBytes : 0ull);
   return bytes > 0xFFFFFFFFull ? 0xFFFFFFFFul : (unsigned long)bytes;
 }
 
