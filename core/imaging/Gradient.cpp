@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/imaging/Image.h"
 #include "core/runtime/files/CompositeFile.h"
 #include "core/runtime/status/CorvixStatus.h"
 
@@ -528,6 +529,79 @@ unsigned char CSpGradient::CvtTo65536x32(CImVector* table, unsigned long bits) {
                               : SDiffusion{128, 16, 4095, 0xF000, 0xFFF0F0F0};
   return WithSamples(0, [&](CImVector64* s) -> unsigned char {
     Diffuse(s, table, d);
+    return 1;
+  });
+}
+
+// --- images ---
+
+namespace {
+
+// Colour of a sample as a pixel: the high bytes of its channels.
+CImVector SampleColour(const CImVector64& s) { return (CImVector)s; }
+
+}  // namespace
+
+unsigned char CSpGradient::ComputeImage(CImage* image) {
+  if (!image) return 0;
+  return WithSamples(0, [&](CImVector64* s) -> unsigned char {
+    CImNavigator nav(image, nullptr, 1);
+    if (!nav.IsValid()) return 0;
+    const unsigned long W = nav.Width(), H = nav.Rows();
+    if (!W || !H) return 1;
+    CImVector* row0 = nav.Row(0);
+    for (unsigned long x = 0; x < W; ++x) row0[x] = SampleColour(s[(unsigned long)((512ull * x) / W)]);
+    for (unsigned long y = 1; y < H; ++y) std::memcpy(nav.Row(y), row0, W * sizeof(CImVector));
+    return 1;
+  });
+}
+
+unsigned char CSpGradient::ComputeImageAlpha(CImage* image) {
+  if (!image) return 0;
+  return WithSamples(0, [&](CImVector64* s) -> unsigned char {
+    CImNavigator nav(image, nullptr, 1);
+    if (!nav.IsValid()) return 0;
+    const unsigned long W = nav.Width(), H = nav.Rows();
+    if (!W || !H) return 1;
+    CImVector* row0 = nav.Row(0);
+    for (unsigned long x = 0; x < W; ++x) {
+      unsigned long v = 255 - High(s[(unsigned long)((512ull * x) / W)].A_());
+      row0[x] = CImVector(CImVector::MakeARGB(0, v, v, v));
+    }
+    for (unsigned long y = 1; y < H; ++y) std::memcpy(nav.Row(y), row0, W * sizeof(CImVector));
+    return 1;
+  });
+}
+
+// The strip over a checkerboard of squares of the given size (black first in even bands); a
+// square size of 0 is taken as 1.
+unsigned char CSpGradient::ComputeImageWithAlpha(CImage* image, unsigned long square) {
+  if (!image) return 0;
+  if (square == 0) square = 1;
+  return WithSamples(0, [&](CImVector64* s) -> unsigned char {
+    CImNavigator nav(image, nullptr, 1);
+    if (!nav.IsValid()) return 0;
+    const unsigned long W = nav.Width(), H = nav.Rows();
+    if (!W || !H) return 1;
+    for (unsigned long band = 0; band < 2 && band * square < H; ++band) {
+      CImVector* row = nav.Row(band * square);
+      for (unsigned long x = 0; x < W; ++x) {
+        CImVector c = SampleColour(s[(unsigned long)((512ull * x) / W)]);
+        unsigned long a = c.A_();
+        unsigned long sq = ((x / square) + band) % 2 ? 255 : 0;
+        unsigned long ch[3] = {c.R_(), c.G_(), c.B_()};
+        for (unsigned long& v : ch) {
+          if (a == 0) v = sq;
+          else if (a != 255) v = sq + (unsigned long)((((long)v - (long)sq) * (long)a) >> 8);
+        }
+        row[x] = CImVector(CImVector::MakeARGB(0, ch[0], ch[1], ch[2]));
+      }
+    }
+    for (unsigned long y = 0; y < H; ++y) {
+      unsigned long kind = (y / square) % 2;
+      unsigned long firstRow = kind * square;
+      if (y != firstRow) std::memcpy(nav.Row(y), nav.Row(firstRow), W * sizeof(CImVector));
+    }
     return 1;
   });
 }
