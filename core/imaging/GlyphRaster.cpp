@@ -380,7 +380,7 @@ unsigned char COutlineFont::RasterizeGlyph(unsigned short glyph, const C2Vector&
   const float ox = origin.x - (float)clipped.left + 1.0f, oy = origin.y - (float)clipped.top + 1.0f;
   // Glyphs of one-byte fonts may have more points than the local buffer holds.
   C2Vector points[kCachePoints];
-  CMemBlock many(count > kCachePoints ? count * (unsigned long)sizeof(C2Vector) : 0, nullptr);
+  CMemBlock many(count > kCachePoints ? count * (unsigned long)sizeof(C2Vector) : 0, CMemPool::Data());
   C2Vector* mapped = count > kCachePoints ? reinterpret_cast<C2Vector*>(many.Get()) : points;
   if (!mapped) {
     ReleaseBuffers();

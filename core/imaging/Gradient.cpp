@@ -65,7 +65,9 @@ class CSegmentWriter {
         lo[c] = std::max(lo[c], (v - 512.0 - c0) / (double)k);
         if (lo[c] > hi[c]) empty = true;
       }
-      if (empty) return i == kLast ? kLast : i - 1;
+      // Sample 512 that leaves no line ends the segment before it like any other sample, so
+      // the samples before it keep their values.
+      if (empty) return i - 1;
     }
   }
 
@@ -202,7 +204,7 @@ unsigned char CSpGradient::SpRead() {
   unsigned long stored = file->EntrySize(entry);
   if (stored == 0) return 1;
   if (!InResourceEnv()) return CSpoolMem::StorageP(this, kSmRead, nullptr);
-  CMemBlock form(stored, nullptr);
+  CMemBlock form(stored, CMemPool::Data());
   if (!form.IsValid()) {
     SetSmResult(kErrOutOfMemory);
     return 0;
@@ -247,7 +249,7 @@ unsigned char CSpGradient::SpRestore() {
 }
 
 CMemBlock* CSpGradient::Compress() {
-  CMemBlock* form = new CMemBlock(kMaxCompressedBytes, nullptr);
+  CMemBlock* form = new CMemBlock(kMaxCompressedBytes, CMemPool::Data());
   if (!form || !form->IsValid()) {
     delete form;
     return nullptr;
