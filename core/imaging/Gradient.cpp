@@ -164,10 +164,10 @@ CGradParms::CGradParms(unsigned char restore, const CResRef& reference, const CS
 
 // --- construction, range ---
 
-CSpGradient::CSpGradient(const CGradCreation& creation) : CSpoolTable(creation), rangeStart(0), rangeEnd(kLast) {}
+CSpGradient::CSpGradient(const CGradCreation& creation) : CSpoolTableT<CImVector64>(creation), rangeStart(0), rangeEnd(kLast) {}
 
 CSpGradient::CSpGradient(const CGradCreation& creation, const CGradParms& parms)
-    : CSpoolTable(creation, parms), rangeStart(0), rangeEnd(kLast) {}
+    : CSpoolTableT<CImVector64>(creation, parms), rangeStart(0), rangeEnd(kLast) {}
 
 unsigned char CSpGradient::SetRange(unsigned long start, unsigned long end) {
   if (start > end || end > kLast) return 0;
@@ -416,9 +416,9 @@ unsigned char CSpGradient::ApplyAlpha(unsigned long alpha, unsigned long positio
 
 unsigned char CSpGradient::CopyScaled(CSpGradient* source, unsigned char fadeEnds, unsigned long channels) {
   if (!source || rangeStart >= rangeEnd || source->rangeStart >= source->rangeEnd) return 1;
-  CStScanner from(source, nullptr, 0);
+  CStScannerT<CImVector64> from(source, nullptr, 0);
   if (!from.IsValid()) return 0;
-  const CImVector64* src = reinterpret_cast<const CImVector64*>(from.B_());
+  const CImVector64* src = from.GetT();
   const unsigned long srcStart = source->rangeStart, srcSpan = source->rangeEnd - source->rangeStart;
   return WithSamples(1, [&](CImVector64* s) -> unsigned char {
     for (unsigned long i = rangeStart; i <= rangeEnd; ++i) {
@@ -445,9 +445,9 @@ unsigned char CSpGradient::CopyChannels(CSpGradient* source, unsigned long chann
   if (!source) return 1;
   unsigned long lo = std::max(rangeStart, source->rangeStart), hi = std::min(rangeEnd, source->rangeEnd);
   if (lo > hi) return 1;
-  CStScanner from(source, nullptr, 0);
+  CStScannerT<CImVector64> from(source, nullptr, 0);
   if (!from.IsValid()) return 0;
-  const CImVector64* src = reinterpret_cast<const CImVector64*>(from.B_());
+  const CImVector64* src = from.GetT();
   return WithSamples(1, [&](CImVector64* s) -> unsigned char {
     for (unsigned long i = lo; i <= hi; ++i)
       for (int c = 0; c < 4; ++c)

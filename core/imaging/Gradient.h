@@ -7,7 +7,7 @@
 //               it is stored as linear segments of 8-bit values, elsewhere raw. Every edit works
 //               on an editing range of samples, both ends inclusive.
 #include "core/imaging/Pixel.h"
-#include "core/runtime/spool/Subscriber.h"
+#include "core/runtime/spool/SpoolDynTable.h"
 #include "core/qelcorvix_export.h"
 
 class CImage;
@@ -15,10 +15,10 @@ class CImage;
 // The resource type of gradients.
 QELCORVIX_API extern const char kCSpGradientResType[];
 
-class QELCORVIX_API CGradCreation : public CStCreation {
+class QELCORVIX_API CGradCreation : public CStCreationT<CImVector64> {
  public:
   enum : unsigned long { kSamples = 513, kBytesPerSample = 8 };
-  explicit CGradCreation(CSpoolSys* system = nullptr) : CStCreation(system, kBytesPerSample, kSamples) {}
+  explicit CGradCreation(CSpoolSys* system = nullptr) : CStCreationT<CImVector64>(system, kSamples) {}
   CGradCreation(const CGradCreation& other) = default;
   CGradCreation& operator=(const CGradCreation& other) = default;
 };
@@ -41,7 +41,7 @@ class QELCORVIX_API CGradParms : public CSuParms {
   CGradParms& operator=(const CGradParms& other) = default;
 };
 
-class QELCORVIX_API CSpGradient : public CSpoolTable {
+class QELCORVIX_API CSpGradient : public CSpoolTableT<CImVector64> {
  public:
   enum EWidgetOp {
     kHueRotate = 0,
@@ -130,7 +130,7 @@ class QELCORVIX_API CSpGradient : public CSpoolTable {
 
 template <class TEdit>
 inline unsigned char CSpGradient::WithSamples(unsigned char changed, TEdit edit) {
-  CStScanner scanner(this, nullptr, changed);
+  CStScannerT<CImVector64> scanner(this, nullptr, changed);
   if (!scanner.IsValid() || scanner.TotalUnits() < CGradCreation::kSamples) return 0;
-  return edit(reinterpret_cast<CImVector64*>(scanner.B_()));
+  return edit(scanner.GetT());
 }

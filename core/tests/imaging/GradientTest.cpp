@@ -20,12 +20,12 @@ class GradientTest : public ResFixture {
     return g;
   }
   static std::vector<CImVector64> Samples(CSpGradient* g) {
-    CStScanner scanner(g);
+    CStScannerT<CImVector64> scanner(g);
     const CImVector64* s = reinterpret_cast<const CImVector64*>(scanner.B_());
     return std::vector<CImVector64>(s, s + CGradCreation::kSamples);
   }
   static void SetSamples(CSpGradient* g, const std::vector<CImVector64>& samples) {
-    CStScanner scanner(g, nullptr, 1);
+    CStScannerT<CImVector64> scanner(g, nullptr, 1);
     std::memcpy(scanner.B_(), samples.data(), samples.size() * sizeof(CImVector64));
   }
   // A gradient sample made of 8-bit channels.
