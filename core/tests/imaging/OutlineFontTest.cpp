@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 #include <cmath>
 #include <memory>
 #include <string>
@@ -316,6 +318,62 @@ TEST_F(OutlineFontTest, ADrawingInsideADrawingIsRefused) {
   image.reset();
   delete reentrant;
   appl = old;
+}
+
+}  // namespace
+
+namespace {
+
+// The converted TrueType font of the shared data folder draws a line of text: every glyph box
+// has ink, and the blank between words has none.
+TEST(SharedDataFont, ARealFontDrawsALineOfText) {
+  CResTestAppl appl;
+  char module[MAX_PATH];
+  GetModuleFileNameA(nullptr, module, sizeof module);
+  std::string path(module);
+  path = path.substr(0, path.find_last_of('\\') + 1) + "vexaos\\data\\system.dat";
+  CFileSp file;
+  ASSERT_EQ(0, file.Set(path.c_str(), 0, 0));
+  CResourceEnv env(file, CFile::kPermRead, CResourceEnv::DefFormat(), CResourceEnv::DefCreator(),
+                   CResourceEnv::DefType(), nullptr, CSpoolSys::kSortByAccess, 0, nullptr, CSpoolSys::kDefaultPriority,
+                   0);
+  ASSERT_TRUE(env.IsValid()) << path;
+  CFoStyle style(C22Matrix(24.0f, 0.0f, 0.0f, 24.0f), CImVector(0xFFFFFFFFul), 0, 0);
+  char sans[] = "Sans";
+  ASSERT_EQ(kErrNone, style.SetFont(env, sans, 1));
+  ASSERT_TRUE(style.Font()->ValidFont());
+  ASSERT_EQ(0, style.Font()->TwoByte());
+
+  std::unique_ptr<CImage> image = NewTestImage(appl.SpoolEnv(), 160, 40);
+  FillImage(image.get(), [](unsigned long, unsigned long) { return 0xFF000000ul; });
+  char text[] = "Hello  World";
+  ASSERT_EQ(kErrNone, style.Draw(text, C2Vector(4.0f, 8.0f), image.get()));
+  CPixelWords px = ImageWords(image.get());
+  // Coverage per column, summed over the rows.
+  std::vector<double> column(160, 0.0);
+  for (unsigned long y = 0; y < 40; ++y)
+    for (unsigned long x = 0; x < 160; ++x) column[x] += (px[y * 160 + x] & 0xFF) / 255.0;
+  // Each glyph's advance span of the line holds ink; the double space between the words none.
+  COutlineFont* font = style.Font();
+  ASSERT_TRUE(font->Hold());
+  float pen = 4.0f - 24.0f * font->GlyphBounds(font->CMap('H'), C2Vector(0, 0), C22Matrix(1.0f)).left;
+  double inkTotal = 0;
+  for (const char* c = text; *c; ++c) {
+    float advance = 24.0f * font->Hori(font->CMap((unsigned char)*c));
+    double ink = 0;
+    for (long x = (long)pen + 1; x < (long)(pen + advance) - 1 && x < 160; ++x) ink += column[x];
+    if (*c == ' ') {
+      EXPECT_EQ(0.0, ink) << "space at " << pen;
+    } else {
+      EXPECT_GT(ink, 3.0) << *c << " at " << pen;
+    }
+    inkTotal += ink;
+    pen += advance;
+  }
+  font->Release(0, 0);
+  // Letters of 24 pixels cover a fair share of their boxes, far from all of it.
+  EXPECT_GT(inkTotal, 10 * 24.0);
+  EXPECT_LT(inkTotal, 10 * 24.0 * 24.0 * 0.5);
 }
 
 }  // namespace
