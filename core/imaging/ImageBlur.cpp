@@ -248,9 +248,8 @@ void NarrowSamples(const CImVector64* src, Pixel* dst, unsigned long count, unsi
 // The group's pixels at one position as 16 bytes, and back.
 inline __m128i LoadGroup(const Pixel* p, size_t groupStride, int lines) {
   if (groupStride == 1 && lines == kGroup) return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  Pixel v[kGroup];
-  for (int j = 0; j < kGroup; ++j) v[j] = p[(j < lines ? j : lines - 1) * groupStride];
-  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(v));
+  auto at = [&](int j) { return _mm_cvtsi32_si128(static_cast<int>(p[(j < lines ? j : lines - 1) * groupStride])); };
+  return _mm_unpacklo_epi64(_mm_unpacklo_epi32(at(0), at(1)), _mm_unpacklo_epi32(at(2), at(3)));
 }
 inline void StoreGroup(__m128i bytes, Pixel* p, size_t groupStride, int lines) {
   if (groupStride == 1 && lines == kGroup) {
