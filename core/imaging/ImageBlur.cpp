@@ -274,6 +274,31 @@ inline __m128i Widened16(__m128i bytes16, bool premultiplied) {
   const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
   return _mm_or_si128(_mm_and_si128(alphaLanes, by257), _mm_andnot_si128(alphaLanes, _mm_mullo_epi16(bytes16, alpha)));
 }
+
+// One pixel's premultiplied sample (32-bit lanes blue, green, red, alpha) narrowed as
+// Unpremultiply does, the products taken two lanes at a time.
+inline __m128i UnpremultipliedPixel(__m128i sample, uint32_t alpha16, const uint32_t* reciprocals) {
+  const __m128i f = _mm_set1_epi32(static_cast<int>(alpha16 < 256 ? 0 : reciprocals[alpha16]));
+  const __m128i bias = _mm_set1_epi32(0x700000);
+  const __m128i lowDwords = _mm_set_epi32(0, -1, 0, -1);
+  const __m128i even = _mm_srli_epi32(_mm_add_epi32(_mm_mul_epu32(sample, f), bias), 23);
+  const __m128i odd = _mm_srli_epi32(_mm_add_epi32(_mm_mul_epu32(_mm_srli_epi64(sample, 32), f), bias), 23);
+  const __m128i colours = _mm_and_si128(_mm_or_si128(_mm_and_si128(even, lowDwords), _mm_slli_epi64(odd, 32)),
+                                        _mm_set_epi32(0, 0xFF, 0xFF, 0xFF));
+  return _mm_or_si128(colours, _mm_set_epi32(static_cast<int>(alpha16 >> 8), 0, 0, 0));
+}
+
+// A group sample of premultiplied colours as four pixels' bytes.
+inline __m128i UnpremultipliedBytes(const CGroupSample& g, const uint32_t* reciprocals) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(g.c));
+  const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(g.c) + 1);
+  const __m128i p0 = UnpremultipliedPixel(_mm_unpacklo_epi16(low, zero), g.c[kA], reciprocals);
+  const __m128i p1 = UnpremultipliedPixel(_mm_unpackhi_epi16(low, zero), g.c[4 + kA], reciprocals);
+  const __m128i p2 = UnpremultipliedPixel(_mm_unpacklo_epi16(high, zero), g.c[8 + kA], reciprocals);
+  const __m128i p3 = UnpremultipliedPixel(_mm_unpackhi_epi16(high, zero), g.c[12 + kA], reciprocals);
+  return _mm_packus_epi16(_mm_packs_epi32(p0, p1), _mm_packs_epi32(p2, p3));
+}
 #endif
 
 template <ECvt Mode>
@@ -309,6 +334,12 @@ void NarrowGroup(const CGroupSample* src, Pixel* start, unsigned long count, siz
       const __m128i bytes = _mm_packus_epi16(_mm_srli_epi16(_mm_loadu_si128(v), 8), _mm_srli_epi16(_mm_loadu_si128(v + 1), 8));
       StoreGroup(bytes, start + i * stride, groupStride, lines);
     }
+    return;
+  }
+  if (Mode == kCvtPremultiplied) {
+    const uint32_t* reciprocals = Reciprocals();
+    for (unsigned long i = 0; i < count; ++i)
+      StoreGroup(UnpremultipliedBytes(src[i], reciprocals), start + i * stride, groupStride, lines);
     return;
   }
 #endif
