@@ -303,12 +303,16 @@ class QELCORVIX_API CAppl : public CBaseObject {
   virtual unsigned char RemoveFromRCF(intptr_t id);
   virtual unsigned char GetRCFSubscriberPriority(intptr_t id, long& priority);
   virtual unsigned char SetRCFSubscriberPriority(intptr_t id, long priority);
-  virtual void SetRCFUnsorted() { receiversCF->SetUnsorted(); }
-  virtual void SetRCFSorted() { receiversCF->SetSorted(); }
+  virtual void SetRCFUnsorted() {
+    if (receiversCF) receiversCF->SetUnsorted();
+  }
+  virtual void SetRCFSorted() {
+    if (receiversCF) receiversCF->SetSorted();
+  }
   virtual long Send(long code, CReceiverData& data, intptr_t extra);
   virtual long SendBackwards(long code, CReceiverData& data, intptr_t extra);
   virtual void PointerHeart(unsigned char throttle);
-  virtual unsigned char Unsorted() const { return receiversCF->Unsorted(); }
+  virtual unsigned char Unsorted() const { return receiversCF && receiversCF->Unsorted(); }
   virtual CCmFunction& ReceiversCF() const { return *receiversCF; }
 
   // --- Operating-system list OCF: raw window messages, offered before anything else.
@@ -317,11 +321,15 @@ class QELCORVIX_API CAppl : public CBaseObject {
   virtual unsigned char RemoveFromOCF(intptr_t id);
   virtual unsigned char GetOCFSubscriberPriority(intptr_t id, long& priority);
   virtual unsigned char SetOCFSubscriberPriority(intptr_t id, long priority);
-  virtual void SetOCFUnsorted() { operSysCF->SetUnsorted(); }
-  virtual void SetOCFSorted() { operSysCF->SetSorted(); }
+  virtual void SetOCFUnsorted() {
+    if (operSysCF) operSysCF->SetUnsorted();
+  }
+  virtual void SetOCFSorted() {
+    if (operSysCF) operSysCF->SetSorted();
+  }
   virtual long SendOS(CReceiverData& data);
   virtual long SendOSBackwards(CReceiverData& data);
-  virtual unsigned char UnsortedOS() const { return operSysCF->Unsorted(); }
+  virtual unsigned char UnsortedOS() const { return operSysCF && operSysCF->Unsorted(); }
   virtual CCmFunction& OperSysCF() const { return *operSysCF; }
 
   // --- Asynchronous system queue: the procedure runs from the next heartbeat (or after the next

@@ -126,8 +126,7 @@ long CopyReferencePart(const char*& p, char* out) {
 // ---------------------------------------------------------------------------------------------
 // CFragment
 
-// The part of construction that does not depend on where the library is looked for: the name and
-// the symbol table, with status 0 when the name is fit to look for.
+// The part of construction that does not depend on where the library is looked for.
 CFragment::CFragment(long& status, const char* fragmentName)
     : module(nullptr),
       name(),
@@ -135,9 +134,7 @@ CFragment::CFragment(long& status, const char* fragmentName)
       symbols(CSymTabCreation(CSymTabCreation::DefaultSystem(), CDynParms(0, 32)), CSymTabParms()),
       linked(0),
       valid(0) {
-  status = kErrFailedCreation;
-  if (fragmentName) std::memcpy(name, fragmentName, strnlen(fragmentName, kMaxNameLength));
-  if (symbols.IsValid()) status = CheckName(fragmentName);
+  Construct(status, fragmentName);
 }
 
 CFragment::CFragment(long& status, const char* fragmentName, CIxText& searchPath, unsigned char tell)
@@ -156,6 +153,14 @@ CFragment::CFragment(long& status, const char* fragmentName, const char* folder,
 CFragment::~CFragment() {
   UnlinkLibrary();
   valid = 0;
+}
+
+// Status 0 when the symbol table was made and the name is fit to look for.
+void CFragment::Construct(long& status, const char* fragmentName) {
+  status = kErrFailedCreation;
+  if (fragmentName) std::memcpy(name, fragmentName, strnlen(fragmentName, kMaxNameLength));
+  if (!symbols.IsValid()) return;
+  status = CheckName(fragmentName);
 }
 
 long CFragment::CheckName(const char* fragmentName) {
