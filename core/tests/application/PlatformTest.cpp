@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/application/Platform.h"
+#include "core/application/WindowsEnv.h"
 #include "core/runtime/code/Fragment.h"
 #include "core/runtime/files/FileSpec.h"
 #include "core/runtime/resources/ResourceEnv.h"
@@ -413,6 +414,24 @@ TEST(PlatformRun, RunsTwiceAndGivesBackTheProcessState) {
   }
   _controlfp(hostFp, _MCW_EM);
   SetPriorityClass(process, NORMAL_PRIORITY_CLASS);
+}
+
+// A class and a resource-module entry left behind by an earlier run in this process (one that
+// never ended cleanly) are replaced, not fatal.
+TEST(PlatformRun, LeftoversOfAnEarlierRunAreReplaced) {
+  HINSTANCE instance = GetModuleHandleA(nullptr);
+  WNDCLASSA leftover = {};
+  leftover.lpfnWndProc = DefWindowProcA;
+  leftover.hInstance = instance;
+  leftover.lpszClassName = CPlatform::classname;
+  ASSERT_TRUE(RegisterClassA(&leftover));
+  ASSERT_TRUE(CWindowsEnv::AddResReference(reinterpret_cast<intptr_t>(instance)));
+  CTestPlatform* appl = new CTestPlatform;
+  EXPECT_TRUE(appl->IsValid());
+  EXPECT_NE(nullptr, appl->AppWindow());
+  EXPECT_EQ((LONG_PTR)CPlatform::WindowProc, GetClassLongPtrA(appl->AppWindow(), GCLP_WNDPROC));
+  delete appl;
+  EXPECT_FALSE(CWindowsEnv::RemoveResReference(reinterpret_cast<intptr_t>(instance)));
 }
 
 }  // namespace
