@@ -8,6 +8,14 @@
 CBlitEntry::CBlitEntry(CImage* image)
     : image(image), origin(image->LogicalOrigin()), location(image->LogicalActiveArea()) {}
 
+CElImageState::CElImageState(CImage* image)
+    : image(image), origin(image->LogicalOrigin()), area(image->ActiveArea()) {}
+
+CElImageState::~CElImageState() {
+  image->SetLogicalOrigin(origin);
+  image->SetActiveArea(area);
+}
+
 long ElNewScratchImage(unsigned long width, unsigned long height, CImage*& image) {
   CAppl* appl = CAppl::Appl();
   CSpoolSys* system = appl ? appl->SpoolEnv() : nullptr;

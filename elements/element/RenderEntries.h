@@ -53,6 +53,20 @@ class QELCORVIXUI_API CBlitEntry {
   CiRect location;
 };
 
+// Keeps an image's logical origin and active area for a scope.
+class QELCORVIXUI_API CElImageState {
+ public:
+  explicit CElImageState(CImage* image);
+  CElImageState(const CElImageState&) = delete;
+  CElImageState& operator=(const CElImageState&) = delete;
+  ~CElImageState();
+
+ private:
+  CImage* image;
+  C2iVector origin;
+  CiRect area;
+};
+
 // A new image of width x height in the application's spool environment, subscribed the way
 // every scratch image of the framework is: 0, or 9 when it cannot be allocated, 13 (and no
 // image) when it is not valid.
