@@ -146,7 +146,8 @@ class QELCORVIX_API CAppl : public CBaseObject {
   // One pass: floating-point exceptions masked, Heartbeat (1, 1, 1), Process.
   virtual void RunningLoop();
 
-  // --- Loops.
+  // --- Loops. Run is the whole start-up, loop and release sequence; it gives back the host's
+  // floating-point control word and C run-time locale when it returns.
   virtual void Run();
   virtual void Stop() { StopNow(); }
   virtual void StopNow() { running = 0; }
