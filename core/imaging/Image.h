@@ -20,6 +20,7 @@ class CFile;
 class CImNavigator;
 class CImPlatformData;
 class CShadowData;
+class CSpGradient;
 
 extern QELCORVIX_API const char kCImageResType[];  // "ImageIV32ARGB"
 
@@ -249,6 +250,11 @@ class QELCORVIX_API CImage : public CSpoolGridT<CImVector> {
   unsigned char BlendScaledAlphaIVsRGB(unsigned long k, CImage* a, CImage* b);
   unsigned char ComposeIVs(CImage* a, CImage* b);
   unsigned char FadeIVs(unsigned long k, CImage* a, CImage* b);
+  // Tints from a gradient: each pixel takes red, green and blue from the gradient's entry of its
+  // own green channel and keeps its alpha (GradientTint.cpp). The colour form tints through a
+  // temporary gradient from black through the colour to white.
+  unsigned char TintIVs(CSpGradient& gradient);
+  unsigned char TintIVs(const CImVector& colour);
 
   // Geometry (ImageTransform.cpp). activeOnly: mirror within the active area; otherwise the
   // whole image, and the active area with it.
