@@ -1,0 +1,229 @@
+// MMX throughput: the line kernels in their MMX and plain (and emulated) forms, and the MMX line
+// blenders beside plain per-pixel twins, over 4096 x 4096 images of 32-bit pixels, line by line,
+// with a memcpy of the same lines as the yardstick. Prints pixels per second.
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "core/imaging/mmx/ImageMMX.h"
+#include "core/imaging/mmx/Mmx64.h"
+
+namespace {
+
+const unsigned long kWidth = 4096;
+const unsigned long kRows = 4096;
+const int kPasses = 5;  // the best of these counts
+
+using Clock = std::chrono::steady_clock;
+
+struct Images {
+  std::vector<unsigned long> src, dst, dstStart, third;
+};
+
+// Sources with transparent, opaque and partial alphas.
+void FillImages(Images& images) {
+  const size_t n = static_cast<size_t>(kWidth) * kRows;
+  images.src.resize(n);
+  images.dst.resize(n);
+  images.third.resize(n);
+  unsigned long seed = 12345;
+  auto next = [&seed]() {
+    seed = seed * 1664525UL + 1013904223UL;
+    return seed;
+  };
+  for (size_t i = 0; i < n; ++i) {
+    unsigned long s = next();
+    const unsigned long pick = (s >> 5) & 7;
+    if (pick == 0) s &= 0x00FFFFFF;
+    if (pick == 1) s |= 0xFF000000;
+    images.src[i] = s;
+    images.dst[i] = next();
+    images.third[i] = next();
+  }
+  images.dstStart = images.dst;
+}
+
+double Seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+// Best time of a pass over all rows y (of rows); the destination starts from the same pixels.
+template <class RowPass>
+[[gnu::noinline]] double TimePasses(Images& images, unsigned long rows, RowPass pass) {
+  double best = 1e30;
+  for (int p = 0; p < kPasses; ++p) {
+    std::memcpy(images.dst.data(), images.dstStart.data(), images.dst.size() * sizeof(unsigned long));
+    const Clock::time_point start = Clock::now();
+    {
+      CMMXContext context;
+      for (unsigned long y = 0; y < rows; ++y) pass(y);
+    }
+    const double t = Seconds(start);
+    if (t < best) best = t;
+  }
+  return best;
+}
+
+double g_memcpyRate = 0;
+unsigned long g_checksum = 0;  // keeps the results alive
+
+double Report(const char* name, double pixels, double seconds, const Images& images) {
+  const double rate = pixels / seconds;
+  g_checksum += images.dst[12345] ^ images.dst[images.dst.size() / 2];
+  std::printf("%-34s %9.1f Mpixel/s %6.1f%% of memcpy\n", name, rate / 1e6, 100.0 * rate / g_memcpyRate);
+  return rate;
+}
+
+void Ratio(const char* name, double fast, double slow) { std::printf("%-34s %9.2fx\n", name, fast / slow); }
+
+unsigned long* Row(std::vector<unsigned long>& image, unsigned long y) { return image.data() + size_t(y) * kWidth; }
+
+typedef void (*BiLineFn)(unsigned long*, unsigned long*, unsigned long, unsigned long, unsigned long, unsigned long*,
+                         unsigned long);
+typedef void (*TransLineFn)(unsigned long*, char* const, unsigned long, unsigned long, unsigned long, long, long,
+                            unsigned long);
+typedef void (*LiquidTileFn)(unsigned long, unsigned long*, unsigned long*, unsigned long, unsigned long,
+                             unsigned long, long*, unsigned long);
+
+// Upscaling between two rows: x steps just under one pixel.
+double BenchBiLine(Images& images, const char* name, BiLineFn fn) {
+  const unsigned long count = kWidth - 2;
+  const double t = TimePasses(images, kRows - 1, [&](unsigned long y) {
+    fn(Row(images.src, y), Row(images.src, y + 1), (y * 37) & 255, 0x8000, 0xFFF0, Row(images.dst, y), count);
+  });
+  return Report(name, double(count) * (kRows - 1), t, images);
+}
+
+// A slightly rotated and scaled walk through the source (20.12 steps).
+double BenchTransLine(Images& images, const char* name, TransLineFn fn) {
+  const unsigned long rows = kRows - 40, last = kWidth - 40;
+  const double t = TimePasses(images, rows, [&](unsigned long y) {
+    fn(Row(images.dst, y), reinterpret_cast<char*>(images.src.data()), kWidth * 4, 0x8123, (y << 12) + 0x0456, 0x0FE7,
+       0x0031, last);
+  });
+  return Report(name, double(last + 1) * rows, t, images);
+}
+
+// A mesh warp: every 4 x 4 tile of the image from a grid displaced by up to +-2 pixels.
+double BenchLiquidTile(Images& images, const char* name, LiquidTileFn fn, std::vector<long>& grid) {
+  const unsigned long tiles = kWidth / 4, pitch = (tiles + 1) * 2;
+  const double t = TimePasses(images, kRows / 4, [&](unsigned long tileRow) {
+    for (unsigned long tileColumn = 0; tileColumn < tiles; ++tileColumn) {
+      fn(kWidth, Row(images.dst, tileRow * 4) + tileColumn * 4, images.src.data(), tileRow, tileColumn, kRows,
+         grid.data() + tileRow * pitch + tileColumn * 2, pitch);
+    }
+  });
+  return Report(name, double(kWidth) * kRows, t, images);
+}
+
+// A line blender on every row: the MMX form, then its plain per-pixel twin.
+template <class Line>
+double BenchLines(Images& images, const char* name, Line line) {
+  const double t = TimePasses(images, kRows, [&](unsigned long y) { line(y); });
+  return Report(name, double(kWidth) * kRows, t, images);
+}
+
+CImVector* V(std::vector<unsigned long>& image, unsigned long y) {
+  return reinterpret_cast<CImVector*>(Row(image, y));
+}
+
+}  // namespace
+
+int main() {
+  if (!mmx64::hasmmx_) std::printf("(the processor has no MMX: the MMX forms are not measured)\n");
+  Images images;
+  FillImages(images);
+
+  const double copySeconds = TimePasses(images, kRows, [&](unsigned long y) {
+    std::memcpy(Row(images.dst, y), Row(images.src, y), kWidth * sizeof(unsigned long));
+  });
+  g_memcpyRate = double(kWidth) * kRows / copySeconds;
+  std::printf("%lu x %lu pixels, best of %d passes, line by line\n", kWidth, kRows, kPasses);
+  std::printf("%-34s %9.1f Mpixel/s (%.2f GB/s copied)\n", "memcpy", g_memcpyRate / 1e6, g_memcpyRate * 4 / 1e9);
+  if (!mmx64::hasmmx_) return 0;
+
+  std::printf("-- line kernels: MMX, plain (CPP), emulated (EMX)\n");
+  const double biMmx = BenchBiLine(images, "BiLineMMX_", mmx64::BiLineMMX_);
+  const double biCpp = BenchBiLine(images, "BiLineCPP_", mmx64::BiLineCPP_);
+  BenchBiLine(images, "BiLineEMX_", mmx64::BiLineEMX_);
+  const double trMmx = BenchTransLine(images, "TransLineMMX_", mmx64::TransLineMMX_);
+  const double trCpp = BenchTransLine(images, "TransLineCPP_", mmx64::TransLineCPP_);
+  BenchTransLine(images, "TransLineEMX_", mmx64::TransLineEMX_);
+  BenchTransLine(images, "TransLineBlendCPP_", mmx64::TransLineBlendCPP_);
+  std::vector<long> grid((kWidth / 4 + 1) * (kRows / 4 + 1) * 2);
+  unsigned long seed = 99;
+  for (long& v : grid) {
+    seed = seed * 1664525UL + 1013904223UL;
+    v = static_cast<long>((seed >> 8) % 1025) - 512;
+  }
+  const double lqMmx = BenchLiquidTile(images, "LiquidTileMMX_", mmx64::LiquidTileMMX_, grid);
+  const double lqCpp = BenchLiquidTile(images, "LiquidTileCPP_", mmx64::LiquidTileCPP_, grid);
+  BenchLiquidTile(images, "LiquidTileEMX_", mmx64::LiquidTileEMX_, grid);
+  Ratio("BiLine MMX / CPP", biMmx, biCpp);
+  Ratio("TransLine MMX / CPP", trMmx, trCpp);
+  Ratio("LiquidTile MMX / CPP", lqMmx, lqCpp);
+
+  std::printf("-- line blenders: MMX, then a plain per-pixel twin\n");
+  const CImVector colour(0x80C03010);
+  const double colourMmx = BenchLines(images, "BlendLineMMX_ (k, colour)",
+                                      [&](unsigned long y) { CImageMMX::BlendLineMMX_(100, V(images.dst, y), colour, kWidth); });
+  const double colourPlain = BenchLines(images, "  plain BlendARGB (k, colour)", [&](unsigned long y) {
+    CImVector* d = V(images.dst, y);
+    for (unsigned long x = 0; x < kWidth; ++x) d[x].BlendARGB(100, colour);
+  });
+  const double alphaMmx = BenchLines(images, "BlendLineMMX_ (alpha)", [&](unsigned long y) {
+    CImageMMX::BlendLineMMX_(V(images.dst, y), V(images.src, y), kWidth);
+  });
+  const double alphaPlain = BenchLines(images, "  plain Blend (alpha)", [&](unsigned long y) {
+    CImVector* d = V(images.dst, y);
+    const CImVector* s = V(images.src, y);
+    for (unsigned long x = 0; x < kWidth; ++x) d[x].BlendARGB(s[x].A_() + (s[x].A_() >> 7), s[x]);
+  });
+  const double weightMmx = BenchLines(images, "BlendLineMMX_ (k, src)", [&](unsigned long y) {
+    CImageMMX::BlendLineMMX_(100, V(images.dst, y), V(images.src, y), kWidth);
+  });
+  const double weightPlain = BenchLines(images, "  plain BlendARGB (k, src)", [&](unsigned long y) {
+    CImVector* d = V(images.dst, y);
+    const CImVector* s = V(images.src, y);
+    for (unsigned long x = 0; x < kWidth; ++x) d[x].BlendARGB(100, s[x]);
+  });
+  const double threeMmx = BenchLines(images, "BlendLineMMX_ (k, a, b)", [&](unsigned long y) {
+    CImageMMX::BlendLineMMX_(100, V(images.dst, y), V(images.third, y), V(images.src, y), kWidth);
+  });
+  const double threePlain = BenchLines(images, "  plain BlendARGB (k, a, b)", [&](unsigned long y) {
+    CImVector* d = V(images.dst, y);
+    const CImVector *a = V(images.third, y), *b = V(images.src, y);
+    for (unsigned long x = 0; x < kWidth; ++x) {
+      d[x] = a[x];
+      d[x].BlendARGB(100, b[x]);
+    }
+  });
+  const double saMmx = BenchLines(images, "BlendLineSAMMX_", [&](unsigned long y) {
+    CImageMMX::BlendLineSAMMX_(V(images.dst, y), V(images.src, y), 200, kWidth);
+  });
+  const double saPlain = BenchLines(images, "  plain scaled alpha", [&](unsigned long y) {
+    CImVector* d = V(images.dst, y);
+    const CImVector* s = V(images.src, y);
+    for (unsigned long x = 0; x < kWidth; ++x) d[x].BlendARGB((s[x].A_() * 200) >> 8, s[x]);
+  });
+  const double scMmx = BenchLines(images, "BlendScaledLineMMX_", [&](unsigned long y) {
+    CImageMMX::BlendScaledLineMMX_(V(images.dst, y), V(images.src, y), 200, kWidth);
+  });
+  const double scPlain = BenchLines(images, "  plain scaled", [&](unsigned long y) {
+    CImVector* d = V(images.dst, y);
+    const CImVector* s = V(images.src, y);
+    for (unsigned long x = 0; x < kWidth; ++x) {
+      CImVector scaled = s[x];
+      scaled.ScaleRGB(200);
+      d[x].BlendARGB(s[x].A_(), scaled);
+    }
+  });
+  Ratio("colour MMX / plain", colourMmx, colourPlain);
+  Ratio("alpha MMX / plain", alphaMmx, alphaPlain);
+  Ratio("weighted MMX / plain", weightMmx, weightPlain);
+  Ratio("three lines MMX / plain", threeMmx, threePlain);
+  Ratio("scaled alpha MMX / plain", saMmx, saPlain);
+  Ratio("scaled MMX / plain", scMmx, scPlain);
+
+  std::printf("(checksum %08lx)\n", g_checksum);
+  return 0;
+}
