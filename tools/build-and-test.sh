@@ -40,7 +40,7 @@ wine_loader() { # prints the Wine loader that cmake/wine-run.sh will use
 }
 
 make_wine_prefix() { # <folder>
-  local prefix="$1/wineprefix"
+  local prefix="$top/$1/wineprefix"
   [ -f "$prefix/system.reg" ] && return 0
   if ! wine_loader >/dev/null; then
     echo "no Wine loader found (looked for wine, wine-stable, /usr/lib/wine/wine64; install wine and wine64)" >&2
@@ -48,11 +48,11 @@ make_wine_prefix() { # <folder>
   fi
   echo "creating the Wine prefix $prefix"
   WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
-    xvfb-run -a "$top/cmake/wine-run.sh" wineboot --init >"$1/wineboot.log" 2>&1 || true
+    xvfb-run -a "$top/cmake/wine-run.sh" wineboot --init >"$top/$1/wineboot.log" 2>&1 || true
   WINEPREFIX="$prefix" wineserver -w 2>/dev/null || WINEPREFIX="$prefix" wineserver-stable -w 2>/dev/null || true
   if [ ! -f "$prefix/system.reg" ]; then
     echo "making the Wine prefix $prefix failed; wineboot said:" >&2
-    tail -n 20 "$1/wineboot.log" >&2
+    tail -n 20 "$top/$1/wineboot.log" >&2
     exit 1
   fi
 }
