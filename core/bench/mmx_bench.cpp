@@ -1,13 +1,19 @@
-// MMX throughput: the line kernels in their MMX and plain (and emulated) forms, and the MMX line
-// blenders beside plain per-pixel twins, over 4096 x 4096 images of 32-bit pixels, line by line,
-// with a memcpy of the same lines as the yardstick. Prints pixels per second.
+// MMX throughput over 4096 x 4096 images of 32-bit pixels, with a memcpy of the same lines as the
+// yardstick: the line kernels in their MMX, plain (CPP) and emulated (EMX) forms, and the image
+// blends of CImage through the MMX blenders (EnableMMX) beside their plain path (DisableMMX).
+// Prints pixels per second and the ratios.
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
-#include "core/imaging/mmx/ImageMMX.h"
+#include <functional>
+#include <memory>
+
+#include "core/imaging/Image.h"
 #include "core/imaging/mmx/Mmx64.h"
+#include "core/runtime/memory/MemPool.h"
+#include "core/runtime/spool/SpoolSys.h"
 
 namespace {
 
@@ -115,15 +121,49 @@ double BenchLiquidTile(Images& images, const char* name, LiquidTileFn fn, std::v
   return Report(name, double(kWidth) * kRows, t, images);
 }
 
-// A line blender on every row: the MMX form, then its plain per-pixel twin.
-template <class Line>
-double BenchLines(Images& images, const char* name, Line line) {
-  const double t = TimePasses(images, kRows, [&](unsigned long y) { line(y); });
-  return Report(name, double(kWidth) * kRows, t, images);
+// ---- Image blends: the same call with the MMX blenders and on the plain path ----
+
+struct BlendImages {
+  std::unique_ptr<CImage> destination, start, source, third;
+};
+
+std::unique_ptr<CImage> NewImage(CSpoolSys* system, const std::vector<unsigned long>& pixels) {
+  std::unique_ptr<CImage> image(new CImage(CImCreation(system, kWidth, kRows)));
+  CImNavigator navigator(image.get(), nullptr, 1);
+  if (!navigator.IsValid()) return nullptr;
+  for (unsigned long y = 0; y < kRows; ++y) std::memcpy(static_cast<void*>(navigator.Row(y)), &pixels[size_t(y) * kWidth], kWidth * 4);
+  return image;
 }
 
-CImVector* V(std::vector<unsigned long>& image, unsigned long y) {
-  return reinterpret_cast<CImVector*>(Row(image, y));
+typedef std::function<unsigned char(CImage* d, CImage* s, CImage* third)> ImageBlend;
+
+// Best time of the blend over the whole image, with MMX on or off; the destination starts from
+// the same pixels each pass.
+double TimeImageBlend(BlendImages& images, const ImageBlend& blend, unsigned char mmx) {
+  double best = 1e30;
+  for (int p = 0; p < kPasses; ++p) {
+    images.destination->CopyIVs(images.start.get());
+    if (mmx) {
+      mmx64::EnableMMX();
+    } else {
+      mmx64::DisableMMX();
+    }
+    const Clock::time_point start = Clock::now();
+    blend(images.destination.get(), images.source.get(), images.third.get());
+    const double t = Seconds(start);
+    if (t < best) best = t;
+  }
+  mmx64::EnableMMX();
+  CImNavigator navigator(images.destination.get());
+  g_checksum += navigator.Row(1234)[567].Word;
+  return best;
+}
+
+void BenchImageBlend(BlendImages& images, const char* name, const ImageBlend& blend) {
+  const double pixels = double(kWidth) * kRows;
+  const double mmx = pixels / TimeImageBlend(images, blend, 1), plain = pixels / TimeImageBlend(images, blend, 0);
+  std::printf("%-30s MMX %8.1f Mpixel/s %5.1f%% of memcpy | plain %8.1f Mpixel/s %5.1f%% | MMX / plain %5.2fx\n",
+              name, mmx / 1e6, 100.0 * mmx / g_memcpyRate, plain / 1e6, 100.0 * plain / g_memcpyRate, mmx / plain);
 }
 
 }  // namespace
@@ -162,67 +202,30 @@ int main() {
   Ratio("TransLine MMX / CPP", trMmx, trCpp);
   Ratio("LiquidTile MMX / CPP", lqMmx, lqCpp);
 
-  std::printf("-- line blenders: MMX, then a plain per-pixel twin\n");
-  const CImVector colour(0x80C03010);
-  const double colourMmx = BenchLines(images, "BlendLineMMX_ (k, colour)",
-                                      [&](unsigned long y) { CImageMMX::BlendLineMMX_(100, V(images.dst, y), colour, kWidth); });
-  const double colourPlain = BenchLines(images, "  plain BlendARGB (k, colour)", [&](unsigned long y) {
-    CImVector* d = V(images.dst, y);
-    for (unsigned long x = 0; x < kWidth; ++x) d[x].BlendARGB(100, colour);
-  });
-  const double alphaMmx = BenchLines(images, "BlendLineMMX_ (alpha)", [&](unsigned long y) {
-    CImageMMX::BlendLineMMX_(V(images.dst, y), V(images.src, y), kWidth);
-  });
-  const double alphaPlain = BenchLines(images, "  plain Blend (alpha)", [&](unsigned long y) {
-    CImVector* d = V(images.dst, y);
-    const CImVector* s = V(images.src, y);
-    for (unsigned long x = 0; x < kWidth; ++x) d[x].BlendARGB(s[x].A_() + (s[x].A_() >> 7), s[x]);
-  });
-  const double weightMmx = BenchLines(images, "BlendLineMMX_ (k, src)", [&](unsigned long y) {
-    CImageMMX::BlendLineMMX_(100, V(images.dst, y), V(images.src, y), kWidth);
-  });
-  const double weightPlain = BenchLines(images, "  plain BlendARGB (k, src)", [&](unsigned long y) {
-    CImVector* d = V(images.dst, y);
-    const CImVector* s = V(images.src, y);
-    for (unsigned long x = 0; x < kWidth; ++x) d[x].BlendARGB(100, s[x]);
-  });
-  const double threeMmx = BenchLines(images, "BlendLineMMX_ (k, a, b)", [&](unsigned long y) {
-    CImageMMX::BlendLineMMX_(100, V(images.dst, y), V(images.third, y), V(images.src, y), kWidth);
-  });
-  const double threePlain = BenchLines(images, "  plain BlendARGB (k, a, b)", [&](unsigned long y) {
-    CImVector* d = V(images.dst, y);
-    const CImVector *a = V(images.third, y), *b = V(images.src, y);
-    for (unsigned long x = 0; x < kWidth; ++x) {
-      d[x] = a[x];
-      d[x].BlendARGB(100, b[x]);
-    }
-  });
-  const double saMmx = BenchLines(images, "BlendLineSAMMX_", [&](unsigned long y) {
-    CImageMMX::BlendLineSAMMX_(V(images.dst, y), V(images.src, y), 200, kWidth);
-  });
-  const double saPlain = BenchLines(images, "  plain scaled alpha", [&](unsigned long y) {
-    CImVector* d = V(images.dst, y);
-    const CImVector* s = V(images.src, y);
-    for (unsigned long x = 0; x < kWidth; ++x) d[x].BlendARGB((s[x].A_() * 200) >> 8, s[x]);
-  });
-  const double scMmx = BenchLines(images, "BlendScaledLineMMX_", [&](unsigned long y) {
-    CImageMMX::BlendScaledLineMMX_(V(images.dst, y), V(images.src, y), 200, kWidth);
-  });
-  const double scPlain = BenchLines(images, "  plain scaled", [&](unsigned long y) {
-    CImVector* d = V(images.dst, y);
-    const CImVector* s = V(images.src, y);
-    for (unsigned long x = 0; x < kWidth; ++x) {
-      CImVector scaled = s[x];
-      scaled.ScaleRGB(200);
-      d[x].BlendARGB(s[x].A_(), scaled);
-    }
-  });
-  Ratio("colour MMX / plain", colourMmx, colourPlain);
-  Ratio("alpha MMX / plain", alphaMmx, alphaPlain);
-  Ratio("weighted MMX / plain", weightMmx, weightPlain);
-  Ratio("three lines MMX / plain", threeMmx, threePlain);
-  Ratio("scaled alpha MMX / plain", saMmx, saPlain);
-  Ratio("scaled MMX / plain", scMmx, scPlain);
+  std::printf("-- image blends of CImage: MMX blenders and the plain path\n");
+  if (!CMemPool::Initialize(1024ul * 1024 * 1024, 1024ul * 1024 * 1024, 1024ul * 1024 * 1024)) return 1;
+  {
+    CDiscardEnv env;
+    BlendImages blendImages;
+    blendImages.destination = NewImage(&env, images.dstStart);
+    blendImages.start = NewImage(&env, images.dstStart);
+    blendImages.source = NewImage(&env, images.src);
+    blendImages.third = NewImage(&env, images.third);
+    if (!blendImages.destination || !blendImages.start || !blendImages.source || !blendImages.third) return 1;
+    const CImVector colour(0x80C03010);
+    BenchImageBlend(blendImages, "BlendIVs (100, colour)",
+                    [&](CImage* d, CImage*, CImage*) { return d->BlendIVs(100, colour); });
+    BenchImageBlend(blendImages, "BlendIVs (src)", [](CImage* d, CImage* s, CImage*) { return d->BlendIVs(s); });
+    BenchImageBlend(blendImages, "BlendIVs (100, src)",
+                    [](CImage* d, CImage* s, CImage*) { return d->BlendIVs(100, s); });
+    BenchImageBlend(blendImages, "BlendIVs (100, a, b)",
+                    [](CImage* d, CImage* s, CImage* t) { return d->BlendIVs(100, t, s); });
+    BenchImageBlend(blendImages, "BlendScaledAlphaIVs (200, src)",
+                    [](CImage* d, CImage* s, CImage*) { return d->BlendScaledAlphaIVs(200, s); });
+    BenchImageBlend(blendImages, "BlendScaledIVs (200, src)",
+                    [](CImage* d, CImage* s, CImage*) { return d->BlendScaledIVs(200, s); });
+  }
+  CMemPool::Terminate();
 
   std::printf("(checksum %08lx)\n", g_checksum);
   return 0;

@@ -64,10 +64,17 @@ inline Lanes Scale(const Lanes& v, __m64 k) {
 }
 
 // out = rule(d, s) two pixels at a time over the first pixels (an even count) of the lines;
-// out may be d.
+// out may be d. Four pixels a step where they are there, so that two chains overlap.
 template <class Rule>
 void BlendGroups(CImVector* out, const CImVector* d, const CImVector* s, unsigned long pixels, Rule rule) {
-  for (unsigned long i = 0; i < pixels; i += 2) StoreTwo(out + i, rule(Split(LoadTwo(d + i)), Split(LoadTwo(s + i))));
+  unsigned long i = 0;
+  for (; i + 4 <= pixels; i += 4) {
+    const __m64 first = rule(Split(LoadTwo(d + i)), Split(LoadTwo(s + i)));
+    const __m64 second = rule(Split(LoadTwo(d + i + 2)), Split(LoadTwo(s + i + 2)));
+    StoreTwo(out + i, first);
+    StoreTwo(out + i + 2, second);
+  }
+  if (i < pixels) StoreTwo(out + i, rule(Split(LoadTwo(d + i)), Split(LoadTwo(s + i))));
 }
 
 // The per-pixel rule of the alpha-weighted forms: weight 0 keeps d, 255 copies s.
