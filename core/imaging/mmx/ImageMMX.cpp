@@ -58,6 +58,17 @@ inline __m64 MixTwo(const Lanes& d, const Lanes& x, __m64 w) {
   return _mm_or_si64(Mix(d.blueRed, x.blueRed, w), greenAlpha);
 }
 
+// The same for a weight that is the same in every lane, written as (d (256 - w) + x w) >> 8 with
+// inverse = 256 - w: both products and their sum stay below 2^16. xw is x w, when x is fixed.
+inline __m64 MixFixedTwo(const Lanes& d, const Lanes& xw, __m64 inverse) {
+  const __m64 highBytes = _mm_set1_pi16(static_cast<short>(0xFF00));
+  const __m64 blueRed = _mm_srli_pi16(_mm_add_pi16(_mm_mullo_pi16(d.blueRed, inverse), xw.blueRed), 8);
+  const __m64 greenAlpha = _mm_and_si64(_mm_add_pi16(_mm_mullo_pi16(d.greenAlpha, inverse), xw.greenAlpha), highBytes);
+  return _mm_or_si64(blueRed, greenAlpha);
+}
+
+inline Lanes Weighted(const Lanes& x, __m64 w) { return {_mm_mullo_pi16(x.blueRed, w), _mm_mullo_pi16(x.greenAlpha, w)}; }
+
 // (c k) >> 8 on every lane.
 inline Lanes Scale(const Lanes& v, __m64 k) {
   return {_mm_srli_pi16(_mm_mullo_pi16(v.blueRed, k), 8), _mm_srli_pi16(_mm_mullo_pi16(v.greenAlpha, k), 8)};
@@ -95,9 +106,9 @@ unsigned long ScaledWeight(unsigned long k) { return k > 256 ? 256 : k; }
 void CImageMMX::BlendLineMMX_(unsigned long k, CImVector* line, const CImVector& colour, unsigned long count) {
   CMMXContext context;
   const unsigned long grouped = GroupedPixels(count, kGroupOfFour);
-  const __m64 weight = Spread(k);
-  const Lanes colours = Split(_mm_set_pi32(static_cast<int>(colour.Word), static_cast<int>(colour.Word)));
-  BlendGroups(line, line, line, grouped, [=](const Lanes& d, const Lanes&) { return MixTwo(d, colours, weight); });
+  const __m64 inverse = Spread(256 - k);
+  const Lanes colours = Weighted(Split(_mm_set_pi32(static_cast<int>(colour.Word), static_cast<int>(colour.Word))), Spread(k));
+  BlendGroups(line, line, line, grouped, [=](const Lanes& d, const Lanes&) { return MixFixedTwo(d, colours, inverse); });
   for (unsigned long i = grouped; i < count; ++i) line[i].BlendARGB(k, colour);
 }
 
@@ -116,8 +127,9 @@ void CImageMMX::BlendLineMMX_(unsigned long k, CImVector* destination, CImVector
 void CImageMMX::BlendLineMMX_(unsigned long k, CImVector* output, CImVector* a, CImVector* b, unsigned long count) {
   CMMXContext context;
   const unsigned long grouped = GroupedPixels(count, kPair);
-  const __m64 weight = Spread(k);
-  BlendGroups(output, a, b, grouped, [weight](const Lanes& d, const Lanes& s) { return MixTwo(d, s, weight); });
+  const __m64 weight = Spread(k), inverse = Spread(256 - k);
+  BlendGroups(output, a, b, grouped,
+              [=](const Lanes& d, const Lanes& s) { return MixFixedTwo(d, Weighted(s, weight), inverse); });
   for (unsigned long i = grouped; i < count; ++i) {
     CImVector mixed = a[i];
     mixed.BlendARGB(k, b[i]);
