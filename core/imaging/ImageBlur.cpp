@@ -1,8 +1,8 @@
 // Blur and scroll of CImage, with the blur's kernels: the conversions between 32-bit pixels and
 // lines of 16-bit channels, and the cascade of [1 2 1] / 4 passes that smooths one line.
 //
-// The drivers smooth four lines side by side, one 16-bit lane per channel and line, so that
-// columns are read four adjacent pixels at a time and a pass works on whole registers; the
+// The drivers smooth eight lines side by side, one 16-bit lane per channel and line, so that
+// columns are read eight adjacent pixels at a time and a pass works on whole registers; the
 // results are those of the kernels on CImVector64 lines.
 #include <cstdint>
 
@@ -28,7 +28,8 @@ struct CLanes {
 };
 typedef CLanes<uint32_t, 4> CWideSample;
 enum { kB = 0, kG = 1, kR = 2, kA = 3 };
-const int kGroup = 4;
+const int kGroup = 8;
+const int kQuads = kGroup / 4;  // four pixels fill a register of bytes
 typedef CLanes<uint16_t, 4 * kGroup> CGroupSample;
 
 // Which channels a blur changes: all ones in the lanes that stay as they were.
@@ -245,26 +246,29 @@ void NarrowSamples(const CImVector64* src, Pixel* dst, unsigned long count, unsi
 // A group of up to kGroup lines, groupStride pixels apart, each count pixels stride apart, to
 // and from a line of group samples; missing lines repeat the last one and are not written.
 #if defined(__SSE2__)
-// The group's pixels at one position as 16 bytes, and back.
-inline __m128i LoadGroup(const Pixel* p, size_t groupStride, int lines) {
-  if (groupStride == 1 && lines == kGroup) return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  auto at = [&](int j) { return _mm_cvtsi32_si128(static_cast<int>(p[(j < lines ? j : lines - 1) * groupStride])); };
+// Pixels quad x 4 to quad x 4 + 3 of the group at one position as 16 bytes, and back.
+inline __m128i LoadQuad(const Pixel* p, size_t groupStride, int lines, int quad) {
+  const int first = 4 * quad;
+  if (groupStride == 1 && first + 4 <= lines) return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + first));
+  auto at = [&](int j) {
+    return _mm_cvtsi32_si128(static_cast<int>(p[(first + j < lines ? first + j : lines - 1) * groupStride]));
+  };
   return _mm_unpacklo_epi64(_mm_unpacklo_epi32(at(0), at(1)), _mm_unpacklo_epi32(at(2), at(3)));
 }
-inline void StoreGroup(__m128i bytes, Pixel* p, size_t groupStride, int lines) {
-  if (groupStride == 1 && lines == kGroup) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), bytes);
+inline void StoreQuad(__m128i bytes, Pixel* p, size_t groupStride, int lines, int quad) {
+  const int first = 4 * quad;
+  if (groupStride == 1 && first + 4 <= lines) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + first), bytes);
     return;
   }
-  Pixel v[kGroup];
+  Pixel v[4];
   _mm_storeu_si128(reinterpret_cast<__m128i*>(v), bytes);
-  for (int j = 0; j < lines; ++j) p[j * groupStride] = v[j];
+  for (int j = first; j < lines && j < first + 4; ++j) p[j * groupStride] = v[j - first];
 }
-// 16-bit lanes of pixels 0 and 1 (low) and 2 and 3 (high) as the group sample.
-inline void StoreSample(__m128i low, __m128i high, CGroupSample& out) {
-  __m128i* d = reinterpret_cast<__m128i*>(out.c);
-  _mm_storeu_si128(d, low);
-  _mm_storeu_si128(d + 1, high);
+// The 16-bit lanes of a quad's pixels 0 and 1 (low) and 2 and 3 (high) in the group sample.
+inline __m128i* QuadLanes(CGroupSample& g, int quad) { return reinterpret_cast<__m128i*>(g.c + 16 * quad); }
+inline const __m128i* QuadLanes(const CGroupSample& g, int quad) {
+  return reinterpret_cast<const __m128i*>(g.c + 16 * quad);
 }
 // Bytes widened: c x 257, or with premultiplied colours c x a (alpha a x 257).
 inline __m128i Widened16(__m128i bytes16, bool premultiplied) {
@@ -274,6 +278,32 @@ inline __m128i Widened16(__m128i bytes16, bool premultiplied) {
   const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
   return _mm_or_si128(_mm_and_si128(alphaLanes, by257), _mm_andnot_si128(alphaLanes, _mm_mullo_epi16(bytes16, alpha)));
 }
+
+// One pixel's premultiplied sample (32-bit lanes blue, green, red, alpha) narrowed as
+// Unpremultiply does, the products taken two lanes at a time.
+inline __m128i UnpremultipliedPixel(__m128i sample, uint32_t alpha16, const uint32_t* reciprocals) {
+  const __m128i f = _mm_set1_epi32(static_cast<int>(alpha16 < 256 ? 0 : reciprocals[alpha16]));
+  const __m128i bias = _mm_set1_epi32(0x700000);
+  const __m128i lowDwords = _mm_set_epi32(0, -1, 0, -1);
+  const __m128i even = _mm_srli_epi32(_mm_add_epi32(_mm_mul_epu32(sample, f), bias), 23);
+  const __m128i odd = _mm_srli_epi32(_mm_add_epi32(_mm_mul_epu32(_mm_srli_epi64(sample, 32), f), bias), 23);
+  const __m128i colours = _mm_and_si128(_mm_or_si128(_mm_and_si128(even, lowDwords), _mm_slli_epi64(odd, 32)),
+                                        _mm_set_epi32(0, 0xFF, 0xFF, 0xFF));
+  return _mm_or_si128(colours, _mm_set_epi32(static_cast<int>(alpha16 >> 8), 0, 0, 0));
+}
+
+// A quad of premultiplied samples as four pixels' bytes.
+inline __m128i UnpremultipliedBytes(const CGroupSample& g, int quad, const uint32_t* reciprocals) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i low = _mm_loadu_si128(QuadLanes(g, quad));
+  const __m128i high = _mm_loadu_si128(QuadLanes(g, quad) + 1);
+  const uint16_t* alpha = g.c + 16 * quad + kA;
+  const __m128i p0 = UnpremultipliedPixel(_mm_unpacklo_epi16(low, zero), alpha[0], reciprocals);
+  const __m128i p1 = UnpremultipliedPixel(_mm_unpackhi_epi16(low, zero), alpha[4], reciprocals);
+  const __m128i p2 = UnpremultipliedPixel(_mm_unpacklo_epi16(high, zero), alpha[8], reciprocals);
+  const __m128i p3 = UnpremultipliedPixel(_mm_unpackhi_epi16(high, zero), alpha[12], reciprocals);
+  return _mm_packus_epi16(_mm_packs_epi32(p0, p1), _mm_packs_epi32(p2, p3));
+}
 #endif
 
 template <ECvt Mode>
@@ -282,11 +312,13 @@ void WidenGroup(const Pixel* start, CGroupSample* dst, unsigned long count, size
 #if defined(__SSE2__)
   if (Mode == kCvtPlain || Mode == kCvtPremultiplied) {
     const __m128i zero = _mm_setzero_si128();
-    for (unsigned long i = 0; i < count; ++i) {
-      const __m128i bytes = LoadGroup(start + i * stride, groupStride, lines);
-      StoreSample(Widened16(_mm_unpacklo_epi8(bytes, zero), Mode == kCvtPremultiplied),
-                  Widened16(_mm_unpackhi_epi8(bytes, zero), Mode == kCvtPremultiplied), dst[i]);
-    }
+    for (unsigned long i = 0; i < count; ++i)
+      for (int quad = 0; quad < kQuads; ++quad) {
+        const __m128i bytes = LoadQuad(start + i * stride, groupStride, lines, quad);
+        _mm_storeu_si128(QuadLanes(dst[i], quad), Widened16(_mm_unpacklo_epi8(bytes, zero), Mode == kCvtPremultiplied));
+        _mm_storeu_si128(QuadLanes(dst[i], quad) + 1,
+                         Widened16(_mm_unpackhi_epi8(bytes, zero), Mode == kCvtPremultiplied));
+      }
     return;
   }
 #endif
@@ -304,11 +336,20 @@ void NarrowGroup(const CGroupSample* src, Pixel* start, unsigned long count, siz
                  int lines) {
 #if defined(__SSE2__)
   if (Mode == kCvtPlain) {
-    for (unsigned long i = 0; i < count; ++i) {
-      const __m128i* v = reinterpret_cast<const __m128i*>(src[i].c);
-      const __m128i bytes = _mm_packus_epi16(_mm_srli_epi16(_mm_loadu_si128(v), 8), _mm_srli_epi16(_mm_loadu_si128(v + 1), 8));
-      StoreGroup(bytes, start + i * stride, groupStride, lines);
-    }
+    for (unsigned long i = 0; i < count; ++i)
+      for (int quad = 0; quad < kQuads; ++quad) {
+        const __m128i* v = QuadLanes(src[i], quad);
+        const __m128i bytes =
+            _mm_packus_epi16(_mm_srli_epi16(_mm_loadu_si128(v), 8), _mm_srli_epi16(_mm_loadu_si128(v + 1), 8));
+        StoreQuad(bytes, start + i * stride, groupStride, lines, quad);
+      }
+    return;
+  }
+  if (Mode == kCvtPremultiplied) {
+    const uint32_t* reciprocals = Reciprocals();
+    for (unsigned long i = 0; i < count; ++i)
+      for (int quad = 0; quad < kQuads; ++quad)
+        StoreQuad(UnpremultipliedBytes(src[i], quad, reciprocals), start + i * stride, groupStride, lines, quad);
     return;
   }
 #endif
