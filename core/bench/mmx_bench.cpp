@@ -99,12 +99,13 @@ double BenchBiLine(Images& images, const char* name, BiLineFn fn) {
   return Report(name, double(count) * (kRows - 1), t, images);
 }
 
-// A slightly rotated and scaled walk through the source (20.12 steps).
-double BenchTransLine(Images& images, const char* name, TransLineFn fn) {
-  const unsigned long rows = kRows - 40, last = kWidth - 40;
+// A walk through the source in 20.12 steps: slightly rotated (dy = 0x31, 0.7 degrees, about 48
+// source rows per output row) or only scaled (dy = 0).
+double BenchTransLine(Images& images, const char* name, TransLineFn fn, long dy) {
+  const unsigned long rows = kRows - 60, last = kWidth - 40;
   const double t = TimePasses(images, rows, [&](unsigned long y) {
     fn(Row(images.dst, y), reinterpret_cast<char*>(images.src.data()), kWidth * 4, 0x8123, (y << 12) + 0x0456, 0x0FE7,
-       0x0031, last);
+       dy, last);
   });
   return Report(name, double(last + 1) * rows, t, images);
 }
@@ -185,10 +186,12 @@ int main() {
   const double biMmx = BenchBiLine(images, "BiLineMMX_", mmx64::BiLineMMX_);
   const double biCpp = BenchBiLine(images, "BiLineCPP_", mmx64::BiLineCPP_);
   BenchBiLine(images, "BiLineEMX_", mmx64::BiLineEMX_);
-  const double trMmx = BenchTransLine(images, "TransLineMMX_", mmx64::TransLineMMX_);
-  const double trCpp = BenchTransLine(images, "TransLineCPP_", mmx64::TransLineCPP_);
-  BenchTransLine(images, "TransLineEMX_", mmx64::TransLineEMX_);
-  BenchTransLine(images, "TransLineBlendCPP_", mmx64::TransLineBlendCPP_);
+  const double trMmx = BenchTransLine(images, "TransLineMMX_ (rotated)", mmx64::TransLineMMX_, 0x31);
+  const double trCpp = BenchTransLine(images, "TransLineCPP_ (rotated)", mmx64::TransLineCPP_, 0x31);
+  BenchTransLine(images, "TransLineEMX_ (rotated)", mmx64::TransLineEMX_, 0x31);
+  BenchTransLine(images, "TransLineBlendCPP_ (rotated)", mmx64::TransLineBlendCPP_, 0x31);
+  const double scMmx = BenchTransLine(images, "TransLineMMX_ (scaled)", mmx64::TransLineMMX_, 0);
+  const double scCpp = BenchTransLine(images, "TransLineCPP_ (scaled)", mmx64::TransLineCPP_, 0);
   std::vector<long> grid((kWidth / 4 + 1) * (kRows / 4 + 1) * 2);
   unsigned long seed = 99;
   for (long& v : grid) {
@@ -199,7 +202,8 @@ int main() {
   const double lqCpp = BenchLiquidTile(images, "LiquidTileCPP_", mmx64::LiquidTileCPP_, grid);
   BenchLiquidTile(images, "LiquidTileEMX_", mmx64::LiquidTileEMX_, grid);
   Ratio("BiLine MMX / CPP", biMmx, biCpp);
-  Ratio("TransLine MMX / CPP", trMmx, trCpp);
+  Ratio("TransLine MMX / CPP (rotated)", trMmx, trCpp);
+  Ratio("TransLine MMX / CPP (scaled)", scMmx, scCpp);
   Ratio("LiquidTile MMX / CPP", lqMmx, lqCpp);
 
   std::printf("-- image blends of CImage: MMX blenders and the plain path\n");
