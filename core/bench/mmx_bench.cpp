@@ -132,7 +132,9 @@ std::unique_ptr<CImage> NewImage(CSpoolSys* system, const std::vector<unsigned l
   std::unique_ptr<CImage> image(new CImage(CImCreation(system, kWidth, kRows)));
   CImNavigator navigator(image.get(), nullptr, 1);
   if (!navigator.IsValid()) return nullptr;
-  for (unsigned long y = 0; y < kRows; ++y) std::memcpy(static_cast<void*>(navigator.Row(y)), &pixels[size_t(y) * kWidth], kWidth * 4);
+  for (unsigned long y = 0; y < kRows; ++y) {
+    std::memcpy(static_cast<void*>(navigator.Row(y)), &pixels[size_t(y) * kWidth], kWidth * 4);
+  }
   return image;
 }
 

@@ -48,8 +48,9 @@ inline __m64 Mix(__m64 d, __m64 x, __m64 w) {
   return _mm_srli_pi16(_mm_add_pi16(_mm_slli_pi16(d, 8), _mm_mullo_pi16(_mm_sub_pi16(x, d), w)), 8);
 }
 
-// Both lane words of two pixels mixed by the weights of their lanes. The green and alpha mix
-// is left in the high bytes, where Join wants it: (256 d + (x - d) w) with the low bytes cleared.
+// Both lane words of two pixels mixed by the weights of their lanes, back in one word. The green
+// and alpha mix stays in the high bytes, where the pixels want it: (256 d + (x - d) w) with the
+// low bytes cleared.
 inline __m64 MixTwo(const Lanes& d, const Lanes& x, __m64 w) {
   const __m64 highBytes = _mm_set1_pi16(static_cast<short>(0xFF00));
   const __m64 greenAlpha = _mm_and_si64(
@@ -58,16 +59,21 @@ inline __m64 MixTwo(const Lanes& d, const Lanes& x, __m64 w) {
   return _mm_or_si64(Mix(d.blueRed, x.blueRed, w), greenAlpha);
 }
 
-// The same for a weight that is the same in every lane, written as (d (256 - w) + x w) >> 8 with
-// inverse = 256 - w: both products and their sum stay below 2^16. xw is x w, when x is fixed.
+// The same for one weight w in every lane, written as (d (256 - w) + x w) >> 8 with
+// inverse = 256 - w: both products and their sum stay below 2^16. xw holds the products x w
+// (worked out once for a fixed colour).
 inline __m64 MixFixedTwo(const Lanes& d, const Lanes& xw, __m64 inverse) {
   const __m64 highBytes = _mm_set1_pi16(static_cast<short>(0xFF00));
   const __m64 blueRed = _mm_srli_pi16(_mm_add_pi16(_mm_mullo_pi16(d.blueRed, inverse), xw.blueRed), 8);
-  const __m64 greenAlpha = _mm_and_si64(_mm_add_pi16(_mm_mullo_pi16(d.greenAlpha, inverse), xw.greenAlpha), highBytes);
+  const __m64 greenAlpha =
+      _mm_and_si64(_mm_add_pi16(_mm_mullo_pi16(d.greenAlpha, inverse), xw.greenAlpha), highBytes);
   return _mm_or_si64(blueRed, greenAlpha);
 }
 
-inline Lanes Weighted(const Lanes& x, __m64 w) { return {_mm_mullo_pi16(x.blueRed, w), _mm_mullo_pi16(x.greenAlpha, w)}; }
+// x w on every lane.
+inline Lanes Weighted(const Lanes& x, __m64 w) {
+  return {_mm_mullo_pi16(x.blueRed, w), _mm_mullo_pi16(x.greenAlpha, w)};
+}
 
 // (c k) >> 8 on every lane.
 inline Lanes Scale(const Lanes& v, __m64 k) {
@@ -99,6 +105,7 @@ void BlendByWeight(CImVector& d, const CImVector& s, unsigned long w) {
 
 // A weight above 256 in the scaled forms acts as 256.
 unsigned long ScaledWeight(unsigned long k) { return k > 256 ? 256 : k; }
+
 }  // namespace
 
 // ---- Line blenders ----
@@ -107,8 +114,10 @@ void CImageMMX::BlendLineMMX_(unsigned long k, CImVector* line, const CImVector&
   CMMXContext context;
   const unsigned long grouped = GroupedPixels(count, kGroupOfFour);
   const __m64 inverse = Spread(256 - k);
-  const Lanes colours = Weighted(Split(_mm_set_pi32(static_cast<int>(colour.Word), static_cast<int>(colour.Word))), Spread(k));
-  BlendGroups(line, line, line, grouped, [=](const Lanes& d, const Lanes&) { return MixFixedTwo(d, colours, inverse); });
+  const int word = static_cast<int>(colour.Word);
+  const Lanes colours = Weighted(Split(_mm_set_pi32(word, word)), Spread(k));
+  BlendGroups(line, line, line, grouped,
+              [=](const Lanes& d, const Lanes&) { return MixFixedTwo(d, colours, inverse); });
   for (unsigned long i = grouped; i < count; ++i) line[i].BlendARGB(k, colour);
 }
 
