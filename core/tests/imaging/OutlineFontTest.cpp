@@ -48,7 +48,7 @@ class OutlineFontTest : public ResFixture {
 TEST_F(OutlineFontTest, HeadersAreCheckedBeforeTheFontBecomesValid) {
   struct SCase {
     const char* name;
-    SFontSpec spec;
+    SFontSpec shape;
     bool valid;
     unsigned char twoByte;
   };
@@ -79,7 +79,7 @@ TEST_F(OutlineFontTest, HeadersAreCheckedBeforeTheFontBecomesValid) {
                          {"short data", moreThanStored, false, 0}};
   long id = 1;
   for (const SCase& c : cases) {
-    ASSERT_TRUE(PutTestFont(env, id, "", c.spec)) << c.name;
+    ASSERT_TRUE(PutTestFont(env, id, "", c.shape)) << c.name;
     std::unique_ptr<COutlineFont> font(Load(id++));
     EXPECT_EQ(c.valid ? 1 : 0, font->ValidFont()) << c.name;
     if (c.valid) {
