@@ -86,10 +86,15 @@ class QELCORVIX_API CFragment : public CBaseObject {
 
   // 0 for a bare fragment name that fits; 19 when it is too long; 16 for anything else.
   static long CheckName(const char* name);
+  // One folder's candidate library folder\name.dll, confined to the code folders: 0 with out set
+  // when the library is there; -43 when it is not; -120 when the folder is not a place to look;
+  // -54 when its redirect leads outside the code folders; other statuses are failures. Also used
+  // by other loaders of code libraries.
+  static long TryFolder(CFileSp& out, const char* folder, const char* fragmentName);
 
  protected:
   // folder\name.dll (name.dll for an empty folder), made absolute by the application.
-  long BuildPathName(CFileSp& out, const char* folder, const char* fragmentName);
+  static long BuildPathName(CFileSp& out, const char* folder, const char* fragmentName);
   long LinkLibrary(const char* fragmentName, CIxText& searchPath, unsigned char tell);
   long LinkLibrary(const char* fragmentName, const char* folder, unsigned char tell);
   long UnlinkLibrary();
@@ -103,9 +108,6 @@ class QELCORVIX_API CFragment : public CBaseObject {
 
  private:
   void Construct(long& status, const char* fragmentName);
-  // One folder's candidate: 0 with out set when the library is there; -43 when it is not;
-  // -120 when the folder is not a place to look; other statuses are failures.
-  long TryFolder(CFileSp& out, const char* folder, const char* fragmentName);
   // Loads the library at path, then calls fentry_.
   long LoadAndEnter(const CFileSp& path, const char* fragmentName);
   long CallEntry(const char* exportName);

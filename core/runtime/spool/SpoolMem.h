@@ -153,6 +153,9 @@ class QELCORVIX_API CSpoolMem : public CMemBlock {
   // Moves the memory of an allocated block into another pool with its contents; false, with
   // nothing changed, when that pool has no room.
   bool MoveToPool(CMemPool* newPool);
+  // For blocks whose memory does not come from their pool (images): marks the memory they
+  // attached or detached themselves as present or gone.
+  void SetAllocated_(unsigned char value) { allocated = value; }
 
  private:
   void ClearLink();

@@ -1,0 +1,195 @@
+#pragma once
+// Images: the one image type of the system.
+//  CImCreation: the creation record of an image (spool system, width, height; 4 bytes a pixel).
+//  CImResRef:   a resource reference of type "ImageIV32ARGB".
+//  CImParms:    the subscription parameters of an image (storage procedure CImage::StorageP).
+//  CImage:      a spool grid of CImVector pixels whose memory, while allocated, is one top-down
+//               32-bit DIB section, so that GDI takes any image without conversion. Like every
+//               spool block it may be written out and purged while nobody holds it.
+//  CImNavigator: the only way to the pixels; holds the image in memory while it lives.
+// Every operation clips to the image's active area; two-image operations pair pixels by their
+// logical position (local position + logical origin).
+#include <windows.h>
+
+#include "core/imaging/Pixel.h"
+#include "core/runtime/resources/ResRef.h"
+#include "core/runtime/spool/SpoolGrid.h"
+#include "core/qelcorvix_export.h"
+
+class CFile;
+class CImNavigator;
+class CImPlatformData;
+
+extern QELCORVIX_API const char kCImageResType[];  // "ImageIV32ARGB"
+
+class QELCORVIX_API CImCreation : public CSgCreationT<CImVector> {
+ public:
+  CImCreation(CSpoolSys* system = nullptr, unsigned long width = 0, unsigned long height = 0)
+      : CSgCreationT<CImVector>(system, width, height, 0) {}
+
+  void SetWidth(unsigned long width) { SetUnitsPerRow(width); }
+  void SetHeight(unsigned long height) { SetTotalRows(height); }
+};
+
+class QELCORVIX_API CImResRef : public CResRef {
+ public:
+  // Identity 0, not by name.
+  explicit CImResRef(unsigned char canBeGlobal = 1) : CResRef(kCImageResType, 0l, canBeGlobal) {}
+  CImResRef(long identity, unsigned char canBeGlobal) : CResRef(kCImageResType, identity, canBeGlobal) {}
+  // Names are cut to 31 characters.
+  CImResRef(const char* name, unsigned char canBeGlobal) : CResRef(kCImageResType, name, canBeGlobal) {}
+};
+
+class CImParms;
+
+class QELCORVIX_API CImage : public CSpoolGridT<CImVector> {
+ public:
+  // Not subscribed; geometry from the record, origin (0, 0), the whole grid active, no pixels yet.
+  explicit CImage(const CImCreation& creation);
+  // The same, subscribed with the parameters (restored from the resource when they say so).
+  CImage(const CImCreation& creation, const CImParms& parms);
+  CImage(const CImage& other);             // ends the program
+  CImage& operator=(const CImage& other);  // ends the program
+  ~CImage() override;
+
+  unsigned char IsValid() const { return CSubscriber::IsValid(); }
+
+  // Width and rows of the grid in pixels.
+  unsigned long Width() const { return UnitsPerRow(); }
+  unsigned long Rows() const { return TotalRows(); }
+
+  // New geometry. The same width and height answer 1 at once. Without keep the pixels are
+  // dropped and made anew (0 when that fails; the image must not be held); with keep the pixels
+  // stay at their logical positions, the origin becomes (0, 0) (0 when the image is subscribed).
+  // bytesPerRow 0 means 4 x width; the last argument is not used.
+  unsigned char Resize(unsigned long width, unsigned long height, unsigned long bytesPerRow, unsigned char keep,
+                       unsigned char unused);
+  // The grid forms end the program.
+  unsigned char Resize(unsigned long bytesPerUnit, unsigned long unitsPerRow, unsigned long totalRows,
+                       unsigned long bytesPerRow, unsigned char keep, unsigned char sizeOnly);
+  // Exchanges pixels, geometry, origins, active areas and DIB sections.
+  unsigned char Swap(CImage& other);
+  unsigned char Swap(CSpoolGrid& other);  // ends the program
+
+  // The DIB section (null while the pixels are not allocated).
+  HBITMAP DDB() const { return dib; }
+  unsigned long PixelDepth() const { return BytesPerUnit() * 8; }
+  unsigned long DIBPixelDepth() const { return BytesPerUnit() * 8; }
+  // Size of the stored header record: 80 bytes.
+  static unsigned char SpPersistency_(unsigned long* size);
+
+  // The storage procedure of images: the 80-byte header, the pixels raw in scratch systems and
+  // compressed (ARLE behind a 64-byte "arle" block) in resource environments.
+  static bool StorageP(CSpoolMem* block, EStorageMsg message, unsigned long* argument);
+
+  // ARLE compression of the whole image (bytes per row must be 4 x width). The buffer of
+  // ARLECompress must hold ARLEMaxBytes(width x rows) bytes. ARLEExpand reads at most length
+  // bytes and needs the pixels allocated. Statuses 0, 2 (invalid format, damaged stream), 9 (the
+  // image cannot be held); the origin and active area are kept.
+  static long ARLECompress(CImage* image, unsigned char* buffer, unsigned long& size);
+  static long ARLEExpand(CImage* image, const unsigned char* stream, unsigned long length);
+  // Adds red back to blue and green over the navigator's area.
+  static void ARLERestore_(CImNavigator& navigator);
+  // The longest stream of n pixels: ((n x 65) >> 4) + 16; 0 when that does not fit 32 bits.
+  static unsigned long ARLEMaxBytes(unsigned long long samples);
+
+  // Drawing into a device context (1 drawn, 0 when the pixels cannot be held):
+  // the active area at its logical position; the active area with its top-left at position;
+  // the image's rectangle r at r; source (image pixels) with its top-left at destination's.
+  unsigned char Blit(HDC context);
+  unsigned char Blit(HDC context, const C2iVector& position);
+  unsigned char Blit(HDC context, const CiRect& area);
+  unsigned char Blit(HDC context, const CiRect& source, const CiRect& destination);
+  // A new bitmap compatible with the screen holding the active area's size; the caller owns it.
+  HBITMAP RasterizePicture();
+
+  // Bitmap import (24 or 32 bits, uncompressed, bottom-up). Sizes in headers are checked against
+  // the bytes really there. Width and height are 0 when nothing is found; heights as stored.
+  static unsigned char PictDimensions(long resourceId, unsigned long& width, unsigned long& height);
+  static unsigned char PictDimensions(CFile& file, unsigned long& width, unsigned long& height);
+  static unsigned char PictDimensions(const BITMAPINFOHEADER* header, unsigned long& width, unsigned long& height);
+  // Fills the top-left of the active area with the top-left of the picture; with processAlpha
+  // an image whose alpha bytes all seem 0 becomes opaque.
+  unsigned char From(long resourceId, unsigned char processAlpha);
+  unsigned char From(CFile& file, unsigned char processAlpha);
+  // A packed DIB in the caller's memory; bytes is its length (0: as long as the header says).
+  unsigned char From(const BITMAPINFOHEADER* header, unsigned char processAlpha, unsigned long bytes = 0);
+  // A new image of the bitmap's size filled from it, or null; creation takes the size.
+  static CImage* CreateFrom(CImCreation& creation, const CImParms& parms, long resourceId, unsigned char processAlpha);
+  static CImage* CreateFrom(CImCreation& creation, const CImParms& parms, CFile& file, unsigned char processAlpha);
+  static CImage* CreateFrom(CImCreation& creation, const CImParms& parms, const BITMAPINFOHEADER* header,
+                            unsigned char processAlpha);
+
+  // After a 32-bit import: when up to 1000 random pixels of the active area all have alpha 0,
+  // the active area becomes opaque. 0 when the pixels cannot be held.
+  unsigned char ProcessAlphaChannel();
+
+ protected:
+  bool Allocate() override;
+  bool Dispose() override;
+
+ public:
+  unsigned char MoveToSystem(CSpoolSys* system, unsigned char logicalToo) override;
+
+ protected:
+  // Draws source (clipped to the grid) with its top-left at destination's; the platform data
+  // must hold this image.
+  void BlitRect(CImPlatformData& data, HDC context, const CiRect& source, const CiRect& destination);
+
+  // The gamma table that GammaCorrect reads: entry i is 255 x (i / 255)^(1 / gamma), for the
+  // gamma in gcurrent (1.0 until a table was made).
+  static void ComputeGamma(float gamma);
+  static unsigned char gtable[256];
+  static float gcurrent;
+
+  // Parts of the storage procedure.
+  unsigned char SpRestore_(CMemBlock* header);
+  unsigned char SpPreserve_(CMemBlock* header);
+  unsigned char SpRead();
+  unsigned char SpWrite();
+  unsigned char CompressorRead_(unsigned long entrySize);
+  unsigned char CompressorWrite_();
+  unsigned char FlipFormat();
+
+ private:
+  friend class CImPlatformData;
+
+  void DeleteDIB();
+  unsigned char ImportPacked(const unsigned char* packed, unsigned long bytes, unsigned long bitsOffset,
+                             unsigned char processAlpha);
+  void CopyOldPixels(CImage& old);
+
+  HBITMAP dib;
+
+ public:
+  // Pixel operations (defined in the ImageOps files).
+};
+
+class QELCORVIX_API CImParms : public CSuParms {
+ public:
+  CImParms(unsigned char restore = 0, const CResRef& reference = CImResRef(), const CSmRef& smReference = CSmRef(),
+           CSmStorageProc storageP = CImage::StorageP, CCFProcedure sscfProc = CSpoolSys::SSCFProc,
+           long priority = CSpoolSys::kDefaultPriority)
+      : CSuParms(restore, reference, smReference, storageP, sscfProc, priority) {}
+};
+
+class QELCORVIX_API CImNavigator : public CSgNavigatorT<CImVector> {
+ public:
+  // Holds the image (reading it back when it was purged) over area, or its active area when area
+  // is null. The release marks the pixels changed with changed set, and writes them at once with
+  // writeOnRelease set; a failed release calls errorProc (null: the holder's default).
+  CImNavigator(CImage* image, const CiRect* area = nullptr, unsigned char changed = 0,
+               unsigned char writeOnRelease = 0, CHolder::CErrorProc errorProc = nullptr)
+      : CSgNavigatorT<CImVector>(image, area, changed, writeOnRelease, errorProc), image(image) {}
+
+  CImage* Image() const { return image; }
+  // The area's first pixel and the first pixel of its row r.
+  CImVector* Pixels() const { return reinterpret_cast<CImVector*>(B_()); }
+  CImVector* Row(unsigned long r) const { return reinterpret_cast<CImVector*>(B_() + (size_t)r * BytesPerRow()); }
+  // Pixels per row and rows of the area.
+  unsigned long Width() const { return TotalX(); }
+  unsigned long Rows() const { return TotalY(); }
+
+ private:
+  CImage* image;
+};
