@@ -7,7 +7,9 @@
 
 #include <cstdint>
 
+#include "components/zPlatformUtils/FontList.h"
 #include "components/zPlatformUtils/zPlatformUtils_export.h"
+#include "core/geometry/IntVector.h"
 #include "core/geometry/IntRect.h"
 #include "core/imaging/Pixel.h"
 #include "core/runtime/files/FileSpec.h"
@@ -42,8 +44,29 @@ enum zEParmTypes : long {
   kParmColour = 'iv32'     // the word as a CImVector: red, green, blue
 };
 
+class zCOffscreen;
+
 class ZPLATFORMUTILS_API zPlatformUtils {
  public:
+  // Counted start and end: the first Initialize builds the global font list, a memory context
+  // compatible with the screen with the first current font (10 pixels, fixed pitch) and the
+  // global offscreen (without a bitmap until it is resized); 9 when one of them cannot be
+  // made. Only the last Terminate takes them down; a Terminate without a start does nothing.
+  static long Initialize();
+  static long Terminate();
+  static zCFontList* GlobalFontList() { return fontlist; }
+  static zCOffscreen* GlobalOffscreen() { return uOffscreen; }
+  // The current font becomes the font at size pixels. 16 for a missing font or an index not
+  // below the list's count (the current font stays); 15 before Initialize.
+  static long SetCurrentFont(unsigned long size, const zCFontList::SFontInfo* font);
+  static long SetCurrentFont(unsigned long size, unsigned long index, zCFontList* list = nullptr);
+  // Measures text in the current font, wrapped at maxSize.x; justification 0 centred, 1 right,
+  // else left. 15 before Initialize.
+  static long CalcTextBounds(char* const text, C2iVector& size, const C2iVector& maxSize, long justification);
+  // Draws text in the current font into the whole global offscreen (the context's default
+  // colours). 15 before Initialize or while the global offscreen has no bitmap.
+  static long RenderText(char* const text, long justification);
+
   // String id of the module into buffer (at most size bytes with the terminator). 16 without a
   // buffer or size; 6 when the module has no such string or it is empty.
   static long LoadStringA(intptr_t instance, long id, char* buffer, unsigned long size);
@@ -73,4 +96,13 @@ class ZPLATFORMUTILS_API zPlatformUtils {
 
  private:
   zPlatformUtils();
+  static unsigned int TextFormat(unsigned int base, long justification);
+
+  static unsigned long initcount;
+  static zCFontList* fontlist;
+  static HDC uHDC;
+  static HFONT curfontid;
+  static HFONT saveHFONT;
+  static long curfontsize;
+  static zCOffscreen* uOffscreen;
 };

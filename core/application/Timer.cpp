@@ -13,10 +13,20 @@ unsigned long CounterScaled(double perSecond) {
   return (unsigned long)(unsigned long long)scaled;  // the low 32 bits
 }
 
+// System milliseconds in 64 bits from the performance counter, so that ticks and seconds never
+// jump back after 49.7 days of uptime (nor after 16.6 days, where milliseconds x 3 would wrap).
+unsigned long long SystemMilliSeconds() {
+  LARGE_INTEGER count, frequency;
+  if (!QueryPerformanceCounter(&count) || !QueryPerformanceFrequency(&frequency) || frequency.QuadPart <= 0)
+    return timeGetTime();
+  unsigned long long c = (unsigned long long)count.QuadPart, f = (unsigned long long)frequency.QuadPart;
+  return c / f * 1000 + c % f * 1000 / f;
+}
+
 }  // namespace
 
-unsigned long CTimer::Seconds() { return timeGetTime() / 1000; }
-unsigned long CTimer::Ticks() { return (unsigned long)(timeGetTime() * 3u) / 50; }
+unsigned long CTimer::Seconds() { return (unsigned long)(SystemMilliSeconds() / 1000); }
+unsigned long CTimer::Ticks() { return (unsigned long)(SystemMilliSeconds() * 3 / 50); }
 unsigned long CTimer::MilliSeconds() { return CounterScaled(1000.0); }
 unsigned long CTimer::MicroSeconds() { return CounterScaled(1000000.0); }
 

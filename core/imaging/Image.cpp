@@ -1,5 +1,6 @@
 #include "core/imaging/Image.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "core/runtime/status/CorvixStatus.h"
@@ -196,4 +197,22 @@ unsigned char CImage::Swap(CSpoolGrid&) { CORVIX_ILLEGAL_OVERLOAD("CImage::Swap"
 unsigned char CImage::SpPersistency_(unsigned long* size) {
   if (size) *size = 80;
   return 1;
+}
+
+// --- Gamma table ---
+
+unsigned char CImage::gtable[256];
+float CImage::gcurrent = 1.0f;
+
+void CImage::ComputeGamma(float gamma) {
+  if (gamma == gcurrent) return;
+  const float exponent = 1.0f / gamma;
+  float x = 0.0f;
+  for (int i = 0; i < 256; ++i) {
+    const double v = std::pow((double)x, (double)exponent) * 255.0 + 0.5;
+    // A value above 255 is 255; a negative or undefined one (NaN fails both tests) is 0.
+    gtable[i] = v >= 255.0 ? 255 : (v >= 0.0 ? (unsigned char)(long)v : 0);
+    x += 0.003921569f;
+  }
+  gcurrent = gamma;
 }

@@ -19,6 +19,7 @@
 class CFile;
 class CImNavigator;
 class CImPlatformData;
+class CShadowData;
 
 extern QELCORVIX_API const char kCImageResType[];  // "ImageIV32ARGB"
 
@@ -134,7 +135,7 @@ class QELCORVIX_API CImage : public CSpoolGridT<CImVector> {
  protected:
   // Draws source (clipped to the grid) with its top-left at destination's; the platform data
   // must hold this image.
-  void BlitRect(CImPlatformData& data, HDC context, const CiRect& source, const CiRect& destination);
+  unsigned char BlitRect(CImPlatformData& data, HDC context, const CiRect& source, const CiRect& destination);
 
   // The gamma table that GammaCorrect reads: entry i is 255 x (i / 255)^(1 / gamma), for the
   // gamma in gcurrent (1.0 until a table was made).

@@ -57,8 +57,7 @@ CExSystem::~CExSystem() { UnregisterAll(1, 1); }
 // --- order ---
 
 long CExSystem::PrioritySortP(const CExSystemEntry* a, const CExSystemEntry* b) {
-  if (a->Priority() < b->Priority()) return -1;
-  return a->Priority() > b->Priority() ? 1 : 0;
+  return CCmFunction::PrioritySortP(a, b);
 }
 
 long CExSystem::ExObjectSortP(const CExSystemEntry* a, const CExSystemEntry* b) {
@@ -90,7 +89,7 @@ CExSystem::CKey CExSystem::ProcKey(CCFProcedure procedure) {
   return key;
 }
 
-CExSystem::CKey CExSystem::ValueKey(CKey::EKind kind, long value) {
+CExSystem::CKey CExSystem::ValueKey(CKey::EKind kind, intptr_t value) {
   CKey key = {kind, "", nullptr, value};
   return key;
 }
@@ -124,7 +123,7 @@ long CExSystem::Unregister_(CExObject* object) { return object->Unregistering(th
 
 // --- registration ---
 
-long CExSystem::Register(CExObject* object, long priority, long userData, CCFProcedure procedure) {
+long CExSystem::Register(CExObject* object, long priority, intptr_t userData, CCFProcedure procedure) {
   if (!object) return kErrInvalidParameter;
   if (object->Host()) return kErrUnexpectedStatus;
   unsigned char found = 0;
@@ -225,7 +224,7 @@ long CExSystem::UnregisterByProc(CCFProcedure key, unsigned char destroy, unsign
 long CExSystem::UnregisterByPriority(long key, unsigned char destroy, unsigned char shrink) {
   return UnregisterBy(ValueKey(CKey::kPriority, key), destroy, shrink);
 }
-long CExSystem::UnregisterByUserData(long key, unsigned char destroy, unsigned char shrink) {
+long CExSystem::UnregisterByUserData(intptr_t key, unsigned char destroy, unsigned char shrink) {
   return UnregisterBy(ValueKey(CKey::kUserData, key), destroy, shrink);
 }
 
@@ -296,7 +295,7 @@ long CExSystem::CountByProc(CCFProcedure key, unsigned long& count) { return Cou
 long CExSystem::CountByPriority(long key, unsigned long& count) {
   return CountBy(ValueKey(CKey::kPriority, key), count);
 }
-long CExSystem::CountByUserData(long key, unsigned long& count) {
+long CExSystem::CountByUserData(intptr_t key, unsigned long& count) {
   return CountBy(ValueKey(CKey::kUserData, key), count);
 }
 
@@ -345,7 +344,7 @@ long CExSystem::FindByProc(unsigned long& index, CCFProcedure key, CExObject*& o
 long CExSystem::FindByPriority(unsigned long& index, long key, CExObject*& object, unsigned char backwards) {
   return FindBy(index, ValueKey(CKey::kPriority, key), object, backwards);
 }
-long CExSystem::FindByUserData(unsigned long& index, long key, CExObject*& object, unsigned char backwards) {
+long CExSystem::FindByUserData(unsigned long& index, intptr_t key, CExObject*& object, unsigned char backwards) {
   return FindBy(index, ValueKey(CKey::kUserData, key), object, backwards);
 }
 
@@ -364,7 +363,7 @@ long CExSystem::FindByProc(CCFProcedure key, CExObject*& object, unsigned char b
 long CExSystem::FindByPriority(long key, CExObject*& object, unsigned char backwards) {
   return FindFromEnd(ValueKey(CKey::kPriority, key), object, backwards);
 }
-long CExSystem::FindByUserData(long key, CExObject*& object, unsigned char backwards) {
+long CExSystem::FindByUserData(intptr_t key, CExObject*& object, unsigned char backwards) {
   return FindFromEnd(ValueKey(CKey::kUserData, key), object, backwards);
 }
 
@@ -387,7 +386,7 @@ long CExSystem::Priority(unsigned long index, long& value) {
   return 0;
 }
 
-long CExSystem::UserData(unsigned long index, long& value) {
+long CExSystem::UserData(unsigned long index, intptr_t& value) {
   if (index >= Used()) return kErrInvalidParameter;
   CHolder holder(this);
   if (!holder.IsHeld()) return HoldFailure();
@@ -432,8 +431,8 @@ long CExSystem::SetPriority(unsigned long index, long priority) {
   return 0;
 }
 
-long CExSystem::SetUserData(unsigned long index, long value) {
-  long current = 0;
+long CExSystem::SetUserData(unsigned long index, intptr_t value) {
+  intptr_t current = 0;
   long status = UserData(index, current);
   if (status || current == value) return status;
   CHolder holder(this, 1);
@@ -512,7 +511,7 @@ long CExSystem::MessageToProc(CCFProcedure key, const CCFEntryParms* parms, unsi
 long CExSystem::MessageToPriority(long key, const CCFEntryParms* parms, unsigned char backwards) {
   return MessageBy(ValueKey(CKey::kPriority, key), parms, backwards);
 }
-long CExSystem::MessageToUserData(long key, const CCFEntryParms* parms, unsigned char backwards) {
+long CExSystem::MessageToUserData(intptr_t key, const CCFEntryParms* parms, unsigned char backwards) {
   return MessageBy(ValueKey(CKey::kUserData, key), parms, backwards);
 }
 long CExSystem::MessageToAll(const CCFEntryParms* parms, unsigned char backwards) {

@@ -21,7 +21,7 @@
 class QELCORVIX_API CExSystemEntry : public CCFEntry {
  public:
   CExSystemEntry() {}
-  CExSystemEntry(CExObject* object, long priority, long userData, CCFProcedure procedure)
+  CExSystemEntry(CExObject* object, long priority, intptr_t userData, CCFProcedure procedure)
       : CCFEntry(reinterpret_cast<intptr_t>(object), procedure, priority, userData) {}
   CExSystemEntry(const CExSystemEntry&) = default;
   CExSystemEntry& operator=(const CExSystemEntry&) = default;
@@ -30,8 +30,8 @@ class QELCORVIX_API CExSystemEntry : public CCFEntry {
   void SetExObject(CExObject* object) { SetIdentity(reinterpret_cast<intptr_t>(object)); }
   long Priority() const { return CmFunc0(); }
   void SetPriority(long value) { SetCmFunc0(value); }
-  long UserData() const { return CmFunc1(); }
-  void SetUserData(long value) { SetCmFunc1(value); }
+  intptr_t UserData() const { return CmFunc1(); }
+  void SetUserData(intptr_t value) { SetCmFunc1(value); }
 };
 // A row is 40 bytes where pointers are 32 bits; it grows with the pointer size elsewhere.
 static_assert(sizeof(void*) != 4 || sizeof(CExSystemEntry) == 40, "an extension-system row is 40 bytes");
@@ -66,14 +66,14 @@ class QELCORVIX_API CExSystem : public CSpoolDynTable<CExSystemEntry> {
   ~CExSystem() override;
 
   // Registration. The row stays registered whatever the registration hook answers.
-  long Register(CExObject* object, long priority, long userData, CCFProcedure procedure);
+  long Register(CExObject* object, long priority, intptr_t userData, CCFProcedure procedure);
   long Unregister(CExObject* object, unsigned char destroy, unsigned char shrink);
   long UnregisterByName(const char* key, unsigned char destroy, unsigned char shrink);
   long UnregisterByClass(const char* key, unsigned char destroy, unsigned char shrink);
   long UnregisterByGroup(const char* key, unsigned char destroy, unsigned char shrink);
   long UnregisterByProc(CCFProcedure key, unsigned char destroy, unsigned char shrink);
   long UnregisterByPriority(long key, unsigned char destroy, unsigned char shrink);
-  long UnregisterByUserData(long key, unsigned char destroy, unsigned char shrink);
+  long UnregisterByUserData(intptr_t key, unsigned char destroy, unsigned char shrink);
   // Every object, from the highest priority down; goes on past a failing hook and answers the
   // first hook status that was not 0.
   long UnregisterAll(unsigned char destroy, unsigned char shrink);
@@ -86,7 +86,7 @@ class QELCORVIX_API CExSystem : public CSpoolDynTable<CExSystemEntry> {
   long CountByGroup(const char* key, unsigned long& count);
   long CountByProc(CCFProcedure key, unsigned long& count);
   long CountByPriority(long key, unsigned long& count);
-  long CountByUserData(long key, unsigned long& count);
+  long CountByUserData(intptr_t key, unsigned long& count);
 
   // The first match at or after index (at or before it, backwards), in priority order; index is
   // left at the match, or at the last row examined.
@@ -95,23 +95,23 @@ class QELCORVIX_API CExSystem : public CSpoolDynTable<CExSystemEntry> {
   long FindByGroup(unsigned long& index, const char* key, CExObject*& object, unsigned char backwards);
   long FindByProc(unsigned long& index, CCFProcedure key, CExObject*& object, unsigned char backwards);
   long FindByPriority(unsigned long& index, long key, CExObject*& object, unsigned char backwards);
-  long FindByUserData(unsigned long& index, long key, CExObject*& object, unsigned char backwards);
+  long FindByUserData(unsigned long& index, intptr_t key, CExObject*& object, unsigned char backwards);
   // The same from row 0, or from the last row when backwards.
   long FindByName(const char* key, CExObject*& object, unsigned char backwards);
   long FindByClass(const char* key, CExObject*& object, unsigned char backwards);
   long FindByGroup(const char* key, CExObject*& object, unsigned char backwards);
   long FindByProc(CCFProcedure key, CExObject*& object, unsigned char backwards);
   long FindByPriority(long key, CExObject*& object, unsigned char backwards);
-  long FindByUserData(long key, CExObject*& object, unsigned char backwards);
+  long FindByUserData(intptr_t key, CExObject*& object, unsigned char backwards);
 
   // Rows by index (16 for an index at or beyond the used rows).
   long ExObject(unsigned long index, CExObject*& object);
   long Priority(unsigned long index, long& value);
-  long UserData(unsigned long index, long& value);
+  long UserData(unsigned long index, intptr_t& value);
   long Procedure(unsigned long index, CCFProcedure& procedure);
   long SetExObject(unsigned long index, CExObject* object, unsigned char destroy);
   long SetPriority(unsigned long index, long priority);
-  long SetUserData(unsigned long index, long value);
+  long SetUserData(unsigned long index, intptr_t value);
   long SetProcedure(unsigned long index, CCFProcedure procedure);
 
   // Messages: the first procedure that answers non-zero ends a walk and is its answer.
@@ -122,7 +122,7 @@ class QELCORVIX_API CExSystem : public CSpoolDynTable<CExSystemEntry> {
   long MessageToGroup(const char* key, const CCFEntryParms* parms, unsigned char backwards);
   long MessageToProc(CCFProcedure key, const CCFEntryParms* parms, unsigned char backwards);
   long MessageToPriority(long key, const CCFEntryParms* parms, unsigned char backwards);
-  long MessageToUserData(long key, const CCFEntryParms* parms, unsigned char backwards);
+  long MessageToUserData(intptr_t key, const CCFEntryParms* parms, unsigned char backwards);
   long MessageToAll(const CCFEntryParms* parms, unsigned char backwards);
 
   long SortByPriority();
@@ -153,11 +153,11 @@ class QELCORVIX_API CExSystem : public CSpoolDynTable<CExSystemEntry> {
     enum EKind { kAll, kName, kClass, kGroup, kProc, kPriority, kUserData } kind;
     const char* text;
     CCFProcedure procedure;
-    long value;
+    intptr_t value;  // a priority or a user value
   };
   static CKey TextKey(CKey::EKind kind, const char* text);
   static CKey ProcKey(CCFProcedure procedure);
-  static CKey ValueKey(CKey::EKind kind, long value);
+  static CKey ValueKey(CKey::EKind kind, intptr_t value);
   static bool Matches(const CExSystemEntry& row, const CKey& key);
 
   long HoldFailure() const { return CorvixError_(SmResult()); }

@@ -1,32 +1,57 @@
 #include "core/runtime/memory/CallForward.h"
 
-#include <cstdlib>
+#include <algorithm>
 
-CCmFunction::CCmFunction() : CDynTable<CCFEntry>(CDynParms(0, 8), nullptr, 0), backwards(0) {}
+CCmFunction::CCmFunction() : CCmFunction(CDynParms(0, 8), nullptr, 0) {}
 
 CCmFunction::CCmFunction(const CDynParms& parms, CMemPool* pool, unsigned long prologueSize)
-    : CDynTable<CCFEntry>(parms, pool, prologueSize), backwards(0) {}
+    : CDynTable<CCFEntry>(parms, pool, prologueSize),
+      backwards(0),
+      sortPending(0),
+      sendDepth(0),
+      removedCount(0),
+      sortOrder(PrioritySortP) {}
 
 unsigned char CCmFunction::AddMember(const CCFEntry* entry) { return InsertEntries(entry, 1); }
 
 unsigned char CCmFunction::RemoveMember(const CCFEntry* entry) {
   unsigned long index;
   if (!entry || !IdToEntry(entry->Identity(), index)) return 0;
-  return RemoveEntries(index, 1);
+  return RemoveAt(index);
 }
 
-unsigned char CCmFunction::RemoveAllMembers() { return RemoveAllEntries(); }
+// While a Send runs the entry is only marked: the rows stay where the walk expects them.
+unsigned char CCmFunction::RemoveAt(unsigned long index) {
+  if (!sendDepth) return RemoveEntries(index, 1);
+  Entry(index)->SetProcedure(RemovedEntryP);
+  ++removedCount;
+  return 1;
+}
+
+unsigned char CCmFunction::RemoveAllMembers() {
+  if (!sendDepth) return RemoveAllEntries();
+  for (unsigned long i = 0; i < Count(); ++i)
+    if (!IsRemoved(*Entry(i))) RemoveAt(i);
+  return 1;
+}
+
+long CCmFunction::RemovedEntryP(intptr_t, const CCFEntryParms*, CCFEntryData*) { return 0; }
 
 CCFEntry* CCmFunction::IdToEntry(intptr_t identity) {
   unsigned long index;
   return IdToEntry(identity, index);
 }
 
+// Entries marked removed are passed over: they are gone for everybody but the running walk.
 CCFEntry* CCmFunction::IdToEntry(intptr_t identity, unsigned long& index) {
   CIterator iterator;
   if (!FirstEntry(iterator)) return nullptr;
   CCFEntry key(identity, nullptr);
   unsigned char found = FindNextEntry(&key, iterator, IdentitySortP);
+  while (found && IsRemoved(*Entry(iterator.Index()))) {
+    iterator.SetIndex(iterator.Index() + 1);
+    found = FindNextEntry(&key, iterator, IdentitySortP);
+  }
   EndAccess();
   if (!found) return nullptr;
   index = iterator.Index();
@@ -73,20 +98,87 @@ long CCmFunction::ExecuteBackwards(const CCFEntryParms* message) {
   return result;
 }
 
-namespace {
-long ComparePriorities(const CCFEntry* a, const CCFEntry* b) {
+// --- Lists with priorities ---
+
+unsigned char CCmFunction::SubscribeTo(intptr_t identity, CCFProcedure procedure, long priority) {
+  sortPending = 1;
+  CCFEntry entry(identity, procedure, priority, 0);
+  return AddMember(&entry);
+}
+
+unsigned char CCmFunction::RemoveFrom(intptr_t identity) {
+  unsigned long index;
+  if (!IdToEntry(identity, index)) return 0;
+  return RemoveAt(index);
+}
+
+unsigned char CCmFunction::IsSubscriber(intptr_t identity) { return IdToEntry(identity) != nullptr; }
+
+unsigned char CCmFunction::GetSubscriberPriority(intptr_t identity, long& priority) {
+  CCFEntry* entry = IdToEntry(identity);
+  if (!entry) return 0;
+  priority = entry->CmFunc0();
+  return 1;
+}
+
+unsigned char CCmFunction::SetSubscriberPriority(intptr_t identity, long priority) {
+  CCFEntry* entry = IdToEntry(identity);
+  if (!entry) return 0;
+  if (entry->CmFunc0() != priority) {
+    entry->SetCmFunc0(priority);
+    sortPending = 1;
+  }
+  return 1;
+}
+
+long CCmFunction::Send(const CCFEntryParms* message) { return SortedSend(message, 0); }
+
+long CCmFunction::SendBackwards(const CCFEntryParms* message) { return SortedSend(message, 1); }
+
+long CCmFunction::SortedSend(const CCFEntryParms* message, unsigned char backwardsWalk) {
+  SortIfPending();
+  ++sendDepth;
+  long result = backwardsWalk ? ExecuteBackwards(message) : Execute(message);
+  EndSend();
+  return result;
+}
+
+// The outermost Send takes the marked entries out, last first so that no index moves before it
+// is reached.
+void CCmFunction::EndSend() {
+  if (--sendDepth || !removedCount) return;
+  for (unsigned long i = Count(); i-- > 0;)
+    if (IsRemoved(*Entry(i))) RemoveEntries(i, 1);
+  removedCount = 0;
+}
+
+void CCmFunction::SortIfPending() {
+  if (!sortPending || sendDepth) return;
+  SortEntries(sortOrder);
+  sortPending = 0;
+}
+
+long CCmFunction::PrioritySortP(const CCFEntry* a, const CCFEntry* b) {
   if (a->CmFunc0() < b->CmFunc0()) return -1;
   return a->CmFunc0() > b->CmFunc0() ? 1 : 0;
 }
 
-int QsortByPriority(const void* a, const void* b) {
-  return (int)ComparePriorities(static_cast<const CCFEntry*>(a), static_cast<const CCFEntry*>(b));
-}
-}  // namespace
-
-long CCmFunction::PriorityCompare_(const CCFEntry* a, const CCFEntry* b) { return ComparePriorities(a, b); }
-
-// The C library's quick sort: entries of equal priority keep no defined order.
-void CCmFunction::SortByPriority_() {
-  if (Count() > 1) std::qsort(Entry(0), Count(), sizeof(CCFEntry), QsortByPriority);
+// Between two sorts usually only a few entries change places (a new subscriber, a new priority, or
+// in access order the blocks held since), so an insertion sort puts the list in order in about one
+// pass. When the order changed more than that, a merge sort finishes the work.
+void CCmFunction::SortEntries(COrderProc order) {
+  if (sendDepth || Count() < 2) return;
+  CCFEntry* entries = Entry(0);
+  unsigned long count = Count();
+  unsigned long movesLeft = 8 * count + 64;
+  for (unsigned long i = 1; i < count && movesLeft; ++i) {
+    if (order(&entries[i], &entries[i - 1]) >= 0) continue;
+    CCFEntry moving(entries[i]);
+    unsigned long j = i;
+    for (; j > 0 && movesLeft && order(&moving, &entries[j - 1]) < 0; --j, --movesLeft) entries[j] = entries[j - 1];
+    entries[j] = moving;
+  }
+  if (movesLeft) return;
+  std::stable_sort(entries, entries + count,
+                   [order](const CCFEntry& a, const CCFEntry& b) { return order(&a, &b) < 0; });
 }

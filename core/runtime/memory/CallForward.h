@@ -4,8 +4,11 @@
 //  CCFEntryParms: the message {Class, Value, Par0 .. Par3}.
 //  CCFEntryData:  four words of per-entry state that belong to the subscriber.
 //  CCFEntry:      one subscription {Identity, Procedure, CmFunc0 (priority), CmFunc1, Data}.
-//  CCmFunction:   the list, a table of entries with forward and backward sends.
-// Identities, message words and entry data often carry addresses, so they are pointer-sized.
+//  CCmFunction:   the list, a table of entries with forward and backward sends; lists that order
+//                 their entries by priority (notifications, memory recovery, spool subscribers,
+//                 the application's receivers) use its priority operations and sorted sends.
+// Identities, message words, entry data and user values often carry addresses, so they are
+// pointer-sized.
 #include <cstdint>
 
 #include "core/runtime/memory/DynTable.h"
@@ -69,7 +72,7 @@ typedef long (*CCFProcedure)(intptr_t identity, const CCFEntryParms* message, CC
 class QELCORVIX_API CCFEntry : public CBaseObject {
  public:
   CCFEntry() : identity(0), procedure(nullptr), cmFunc0(0), cmFunc1(0) {}
-  CCFEntry(intptr_t identity, CCFProcedure procedure, long cmFunc0 = 0, long cmFunc1 = 0)
+  CCFEntry(intptr_t identity, CCFProcedure procedure, long cmFunc0 = 0, intptr_t cmFunc1 = 0)
       : identity(identity), procedure(procedure), cmFunc0(cmFunc0), cmFunc1(cmFunc1) {}
   CCFEntry(const CCFEntry&) = default;
   CCFEntry& operator=(const CCFEntry&) = default;
@@ -77,25 +80,33 @@ class QELCORVIX_API CCFEntry : public CBaseObject {
   intptr_t Identity() const { return identity; }
   CCFProcedure Procedure() const { return procedure; }
   long CmFunc0() const { return cmFunc0; }  // the priority in lists that sort (lower first)
-  long CmFunc1() const { return cmFunc1; }  // a user value of the list's owner
+  intptr_t CmFunc1() const { return cmFunc1; }  // a user value of the list's owner
   CCFEntryData& Data() { return data; }
   const CCFEntryData& Data() const { return data; }
   void SetIdentity(intptr_t v) { identity = v; }
   void SetProcedure(CCFProcedure v) { procedure = v; }
   void SetCmFunc0(long v) { cmFunc0 = v; }
-  void SetCmFunc1(long v) { cmFunc1 = v; }
+  void SetCmFunc1(intptr_t v) { cmFunc1 = v; }
   void SetData(const CCFEntryData& v) { data = v; }
 
  private:
   intptr_t identity;
   CCFProcedure procedure;
   long cmFunc0;
-  long cmFunc1;
+  intptr_t cmFunc1;
   CCFEntryData data;
 };
 
+// Sends come in two kinds. Execute and ExecuteBackwards walk the table as it stands: an entry
+// removed during the walk shifts the later ones down, so the walk passes over the one that moved
+// into its place. Send and SendBackwards are the sends of priority lists: they sort first when a
+// re-sort is marked, and while any Send of the list runs (nested ones included) a removed entry is
+// only marked, never called or found again, and the table is compacted and re-sorted only after
+// the outermost Send, so no entry is passed over or called twice.
 class QELCORVIX_API CCmFunction : public CDynTable<CCFEntry> {
  public:
+  typedef long (*COrderProc)(const CCFEntry* a, const CCFEntry* b);
+
   CCmFunction();  // no entries at creation, grows by 8, the process pool
   explicit CCmFunction(const CDynParms& parms, CMemPool* pool = nullptr, unsigned long prologueSize = 0);
   CCmFunction(const CCmFunction&) = default;
@@ -116,11 +127,41 @@ class QELCORVIX_API CCmFunction : public CDynTable<CCFEntry> {
   unsigned char Backwards() const { return backwards; }
   void SetBackwards(unsigned char v) { backwards = v; }
 
- protected:
-  // Lists with priorities: ascending CmFunc0, compared as signed numbers.
-  static long PriorityCompare_(const CCFEntry* a, const CCFEntry* b);
-  void SortByPriority_();
+  // --- Lists with priorities: ascending CmFunc0 (or the list's own order), sorted lazily ---
+  // Appends {identity, procedure, priority, 0} and marks a re-sort (also when the append fails).
+  unsigned char SubscribeTo(intptr_t identity, CCFProcedure procedure, long priority);
+  unsigned char RemoveFrom(intptr_t identity);  // the first entry with that identity
+  unsigned char IsSubscriber(intptr_t identity);
+  unsigned char GetSubscriberPriority(intptr_t identity, long& priority);
+  // Marks a re-sort only when the priority changes.
+  unsigned char SetSubscriberPriority(intptr_t identity, long priority);
+
+  // The re-sort mark: SetSorted marks a sort as pending, SetUnsorted clears the mark.
+  void SetSorted() { sortPending = 1; }
+  void SetUnsorted() { sortPending = 0; }
+  unsigned char Unsorted() const { return sortPending; }
+
+  // Sorts when a re-sort is marked and no Send runs, then sends forwards (backwards).
+  long Send(const CCFEntryParms* message);
+  long SendBackwards(const CCFEntryParms* message);
+  void SortIfPending();
+  // A stable sort by order; does nothing while a Send runs.
+  void SortEntries(COrderProc order);
+  // The order of SortIfPending (PrioritySortP unless set).
+  void SetSortOrder(COrderProc order) { sortOrder = order ? order : PrioritySortP; }
+  // The sign of a's priority minus b's, compared as signed numbers (never overflows).
+  static long PrioritySortP(const CCFEntry* a, const CCFEntry* b);
 
  private:
+  static long RemovedEntryP(intptr_t identity, const CCFEntryParms* message, CCFEntryData* data);
+  static unsigned char IsRemoved(const CCFEntry& entry) { return entry.Procedure() == RemovedEntryP; }
+  unsigned char RemoveAt(unsigned long index);
+  long SortedSend(const CCFEntryParms* message, unsigned char backwardsWalk);
+  void EndSend();
+
   unsigned char backwards;
+  unsigned char sortPending;
+  unsigned long sendDepth;     // Sends of this list running now
+  unsigned long removedCount;  // entries marked removed during those Sends
+  COrderProc sortOrder;
 };

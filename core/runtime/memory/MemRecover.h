@@ -4,8 +4,8 @@
 //                 subscribers (the spool systems) in ascending priority to free memory.
 //  CNotification: named notifications (CNotificationParms::Selector) to subscribers in ascending
 //                 priority, for example "errors_", through which every status reaches the user.
-// Both sort lazily: subscribing or changing a priority only marks a sort as pending, and the
-// sort runs before the next send that needs the order.
+// Both are priority lists of CCmFunction: subscribing or changing a priority only marks a sort as
+// pending, and the sort runs before the next send that needs the order.
 #include "core/runtime/memory/CallForward.h"
 
 // Memory requests: the message's Value, with Par0 the address of an unsigned long amount.
@@ -26,16 +26,23 @@ class QELCORVIX_API CMemRecover : public CCmFunction {
 
   unsigned char IsValid() const;
 
-  unsigned char SubscribeToMRCF(intptr_t identity, CCFProcedure procedure, long priority);
-  unsigned char RemoveFromMRCF(intptr_t identity);
-  unsigned char IsMRCFSubscriber(intptr_t identity);
-  unsigned char GetMRCFSubscriberPriority(intptr_t identity, long& priority);
-  unsigned char SetMRCFSubscriberPriority(intptr_t identity, long priority);
+  // The list's priority operations under the names of the memory-recovery list.
+  unsigned char SubscribeToMRCF(intptr_t identity, CCFProcedure procedure, long priority) {
+    return SubscribeTo(identity, procedure, priority);
+  }
+  unsigned char RemoveFromMRCF(intptr_t identity) { return RemoveFrom(identity); }
+  unsigned char IsMRCFSubscriber(intptr_t identity) { return IsSubscriber(identity); }
+  unsigned char GetMRCFSubscriberPriority(intptr_t identity, long& priority) {
+    return GetSubscriberPriority(identity, priority);
+  }
+  unsigned char SetMRCFSubscriberPriority(intptr_t identity, long priority) {
+    return SetSubscriberPriority(identity, priority);
+  }
 
   // The sort-pending flag: SetMRCFSorted marks a sort as pending, SetMRCFUnsorted clears the mark.
-  void SetMRCFSorted() { sortPending = 1; }
-  void SetMRCFUnsorted() { sortPending = 0; }
-  unsigned char MRCFUnsorted() const { return sortPending; }
+  void SetMRCFSorted() { SetSorted(); }
+  void SetMRCFUnsorted() { SetUnsorted(); }
+  unsigned char MRCFUnsorted() const { return Unsorted(); }
 
   unsigned char RecoverMem(unsigned long& amount);
   unsigned char RecoverAllMem(unsigned long& freed);
@@ -47,15 +54,12 @@ class QELCORVIX_API CMemRecover : public CCmFunction {
 
  protected:
   static void MemPoolRecv(unsigned long& amount, char* unusedNull, intptr_t list);
-  static long PrioritySortP(const CCFEntry* a, const CCFEntry* b) { return PriorityCompare_(a, b); }
   CCFEntry* MRCFIdToEntry(intptr_t identity) { return IdToEntry(identity); }
 
  private:
-  void SortIfPending();
-  long SendRequest(EMemRequest request, unsigned long& amount);
+  long Ask(EMemRequest request, unsigned long& amount, unsigned char sorted);
 
   CMemPool* targetPool;
-  unsigned char sortPending;
 };
 
 class QELCORVIX_API CNotificationParms : public CCFEntryParms {
@@ -86,25 +90,7 @@ class QELCORVIX_API CNotification : public CCmFunction {
   CNotification(const CNotification&) = default;
   CNotification& operator=(const CNotification&) = default;
 
-  unsigned char SubscribeTo(intptr_t identity, CCFProcedure procedure, long priority);
-  unsigned char RemoveFrom(intptr_t identity);
-  unsigned char IsSubscriber(intptr_t identity);
-  unsigned char GetSubscriberPriority(intptr_t identity, long& priority);
-  unsigned char SetSubscriberPriority(intptr_t identity, long priority);
-
-  // The sort-pending flag: SetSorted marks a sort as pending, SetUnsorted clears the mark.
-  void SetSorted() { sortPending = 1; }
-  void SetUnsorted() { sortPending = 0; }
-  unsigned char Unsorted() const { return sortPending; }
-
   // Sends the notification to the subscribers in ascending priority; their answer is dropped.
   void Tell(const CNotificationParms& notification);
   void Tell(const char* name, long value, intptr_t par0);
-
- protected:
-  static long PrioritySortP(const CCFEntry* a, const CCFEntry* b) { return PriorityCompare_(a, b); }
-  CCFEntry* IdToEntry(intptr_t identity) { return CCmFunction::IdToEntry(identity); }
-
- private:
-  unsigned char sortPending;
 };

@@ -87,15 +87,7 @@ CImVector CIxColor::Color(unsigned long item) {
 }
 
 bool CIxColor::StorageP(CSpoolMem* block, CSpoolMem::EStorageMsg message, unsigned long* argument) {
-  switch (message) {
-    case CSpoolMem::kSmReadPost:
-      return CorvixIxHeaderValid_(block, kCIxColorResType);
-    case CSpoolMem::kSmWritePre:
-    case CSpoolMem::kSmWritePost:
-      return false;  // indexed colours are read-only
-    default:
-      return CSpoolMem::StorageP(block, message, argument);
-  }
+  return CorvixIxStorageP_(block, message, argument, kCIxColorResType);
 }
 
 CIxCoHolder::CIxCoHolder(CIxColor* colors, unsigned char hold)

@@ -39,6 +39,18 @@ bool CorvixIxHeaderValid_(CSpoolMem* block, const char* tag) {
   return true;
 }
 
+bool CorvixIxStorageP_(CSpoolMem* block, CSpoolMem::EStorageMsg message, unsigned long* argument, const char* tag) {
+  switch (message) {
+    case CSpoolMem::kSmReadPost:
+      return CorvixIxHeaderValid_(block, tag);
+    case CSpoolMem::kSmWritePre:
+    case CSpoolMem::kSmWritePost:
+      return false;  // indexed resources are read-only
+    default:
+      return CSpoolMem::StorageP(block, message, argument);
+  }
+}
+
 unsigned long CorvixIxGroupIndex_(unsigned long index, unsigned long total, unsigned char platforms) {
   if (platforms == 0) return index;
   unsigned long translated;
@@ -160,15 +172,7 @@ const char* CIxText::Text(unsigned long item) {
 }
 
 bool CIxText::StorageP(CSpoolMem* block, CSpoolMem::EStorageMsg message, unsigned long* argument) {
-  switch (message) {
-    case CSpoolMem::kSmReadPost:
-      return CorvixIxHeaderValid_(block, kCIxTextResType);
-    case CSpoolMem::kSmWritePre:
-    case CSpoolMem::kSmWritePost:
-      return false;  // indexed texts are read-only
-    default:
-      return CSpoolMem::StorageP(block, message, argument);
-  }
+  return CorvixIxStorageP_(block, message, argument, kCIxTextResType);
 }
 
 // ---------------------------------------------------------------------------------------------

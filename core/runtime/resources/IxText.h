@@ -31,6 +31,9 @@ enum : unsigned long {
 
 // The read check of every indexed block: at least the header, the given tag and version "0100".
 QELCORVIX_API bool CorvixIxHeaderValid_(CSpoolMem* block, const char* tag);
+// The storage procedure of every indexed block: the header checked after reading, never written.
+QELCORVIX_API bool CorvixIxStorageP_(CSpoolMem* block, CSpoolMem::EStorageMsg message, unsigned long* argument,
+                                     const char* tag);
 // Item index i of a caller in the platform group this system reads; kIxNoIndex when the
 // translation does not fit 32 bits.
 QELCORVIX_API unsigned long CorvixIxGroupIndex_(unsigned long index, unsigned long total, unsigned char platforms);

@@ -1,7 +1,5 @@
 #include "core/runtime/spool/SpoolSys.h"
 
-#include <cstdlib>
-
 #include "core/application/Appl.h"
 #include "core/runtime/files/CompositeFile.h"
 #include "core/runtime/status/CorvixStatus.h"
@@ -34,7 +32,6 @@ CSpoolSys::CSpoolSys(ESortBy sortBy)
       storage(nullptr),
       subscribers(nullptr),
       sortBy(sortBy),
-      sortPending(0),
       joined(0),
       valid(0) {}
 
@@ -58,7 +55,6 @@ void CSpoolSys::Constructor_(CCmFile* storage, CMemPool* pool, const CDynParms& 
   this->pool = nullptr;
   this->storage = nullptr;
   this->sortBy = sortBy;
-  sortPending = 0;
   joined = 0;
   valid = 0;
   if (!storage) return;
@@ -67,6 +63,7 @@ void CSpoolSys::Constructor_(CCmFile* storage, CMemPool* pool, const CDynParms& 
   this->storage = storage;
   subscribers = new CCmFunction(parms, CMemPool::Data(), 0);
   if (!subscribers || !subscribers->CMemBlock::IsValid()) return;
+  SetSortBy(sortBy);
   if (joinRecovery && CAppl::Appl()) {
     if (!CAppl::Appl()->MemRecoverCF().SubscribeToMRCF(reinterpret_cast<intptr_t>(this), mrProc, mrPriority)) return;
     joined = 1;
@@ -91,10 +88,24 @@ unsigned char CSpoolSys::IsValid() const {
 
 // --- CSpoolSys: the subscriber list ---
 
+// The subscriber list sorts itself in the system's order whenever a sort is pending; access
+// order changes with every hold, so recovery marks it pending each time (see RecoverMem).
 void CSpoolSys::SetSortBy(ESortBy order) {
   sortBy = order;
-  sortPending = 1;
+  if (!subscribers) return;
+  subscribers->SetSortOrder(order == kSortByAccess ? AccessTimeSortP : PrioritySortP);
+  subscribers->SetSorted();
 }
+
+void CSpoolSys::SetUnsorted() {
+  if (subscribers) subscribers->SetUnsorted();
+}
+
+void CSpoolSys::SetSorted() {
+  if (subscribers) subscribers->SetSorted();
+}
+
+unsigned char CSpoolSys::Unsorted() const { return subscribers ? subscribers->Unsorted() : 0; }
 
 CCFEntry* CSpoolSys::SubToEntry(const CSubscriber* subscriber) {
   if (!subscribers) return nullptr;
@@ -104,32 +115,19 @@ CCFEntry* CSpoolSys::SubToEntry(const CSubscriber* subscriber) {
 unsigned char CSpoolSys::IsSSCFSubscriber(const CSubscriber* subscriber) { return SubToEntry(subscriber) != nullptr; }
 
 unsigned char CSpoolSys::SubscribeToSSCF(const CSubscriber* subscriber, CCFProcedure procedure, long priority) {
-  if (!subscribers) return 0;
-  sortPending = 1;
-  CCFEntry entry(reinterpret_cast<intptr_t>(subscriber), procedure, priority, 0);
-  return subscribers->AddMember(&entry);
+  return subscribers && subscribers->SubscribeTo(reinterpret_cast<intptr_t>(subscriber), procedure, priority);
 }
 
 unsigned char CSpoolSys::RemoveFromSSCF(const CSubscriber* subscriber) {
-  CCFEntry* entry = SubToEntry(subscriber);
-  return entry && subscribers->RemoveMember(entry);
+  return subscribers && subscribers->RemoveFrom(reinterpret_cast<intptr_t>(subscriber));
 }
 
 unsigned char CSpoolSys::GetSSCFSubscriberPriority(const CSubscriber* subscriber, long& priority) {
-  CCFEntry* entry = SubToEntry(subscriber);
-  if (!entry) return 0;
-  priority = entry->CmFunc0();
-  return 1;
+  return subscribers && subscribers->GetSubscriberPriority(reinterpret_cast<intptr_t>(subscriber), priority);
 }
 
 unsigned char CSpoolSys::SetSSCFSubscriberPriority(const CSubscriber* subscriber, long priority) {
-  CCFEntry* entry = SubToEntry(subscriber);
-  if (!entry) return 0;
-  if (entry->CmFunc0() != priority) {
-    entry->SetCmFunc0(priority);
-    sortPending = 1;
-  }
-  return 1;
+  return subscribers && subscribers->SetSubscriberPriority(reinterpret_cast<intptr_t>(subscriber), priority);
 }
 
 // --- CSpoolSys: orders ---
@@ -139,12 +137,6 @@ namespace {
 long Sign(long long difference) { return difference < 0 ? -1 : (difference > 0 ? 1 : 0); }
 
 CSpoolMem* BlockOf(const CCFEntry* entry) { return reinterpret_cast<CSubscriber*>(entry->Identity()); }
-
-long (*activeOrder)(const CCFEntry*, const CCFEntry*) = nullptr;
-
-int QsortEntries(const void* a, const void* b) {
-  return (int)activeOrder(static_cast<const CCFEntry*>(a), static_cast<const CCFEntry*>(b));
-}
 
 }  // namespace
 
@@ -156,90 +148,49 @@ long CSpoolSys::AccessTimeSortP(const CCFEntry* a, const CCFEntry* b) {
   return Sign((int32_t)(uint32_t)(stampA - stampB));
 }
 
-long CSpoolSys::PrioritySortP(const CCFEntry* a, const CCFEntry* b) {
-  return Sign((long long)a->CmFunc0() - (long long)b->CmFunc0());
-}
-
-long CSpoolSys::SubscriberSortP(const CCFEntry* a, const CCFEntry* b) {
-  if (a->Identity() < b->Identity()) return -1;
-  return a->Identity() > b->Identity() ? 1 : 0;
-}
-
-// Between two recoveries only the blocks held in the meantime change places (they move to the
-// end in access order), so an insertion sort puts the list in order in about one pass. When the
-// order changed more than that, the C library's quick sort takes over.
-void CSpoolSys::SortEntries(long (*order)(const CCFEntry*, const CCFEntry*)) {
-  if (!subscribers || subscribers->Count() < 2) return;
-  CCFEntry* entries = subscribers->Entry(0);
-  unsigned long count = subscribers->Count();
-  unsigned long movesLeft = 8 * count + 64;
-  for (unsigned long i = 1; i < count; ++i) {
-    if (order(&entries[i], &entries[i - 1]) >= 0) continue;
-    CCFEntry moving(entries[i]);
-    unsigned long j = i;
-    for (; j > 0 && order(&moving, &entries[j - 1]) < 0 && movesLeft; --j, --movesLeft) entries[j] = entries[j - 1];
-    entries[j] = moving;
-    if (movesLeft == 0) break;
-  }
-  if (movesLeft) return;
-  long (*saved)(const CCFEntry*, const CCFEntry*) = activeOrder;
-  activeOrder = order;
-  std::qsort(entries, count, sizeof(CCFEntry), QsortEntries);
-  activeOrder = saved;
-}
-
-// Access order changes with every hold, so it is rebuilt before every recovery; the priority
-// order only when a priority changed.
-void CSpoolSys::SortForRecovery() {
-  if (sortBy == kSortByAccess) {
-    SortEntries(AccessTimeSortP);
-  } else if (sortPending) {
-    SortEntries(PrioritySortP);
-    sortPending = 0;
-  }
-}
-
 // --- CSpoolSys: recovery ---
 
-long CSpoolSys::Send(long request, unsigned long* amount) {
+// Recovery walks the subscribers in the system's order, sorting first when needed; the other
+// requests walk the list as it stands.
+long CSpoolSys::Send(long request, unsigned long* amount, unsigned char sorted) {
   if (!subscribers) return 0;
   CCFEntryParms message(0, request, reinterpret_cast<intptr_t>(amount), 0, 0, 0);
-  return subscribers->Execute(&message);
+  return sorted ? subscribers->Send(&message) : subscribers->Execute(&message);
 }
 
 unsigned char CSpoolSys::RecoverMem(unsigned long& amount) {
   if (amount == 0) return 1;
-  SortForRecovery();
-  Send(kMrRecover, &amount);
+  if (sortBy == kSortByAccess) SetSorted();
+  Send(kMrRecover, &amount, 1);
   return 1;
 }
 
 unsigned char CSpoolSys::RecoverAllMem(unsigned long& freed) {
   unsigned long left = 0xFFFFFFFFul;
-  Send(kMrRecover, &left);
+  Send(kMrRecover, &left, 0);
   freed = 0xFFFFFFFFul - left;
   return 1;
 }
 
 unsigned char CSpoolSys::RecoverableMem(unsigned long& amount) {
   amount = 0;
-  Send(kMrRecoverable, &amount);
+  Send(kMrRecoverable, &amount, 0);
   return 1;
 }
 
 unsigned char CSpoolSys::UsedMem(unsigned long& amount) {
   amount = 0;
-  Send(kMrUsed, &amount);
+  Send(kMrUsed, &amount, 0);
   return 1;
 }
 
 unsigned char CSpoolSys::UsedLogicalMem(unsigned long& amount) {
   amount = 0;
-  Send(kMrUsedLogical, &amount);
+  Send(kMrUsedLogical, &amount, 0);
   return 1;
 }
 
-unsigned char CSpoolSys::WriteAll() { return Send(kMrWriteAll, nullptr) == 0; }
+unsigned char CSpoolSys::WriteAll() { return Send(kMrWriteAll, nullptr, 0) == 0; }
 
 namespace {
 

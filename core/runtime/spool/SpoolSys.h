@@ -45,10 +45,10 @@ class QELCORVIX_API CSpoolSys : public CBaseObject {
 
   virtual ESortBy SortBy() const { return sortBy; }
   virtual void SetSortBy(ESortBy order);
-  // The sort-pending flag: SetSorted sets it, SetUnsorted clears it.
-  virtual void SetUnsorted() { sortPending = 0; }
-  virtual void SetSorted() { sortPending = 1; }
-  virtual unsigned char Unsorted() const { return sortPending; }
+  // The sort-pending flag of the subscriber list: SetSorted sets it, SetUnsorted clears it.
+  virtual void SetUnsorted();
+  virtual void SetSorted();
+  virtual unsigned char Unsorted() const;
   virtual unsigned char IsSSCFSubscriber(const CSubscriber* subscriber);
   virtual unsigned char SubscribeToSSCF(const CSubscriber* subscriber, CCFProcedure procedure, long priority);
   virtual unsigned char RemoveFromSSCF(const CSubscriber* subscriber);
@@ -73,8 +73,8 @@ class QELCORVIX_API CSpoolSys : public CBaseObject {
   static long SSCFProc(intptr_t subscriber, const CCFEntryParms* message, CCFEntryData* data);
 
   static long AccessTimeSortP(const CCFEntry* a, const CCFEntry* b);
-  static long PrioritySortP(const CCFEntry* a, const CCFEntry* b);
-  static long SubscriberSortP(const CCFEntry* a, const CCFEntry* b);
+  static long PrioritySortP(const CCFEntry* a, const CCFEntry* b) { return CCmFunction::PrioritySortP(a, b); }
+  static long SubscriberSortP(const CCFEntry* a, const CCFEntry* b) { return CCmFunction::IdentitySortP(a, b); }
 
   // The clock of the failure reports (CorvixTicks_: 1/60 s, wrapping, so only differences
   // count); tests replace it, null restores it. Answers the previous one.
@@ -88,16 +88,13 @@ class QELCORVIX_API CSpoolSys : public CBaseObject {
   CCFEntry* SubToEntry(const CSubscriber* subscriber);
 
  private:
-  void SortForRecovery();
-  void SortEntries(long (*order)(const CCFEntry*, const CCFEntry*));
-  long Send(long request, unsigned long* amount);
+  long Send(long request, unsigned long* amount, unsigned char sorted);
   static void ReportFailure(long status);
 
   CMemPool* pool;
   CCmFile* storage;
   CCmFunction* subscribers;
   ESortBy sortBy;
-  unsigned char sortPending;
   unsigned char joined;
   unsigned char valid;
 

@@ -322,9 +322,15 @@ TEST_F(ExSystemTest, SettingFieldsByIndex) {
   EXPECT_EQ(kErrInvalidParameter, system->Priority(2, value));
   EXPECT_EQ(99, value);
   EXPECT_EQ(kErrInvalidParameter, system->SetUserData(2, 1));
-  EXPECT_EQ(0, system->SetUserData(1, 44));
-  EXPECT_EQ(0, system->UserData(1, value));
-  EXPECT_EQ(44, value);
+  // A user value is pointer-sized: every bit of an address-like value comes back.
+  const intptr_t wide = (intptr_t)(UINTPTR_MAX / 3);
+  intptr_t user = 0;
+  EXPECT_EQ(0, system->SetUserData(1, wide));
+  EXPECT_EQ(0, system->UserData(1, user));
+  EXPECT_EQ(wide, user);
+  CExObject* found = nullptr;
+  EXPECT_EQ(0, system->FindByUserData(wide, found, 0));
+  EXPECT_NE(nullptr, found);
   EXPECT_EQ(0, system->SetProcedure(1, OtherProc));
   CCFProcedure procedure = nullptr;
   EXPECT_EQ(0, system->Procedure(1, procedure));

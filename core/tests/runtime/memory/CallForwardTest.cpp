@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "core/runtime/memory/CallForward.h"
@@ -245,6 +246,116 @@ TEST_F(CallForwardTest, CopiedListsSendToTheirOwnEntries) {
   copy.Execute(&message);
   EXPECT_EQ((Ids{1, 2}), log.called);
   EXPECT_EQ(1ul, list.Count());
+}
+
+// --- Priority lists: sorted sends ---
+
+TEST_F(CallForwardTest, SortedSendsGoByAscendingPriorityAndKeepTheOrderOfEqualOnes) {
+  const struct {
+    intptr_t identity;
+    long priority;
+  } subscribers[] = {{1, 10}, {2, 5}, {3, 10}, {4, -7}, {5, 5}, {6, 0x7FFFFFFF}, {7, (long)0x80000000}};
+  for (const auto& s : subscribers) ASSERT_EQ(1, list.SubscribeTo(s.identity, Recording, s.priority));
+  EXPECT_EQ(1, list.Unsorted());
+  EXPECT_EQ(0, list.Send(&message));
+  EXPECT_EQ((Ids{7, 4, 2, 5, 1, 3, 6}), log.called);
+  EXPECT_EQ(0, list.Unsorted());
+  log.called.clear();
+  EXPECT_EQ(0, list.SendBackwards(&message));
+  EXPECT_EQ((Ids{6, 3, 1, 5, 2, 4, 7}), log.called);
+}
+
+TEST_F(CallForwardTest, PrioritiesAreQueriedAndAChangeMarksAReSortOnlyWhenItChangesSomething) {
+  ASSERT_EQ(1, list.SubscribeTo(1, Recording, 10));
+  ASSERT_EQ(1, list.SubscribeTo(2, Recording, 5));
+  list.Send(&message);
+  long priority = 0;
+  EXPECT_EQ(1, list.GetSubscriberPriority(1, priority));
+  EXPECT_EQ(10, priority);
+  EXPECT_EQ(0, list.GetSubscriberPriority(3, priority));
+  EXPECT_EQ(1, list.SetSubscriberPriority(1, 10));
+  EXPECT_EQ(0, list.Unsorted());
+  EXPECT_EQ(1, list.SetSubscriberPriority(1, 1));
+  EXPECT_EQ(1, list.Unsorted());
+  EXPECT_EQ(0, list.SetSubscriberPriority(3, 1));
+  log.called.clear();
+  list.Send(&message);
+  EXPECT_EQ((Ids{1, 2}), log.called);
+  EXPECT_EQ(1, list.RemoveFrom(1));
+  EXPECT_EQ(0, list.IsSubscriber(1));
+  EXPECT_EQ(0, list.RemoveFrom(1));
+}
+
+// During a sorted send a removed entry is never called again, and no other entry is passed over
+// or called twice, whoever removes whom; the rows go once the outermost send is over.
+TEST_F(CallForwardTest, EntriesRemovedDuringASortedSendAreNeitherCalledNorFoundAndNoneIsSkipped) {
+  struct Case {
+    const char* name;
+    intptr_t actor;
+    std::vector<intptr_t> removed;  // 0: all members
+    Ids forward, backward;
+  };
+  const Case cases[] = {
+      {"removes itself", 2, {2}, {1, 2, 3, 4}, {4, 3, 2, 1}},
+      {"removes the one behind it", 2, {3}, {1, 2, 4}, {4, 3, 2, 1}},
+      {"removes the one before it", 3, {2}, {1, 2, 3, 4}, {4, 3, 1}},
+      {"removes itself and all behind", 2, {2, 3, 4}, {1, 2}, {4, 3, 2, 1}},
+      {"empties the list", 1, {0}, {1}, {4, 3, 2, 1}},
+  };
+  for (unsigned char backwards = 0; backwards < 2; ++backwards) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (backwards ? " (backwards)" : ""));
+      list.RemoveAllMembers();
+      log.called.clear();
+      for (intptr_t id : {1, 2, 3, 4}) list.SubscribeTo(id, Recording, (long)id);
+      log.action = [&](intptr_t identity) {
+        if (identity != c.actor) return;
+        for (intptr_t gone : c.removed) {
+          if (gone == 0) {
+            list.RemoveAllMembers();
+            continue;
+          }
+          EXPECT_EQ(1, list.RemoveFrom(gone));
+          EXPECT_EQ(0, list.IsSubscriber(gone));
+          EXPECT_EQ(0, list.RemoveFrom(gone));
+        }
+      };
+      EXPECT_EQ(0, backwards ? list.SendBackwards(&message) : list.Send(&message));
+      EXPECT_EQ(backwards ? c.backward : c.forward, log.called);
+      log.action = nullptr;
+      Ids left;
+      for (intptr_t id : {1, 2, 3, 4}) {
+        bool gone = false;
+        for (intptr_t r : c.removed) gone = gone || r == id || r == 0;
+        if (!gone) left.push_back(id);
+      }
+      EXPECT_EQ(left, Identities());
+      EXPECT_EQ(0ul, list.AccessCount());
+    }
+  }
+}
+
+// A re-sort asked for inside a send waits for the next outermost send, so that no walk sees its
+// rows change places; a nested send walks the order of the outer one.
+TEST_F(CallForwardTest, ReSortsAskedForDuringASendWaitForTheNextOutermostSend) {
+  for (intptr_t id : {1, 2, 3}) list.SubscribeTo(id, Recording, (long)id);
+  list.Send(&message);
+  log.called.clear();
+  bool nested = false;
+  log.action = [&](intptr_t identity) {
+    if (identity != 1 || nested) return;
+    nested = true;
+    EXPECT_EQ(1, list.SetSubscriberPriority(3, -1));
+    EXPECT_EQ(1, list.SubscribeTo(4, Recording, -2));
+    list.Send(&message);  // nested: the same order, the new entry at the end
+  };
+  list.Send(&message);
+  EXPECT_EQ((Ids{1, 1, 2, 3, 4, 2, 3, 4}), log.called);
+  EXPECT_EQ(1, list.Unsorted());
+  log.called.clear();
+  log.action = nullptr;
+  list.Send(&message);
+  EXPECT_EQ((Ids{4, 3, 1, 2}), log.called);
 }
 
 TEST(CallForwardDefaults, TheDefaultListStartsEmptyOnTheProcessPool) {

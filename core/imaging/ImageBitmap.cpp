@@ -1,0 +1,254 @@
+// Images from device-independent bitmaps: bitmap resources, ".bmp" files and packed DIBs in
+// memory. Only uncompressed bottom-up bitmaps of 24 or 32 bits are taken. Every size a header
+// gives is checked against the bytes really there before a pixel is read.
+#include <cstring>
+
+#include "core/application/WindowsEnv.h"
+#include "core/geometry/Random.h"
+#include "core/imaging/Image.h"
+#include "core/runtime/files/File.h"
+
+namespace {
+
+const unsigned long kInfoHeaderSize = 40;  // BITMAPINFOHEADER
+const unsigned long kFileHeaderSize = 14;  // BITMAPFILEHEADER
+const unsigned short kFileMagic = 0x4D42;  // "BM"
+const unsigned long kAlphaProbes = 1000;
+
+// The checked description of a packed DIB: where its rows start and how long they are.
+struct SDibLayout {
+  BITMAPINFOHEADER header;
+  unsigned long long rowBytes;
+  unsigned long long bitsStart;
+};
+
+// The header's own idea of the bytes a packed DIB takes: header, colour table and bits.
+unsigned long long ClaimedSize(const BITMAPINFOHEADER& h) {
+  const unsigned long long rowBytes = (((unsigned long long)h.biBitCount * (unsigned long)h.biWidth + 31) / 32) * 4;
+  const unsigned long long bits = h.biSizeImage ? h.biSizeImage : (unsigned long long)(unsigned long)h.biHeight * rowBytes;
+  return (unsigned long long)h.biSize + 4ull * h.biClrUsed + bits;
+}
+
+// bitsOffset: where the rows start in the packed bytes (0: right after the header and its colour
+// table). False for anything but an uncompressed bottom-up 24- or 32-bit bitmap whose rows lie
+// wholly inside the bytes.
+bool ReadLayout(const unsigned char* packed, unsigned long bytes, unsigned long bitsOffset, SDibLayout& layout) {
+  if (!packed || bytes < kInfoHeaderSize) return false;
+  BITMAPINFOHEADER& h = layout.header;
+  std::memcpy(&h, packed, kInfoHeaderSize);
+  if (h.biSize < kInfoHeaderSize || (h.biBitCount != 24 && h.biBitCount != 32) || h.biCompression != BI_RGB ||
+      h.biWidth < 1 || h.biHeight < 1)
+    return false;
+  layout.rowBytes = (((unsigned long long)h.biBitCount * (unsigned long)h.biWidth + 31) / 32) * 4;
+  const unsigned long long table = (unsigned long long)h.biSize + 4ull * h.biClrUsed;
+  if (bitsOffset && bitsOffset < h.biSize) return false;
+  layout.bitsStart = bitsOffset ? bitsOffset : table;
+  return layout.bitsStart + (unsigned long long)(unsigned long)h.biHeight * layout.rowBytes <= bytes;
+}
+
+void CopyRow32(const unsigned char* from, CImVector* to, unsigned long count) {
+  std::memcpy(to, from, (size_t)count * sizeof(CImVector));
+}
+
+void CopyRow24(const unsigned char* from, CImVector* to, unsigned long count) {
+  for (unsigned long x = 0; x < count; ++x, from += 3)
+    to[x].Word = ((unsigned long)from[2] << 16) | ((unsigned long)from[1] << 8) | from[0];
+}
+
+// A ".bmp" file read whole from the system heap, freed when it goes.
+class CBmpFileBytes {
+ public:
+  explicit CBmpFileBytes(CFile& file) : bytes(nullptr), size(0), bitsOffset(0) { Load(file); }
+  CBmpFileBytes(const CBmpFileBytes&) = delete;
+  CBmpFileBytes& operator=(const CBmpFileBytes&) = delete;
+  ~CBmpFileBytes() {
+    if (bytes) CMemPool::DisposeSys(bytes);
+  }
+
+  // The packed DIB behind the file header (null when the file was refused).
+  const unsigned char* Packed() const { return bytes; }
+  unsigned long PackedSize() const { return size; }
+  // Where the rows start inside the packed DIB (from the file header's bits offset).
+  unsigned long BitsOffset() const { return bitsOffset; }
+
+ private:
+  void Load(CFile& named) {
+    CFile file(named.FileSp());
+    if (file.Open(CFile::kPermRead, 1) != 0) return;
+    unsigned long fileSize = 0;
+    unsigned char head[kFileHeaderSize];
+    unsigned long count = kFileHeaderSize;
+    if (file.GetSize(fileSize) == 0 && fileSize >= kFileHeaderSize + kInfoHeaderSize &&
+        file.Read(count, reinterpret_cast<char*>(head), 1) == 0 && (head[0] | (head[1] << 8)) == kFileMagic) {
+      const unsigned long offBits = head[10] | (head[11] << 8) | ((unsigned long)head[12] << 16) |
+                                    ((unsigned long)head[13] << 24);
+      size = fileSize - kFileHeaderSize;
+      bytes = static_cast<unsigned char*>(CMemPool::AllocateSys(size));
+      count = size;
+      if (!bytes || file.Read(count, reinterpret_cast<char*>(bytes), 1) != 0) Drop();
+      // A bits offset of 0 (or one inside the file header) means rows right after the header.
+      bitsOffset = offBits > kFileHeaderSize ? offBits - kFileHeaderSize : 0;
+    }
+    file.Close();
+  }
+  void Drop() {
+    if (bytes) CMemPool::DisposeSys(bytes);
+    bytes = nullptr;
+    size = 0;
+  }
+
+  unsigned char* bytes;
+  unsigned long size;
+  unsigned long bitsOffset;
+};
+
+// A bitmap resource of the registered resource modules, with its real size.
+const BITMAPINFOHEADER* ResourceDIB(long id, unsigned long& bytes) {
+  bytes = CWindowsEnv::GetResourceSize(MAKEINTRESOURCEA(2), id);  // RT_BITMAP
+  return CWindowsEnv::GetDIBResource(id);
+}
+
+}  // namespace
+
+// --- Dimensions ---
+
+unsigned char CImage::PictDimensions(const BITMAPINFOHEADER* header, unsigned long& width, unsigned long& height) {
+  width = height = 0;
+  if (!header) return 0;
+  width = (unsigned long)header->biWidth;
+  height = (unsigned long)header->biHeight;
+  return 1;
+}
+
+unsigned char CImage::PictDimensions(long resourceId, unsigned long& width, unsigned long& height) {
+  unsigned long bytes;
+  const BITMAPINFOHEADER* header = ResourceDIB(resourceId, bytes);
+  if (bytes < kInfoHeaderSize) header = nullptr;
+  return PictDimensions(header, width, height);
+}
+
+unsigned char CImage::PictDimensions(CFile& file, unsigned long& width, unsigned long& height) {
+  CBmpFileBytes bmp(file);
+  if (!bmp.Packed()) {
+    width = height = 0;
+    return 0;
+  }
+  BITMAPINFOHEADER header;
+  std::memcpy(&header, bmp.Packed(), kInfoHeaderSize);
+  return PictDimensions(&header, width, height);
+}
+
+// --- Filling ---
+
+unsigned char CImage::ImportPacked(const unsigned char* packed, unsigned long bytes, unsigned long bitsOffset,
+                                   unsigned char processAlpha) {
+  SDibLayout layout;
+  if (!ReadLayout(packed, bytes, bitsOffset, layout)) return 0;
+  const BITMAPINFOHEADER& h = layout.header;
+  const CiRect active = ActiveArea();
+  const unsigned long activeW = active.right - active.left, activeH = active.bottom - active.top;
+  const unsigned long w = (unsigned long)h.biWidth < activeW ? (unsigned long)h.biWidth : activeW;
+  const unsigned long n = (unsigned long)h.biHeight < activeH ? (unsigned long)h.biHeight : activeH;
+  {
+    CiRect area(active.top, active.left, active.top + (long)n, active.left + (long)w);
+    CImNavigator navigator(this, &area, 1);
+    if (!navigator.IsValid()) return 0;
+    // Bottom-up: the last stored row is the picture's top.
+    const unsigned char* top = packed + layout.bitsStart + ((unsigned long)h.biHeight - 1) * layout.rowBytes;
+    for (unsigned long r = 0; r < n; ++r) {
+      const unsigned char* row = top - r * layout.rowBytes;
+      if (h.biBitCount == 32)
+        CopyRow32(row, navigator.Row(r), w);
+      else
+        CopyRow24(row, navigator.Row(r), w);
+    }
+  }
+  return processAlpha ? ProcessAlphaChannel() : 1;
+}
+
+unsigned char CImage::From(const BITMAPINFOHEADER* header, unsigned char processAlpha, unsigned long bytes) {
+  if (!header) return 0;
+  if (bytes == 0) {
+    const unsigned long long claimed = ClaimedSize(*header);
+    if (claimed > 0xFFFFFFFFull) return 0;
+    bytes = (unsigned long)claimed;
+  }
+  return ImportPacked(reinterpret_cast<const unsigned char*>(header), bytes, 0, processAlpha);
+}
+
+unsigned char CImage::From(long resourceId, unsigned char processAlpha) {
+  unsigned long bytes;
+  const BITMAPINFOHEADER* header = ResourceDIB(resourceId, bytes);
+  if (!header || bytes == 0) return 0;
+  return ImportPacked(reinterpret_cast<const unsigned char*>(header), bytes, 0, processAlpha);
+}
+
+unsigned char CImage::From(CFile& file, unsigned char processAlpha) {
+  CBmpFileBytes bmp(file);
+  if (!bmp.Packed()) return 0;
+  return ImportPacked(bmp.Packed(), bmp.PackedSize(), bmp.BitsOffset(), processAlpha);
+}
+
+// --- New images ---
+
+namespace {
+
+// A new image of the bitmap's size in the creation's system, filled by fill; null on failure.
+template <class TFill>
+CImage* CreateFilled(CImCreation& creation, const CImParms& parms, unsigned long width, unsigned long height,
+                     TFill fill) {
+  if ((long)width < 1 || (long)height < 1) return nullptr;
+  creation.SetWidth(width);
+  creation.SetHeight(height);
+  CImage* image = new CImage(creation, parms);
+  if (!image) return nullptr;
+  if (!image->IsValid() || !fill(image)) {
+    delete image;
+    return nullptr;
+  }
+  return image;
+}
+
+}  // namespace
+
+CImage* CImage::CreateFrom(CImCreation& creation, const CImParms& parms, const BITMAPINFOHEADER* header,
+                           unsigned char processAlpha) {
+  unsigned long width, height;
+  if (!PictDimensions(header, width, height)) return nullptr;
+  return CreateFilled(creation, parms, width, height,
+                      [&](CImage* image) { return image->From(header, processAlpha) != 0; });
+}
+
+CImage* CImage::CreateFrom(CImCreation& creation, const CImParms& parms, long resourceId, unsigned char processAlpha) {
+  unsigned long width, height;
+  if (!PictDimensions(resourceId, width, height)) return nullptr;
+  return CreateFilled(creation, parms, width, height,
+                      [&](CImage* image) { return image->From(resourceId, processAlpha) != 0; });
+}
+
+CImage* CImage::CreateFrom(CImCreation& creation, const CImParms& parms, CFile& file, unsigned char processAlpha) {
+  unsigned long width, height;
+  if (!PictDimensions(file, width, height)) return nullptr;
+  return CreateFilled(creation, parms, width, height,
+                      [&](CImage* image) { return image->From(file, processAlpha) != 0; });
+}
+
+// --- Alpha probe ---
+
+unsigned char CImage::ProcessAlphaChannel() {
+  CImNavigator navigator(this, nullptr, 1);
+  if (!navigator.IsValid()) return 0;
+  const unsigned long w = navigator.Width(), h = navigator.Rows();
+  // An empty active area has no pixel to probe and nothing to make opaque.
+  if (w == 0 || h == 0) return 1;
+  for (unsigned long probe = 0; probe < kAlphaProbes; ++probe) {
+    const unsigned long x = CRandom::uint32_(CRandom::globalseed_()) % w;
+    const unsigned long y = CRandom::uint32_(CRandom::globalseed_()) % h;
+    if (navigator.Row(y)[x].Word & 0xFF000000ul) return 1;
+  }
+  for (unsigned long r = 0; r < h; ++r) {
+    CImVector* row = navigator.Row(r);
+    for (unsigned long x = 0; x < w; ++x) row[x].Word |= 0xFF000000ul;
+  }
+  return 1;
+}

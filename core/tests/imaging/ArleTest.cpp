@@ -1,0 +1,143 @@
+// ARLE compression: the stream bytes of small worked cases, round trips over a table of images,
+// and damaged streams.
+#include <string>
+
+#include "core/tests/imaging/ImageTestSupport.h"
+
+namespace {
+
+typedef std::vector<unsigned char> CBytes;
+
+class ArleTest : public ::testing::Test {
+ protected:
+  CBytes Compress(CImage* image) {
+    CBytes buffer(CImage::ARLEMaxBytes((unsigned long long)image->Width() * image->Rows()) + 1, 0xEE);
+    unsigned long size = 0xDEAD;
+    status = CImage::ARLECompress(image, buffer.data(), size);
+    buffer.resize(status ? 0 : size);
+    return buffer;
+  }
+  // An image of one row whose four planes all carry the given samples (green and blue are twice
+  // red, so that less red they are the samples again).
+  std::unique_ptr<CImage> PlaneImage(const CBytes& samples) {
+    auto image = NewTestImage(&env, (unsigned long)samples.size(), 1);
+    FillImage(image.get(), [&](unsigned long x, unsigned long) {
+      unsigned long s = samples[x];
+      return (s << 24) | (s << 16) | (((2 * s) & 0xFF) << 8) | ((2 * s) & 0xFF);
+    });
+    return image;
+  }
+
+  CDiscardEnv env;
+  long status = -1;
+};
+
+TEST_F(ArleTest, WorstCaseSize) {
+  EXPECT_EQ(16ul, CImage::ARLEMaxBytes(0));
+  EXPECT_EQ(((100ul * 65) >> 4) + 16, CImage::ARLEMaxBytes(100));
+  // n x 65 passes 32 bits here; the bound is computed wide, not wrapped to a short buffer.
+  EXPECT_EQ(268435472ul, CImage::ARLEMaxBytes(66076420ull));
+  EXPECT_EQ(0ul, CImage::ARLEMaxBytes(1ull << 30));  // a bound beyond 32 bits is refused
+  EXPECT_EQ(0ul, CImage::ARLEMaxBytes(1ull << 33));
+}
+
+TEST_F(ArleTest, AUniformImageIsOneRunAndOneLiteralPerPlane) {
+  auto image = NewTestImage(&env, 10, 10);
+  ASSERT_TRUE(FillImage(image.get(), [](unsigned long, unsigned long) { return 0x80405060ul; }));
+  // Green and blue are stored relative to red: 0x50 - 0x40 = 0x10, 0x60 - 0x40 = 0x20.
+  CBytes expected = {0x63, 0x80, 0x81, 0x80, 0x63, 0x40, 0x81, 0x40, 0x63, 0x10, 0x81, 0x10, 0x63, 0x20, 0x81, 0x20};
+  EXPECT_EQ(expected, Compress(image.get()));
+  EXPECT_EQ(0, status);
+  auto gray = NewTestImage(&env, 3, 3);
+  ASSERT_TRUE(FillImage(gray.get(), [](unsigned long x, unsigned long) { return 0xFF000000ul | 0x010101ul * (x * 40); }));
+  CBytes stream = Compress(gray.get());
+  // Green and blue planes of a gray image are all zero: a run of 8 and a literal of 1 each.
+  ASSERT_GE(stream.size(), 8u);
+  EXPECT_EQ((CBytes{0x08, 0x00, 0x81, 0x00, 0x08, 0x00, 0x81, 0x00}), CBytes(stream.end() - 8, stream.end()));
+}
+
+TEST_F(ArleTest, PlanesAreCodedAsTheirWorkedExamplesSay) {
+  struct Case {
+    CBytes samples, plane;
+  } cases[] = {
+      {CBytes(200, 9), {126, 9, 73, 9, 0x81, 9}},
+      {{1, 2, 3, 4}, {0x84, 1, 2, 3, 4}},
+      {{1, 2, 7, 7, 7, 7, 4, 5}, {0x82, 1, 2, 4, 7, 0x82, 4, 5}},
+      {{5, 5, 6, 8, 9, 1}, {0x83, 5, 5, 6, 0x83, 8, 9, 1}},
+      {CBytes(5, 3), {4, 3, 0x81, 3}},
+  };
+  for (const Case& c : cases) {
+    auto image = PlaneImage(c.samples);
+    CBytes stream = Compress(image.get());
+    ASSERT_EQ(0, status);
+    ASSERT_EQ(4 * c.plane.size(), stream.size());
+    for (size_t p = 0; p < 4; ++p) {
+      CBytes plane(stream.begin() + p * c.plane.size(), stream.begin() + (p + 1) * c.plane.size());
+      EXPECT_EQ(c.plane, plane) << "plane " << p << " of " << c.samples.size() << " samples";
+    }
+  }
+}
+
+TEST_F(ArleTest, ExpandingWhatWasCompressedGivesTheImageBack) {
+  struct Case {
+    const char* name;
+    unsigned long width, rows;
+    std::function<unsigned long(unsigned long, unsigned long)> pixel;
+  } cases[] = {
+      {"random", 37, 23, [](unsigned long x, unsigned long y) { return TestNoise(x, y, 1); }},
+      {"gradient", 64, 16, [](unsigned long x, unsigned long y) { return 0xFF000000ul | (x << 16) | (y << 8) | (x ^ y); }},
+      {"one pixel", 1, 1, [](unsigned long, unsigned long) { return 0x12345678ul; }},
+      {"odd width", 3, 5, [](unsigned long x, unsigned long y) { return (x * y) % 2 ? 0xFFFFFFFFul : 0ul; }},
+      {"one row", 301, 1, [](unsigned long x, unsigned long) { return x / 7 * 0x01030507ul; }},
+      {"runs and noise", 130, 3,
+       [](unsigned long x, unsigned long y) { return x < 100 ? 0x7F7F7F7Ful : TestNoise(x, y, 2); }},
+      {"empty", 0, 4, [](unsigned long, unsigned long) { return 0ul; }},
+  };
+  for (const Case& c : cases) {
+    auto image = NewTestImage(&env, c.width, c.rows);
+    ASSERT_TRUE(FillImage(image.get(), c.pixel)) << c.name;
+    image->SetLogicalOrigin(C2iVector(3, -2));
+    const CPixelWords before = ImageWords(image.get());
+    CBytes stream = Compress(image.get());
+    ASSERT_EQ(0, status) << c.name;
+    EXPECT_LE(stream.size(), CImage::ARLEMaxBytes((unsigned long long)c.width * c.rows)) << c.name;
+    EXPECT_EQ(before, ImageWords(image.get())) << c.name << ": compressing changed the image";
+    auto copy = NewTestImage(&env, c.width, c.rows);
+    EXPECT_EQ(0, CImage::ARLEExpand(copy.get(), stream.data(), (unsigned long)stream.size())) << c.name;
+    EXPECT_EQ(before, ImageWords(copy.get())) << c.name;
+    EXPECT_EQ(C2iVector(3, -2), image->LogicalOrigin());
+  }
+}
+
+TEST_F(ArleTest, DamagedStreamsAreRefused) {
+  auto image = NewTestImage(&env, 2, 2);
+  ASSERT_TRUE(FillImage(image.get(), [](unsigned long x, unsigned long y) { return TestNoise(x, y, 3); }));
+  CBytes good = Compress(image.get());
+  ASSERT_EQ(0, status);
+  ASSERT_EQ(20u, good.size());
+  struct Case {
+    const char* name;
+    CBytes stream;
+  } cases[] = {
+      {"header 0x00", CBytes{0x00}},
+      {"header 0x80", CBytes{0x80}},
+      {"run longer than the plane", CBytes{0x05, 1}},
+      {"literal longer than the plane", CBytes{0x85, 1, 2, 3, 4, 5}},
+      {"literal past the end", CBytes(good.begin(), good.begin() + 3)},
+      {"run without its sample", CBytes{0x04}},
+      {"ends before the last plane", CBytes(good.begin(), good.end() - 1)},
+      {"empty", CBytes()},
+  };
+  for (const Case& c : cases) {
+    auto copy = NewTestImage(&env, 2, 2);
+    CBytes stream = c.stream;
+    const unsigned char* bytes = stream.empty() ? nullptr : stream.data();
+    EXPECT_EQ(2, CImage::ARLEExpand(copy.get(), bytes, (unsigned long)stream.size())) << c.name;
+  }
+  // The length bounds the reader even when the buffer holds more.
+  CBytes longer = good;
+  EXPECT_EQ(2, CImage::ARLEExpand(image.get(), longer.data(), 19));
+  EXPECT_EQ(0, CImage::ARLEExpand(image.get(), longer.data(), 20));
+}
+
+}  // namespace

@@ -1,0 +1,259 @@
+// Bitmap import from hand-made packed DIBs and ".bmp" files, the alpha probe and the gamma
+// table.
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "core/runtime/files/File.h"
+#include "core/tests/imaging/ImageTestSupport.h"
+#include "testsupport/TempFolder.h"
+
+namespace {
+
+// Little-endian bytes, as bitmap headers store them.
+class CLeBytes {
+ public:
+  CLeBytes& U8(unsigned v) {
+    bytes.push_back((char)v);
+    return *this;
+  }
+  CLeBytes& U16(unsigned long v) { return U8(v & 0xFF).U8((v >> 8) & 0xFF); }
+  CLeBytes& U32(unsigned long v) { return U16(v & 0xFFFF).U16(v >> 16); }
+  CLeBytes& Raw(const std::string& raw) {
+    bytes += raw;
+    return *this;
+  }
+  std::string bytes;
+};
+
+struct SDib {
+  long width = 3, height = 2;
+  unsigned bitCount = 24;
+  unsigned long compression = 0, sizeImage = 0, clrUsed = 0, headerSize = 40;
+};
+
+// Pixel of the picture at (x, y), y from the top.
+unsigned long PicturePixel(unsigned long x, unsigned long y) { return 0x40000000ul + (y << 16) + (x << 8) + x * y + 1; }
+
+// A packed DIB: header, clrUsed colour-table words, rows bottom-up (each padded to 4 bytes).
+std::string PackedDib(const SDib& d) {
+  CLeBytes b;
+  b.U32(d.headerSize).U32((unsigned long)d.width).U32((unsigned long)d.height).U16(1).U16(d.bitCount);
+  b.U32(d.compression).U32(d.sizeImage).U32(0).U32(0).U32(d.clrUsed).U32(0);
+  for (unsigned long i = 40; i < d.headerSize; ++i) b.U8(0);
+  for (unsigned long i = 0; i < d.clrUsed; ++i) b.U32(0xDDDDDDDD);
+  const long rows = d.height < 0 ? -d.height : d.height;
+  for (long r = rows - 1; r >= 0; --r) {
+    size_t start = b.bytes.size();
+    for (long x = 0; x < d.width; ++x) {
+      unsigned long p = PicturePixel(x, r);
+      b.U8(p & 0xFF).U8((p >> 8) & 0xFF).U8((p >> 16) & 0xFF);
+      if (d.bitCount == 32) b.U8(p >> 24);
+    }
+    while ((b.bytes.size() - start) % 4) b.U8(0);
+  }
+  return b.bytes;
+}
+
+// A ".bmp" file: file header (bits offset given, or right behind the header), gap bytes, DIB.
+std::string BmpFile(const std::string& dib, unsigned long gap, long offBits = -1) {
+  const unsigned long headerAndTable = 40;
+  CLeBytes b;
+  b.U8('B').U8('M').U32(14 + dib.size() + gap).U32(0).U32(offBits >= 0 ? offBits : 14 + headerAndTable + gap);
+  b.Raw(dib.substr(0, headerAndTable)).Raw(std::string(gap, '\x55')).Raw(dib.substr(headerAndTable));
+  return b.bytes;
+}
+
+const BITMAPINFOHEADER* Header(const std::string& dib) { return reinterpret_cast<const BITMAPINFOHEADER*>(dib.data()); }
+
+class ImageBitmap : public ::testing::Test {
+ protected:
+  CFileSp WriteFile(const std::string& name, const std::string& bytes) {
+    std::string path = folder / name;
+    std::ofstream(path, std::ios::binary).write(bytes.data(), (std::streamsize)bytes.size());
+    CFileSp fsp;
+    fsp.Set(path.c_str(), 0, 0);
+    return fsp;
+  }
+  // The picture's pixels in the top-left w x h, alpha replaced when given.
+  static CPixelWords Expected(unsigned long w, unsigned long h, unsigned long alphaMask, unsigned long alpha) {
+    CPixelWords words;
+    for (unsigned long y = 0; y < h; ++y)
+      for (unsigned long x = 0; x < w; ++x) words.push_back((PicturePixel(x, y) & alphaMask) | alpha);
+    return words;
+  }
+
+  CDiscardEnv env;
+  CTestFolder folder;
+};
+
+TEST_F(ImageBitmap, TwentyFourAndThirtyTwoBitPicturesFillTheImage) {
+  struct Case {
+    unsigned bitCount;
+    unsigned char processAlpha;
+    unsigned long mask, alpha;
+  } cases[] = {
+      {24, 0, 0x00FFFFFF, 0},           // no alpha: transparent
+      {24, 1, 0x00FFFFFF, 0xFF000000},  // the probe finds none and makes it opaque
+      {32, 0, 0xFFFFFFFF, 0},           // copied as it is
+      {32, 1, 0xFFFFFFFF, 0},           // real alpha is kept
+  };
+  for (const Case& c : cases) {
+    SDib d;
+    d.width = 5;
+    d.height = 3;
+    d.bitCount = c.bitCount;
+    std::string dib = PackedDib(d);
+    auto image = NewTestImage(&env, 5, 3);
+    EXPECT_EQ(1, image->From(Header(dib), c.processAlpha, (unsigned long)dib.size())) << c.bitCount;
+    EXPECT_EQ(Expected(5, 3, c.mask, c.alpha), ImageWords(image.get())) << c.bitCount << " " << (int)c.processAlpha;
+  }
+}
+
+TEST_F(ImageBitmap, ZeroAlphaIsMadeOpaqueOnlyWhenAsked) {
+  auto image = NewTestImage(&env, 6, 6);
+  ASSERT_TRUE(FillImage(image.get(), [](unsigned long x, unsigned long) { return 0x00102030ul + x; }));
+  EXPECT_EQ(1, image->ProcessAlphaChannel());
+  for (unsigned long w : ImageWords(image.get())) EXPECT_EQ(0xFF000000ul, w & 0xFF000000ul);
+  EXPECT_EQ(0x00102030ul, ImageWords(image.get())[0] & 0xFFFFFF);
+  ASSERT_TRUE(FillImage(image.get(), [](unsigned long x, unsigned long) { return 0x01000000ul * (x + 1); }));
+  const CPixelWords kept = ImageWords(image.get());
+  EXPECT_EQ(1, image->ProcessAlphaChannel());
+  EXPECT_EQ(kept, ImageWords(image.get()));
+  image->SetActiveArea(CiRect(2, 2, 2, 2));
+  EXPECT_EQ(1, image->ProcessAlphaChannel());  // nothing to probe
+}
+
+TEST_F(ImageBitmap, PicturesAndActiveAreasOfOtherSizes) {
+  SDib d;
+  d.width = 4;
+  d.height = 4;
+  std::string dib = PackedDib(d);
+  auto small = NewTestImage(&env, 2, 3);  // only the picture's top-left part fits
+  ASSERT_EQ(1, small->From(Header(dib), 0));
+  EXPECT_EQ(Expected(2, 3, 0xFFFFFF, 0), ImageWords(small.get()));
+
+  auto large = NewTestImage(&env, 7, 7);
+  ASSERT_TRUE(FillImage(large.get(), [](unsigned long, unsigned long) { return 0xEEul; }));
+  large->SetActiveArea(CiRect(1, 2, 7, 7));
+  ASSERT_EQ(1, large->From(Header(dib), 0));
+  CPixelWords words = ImageWords(large.get());
+  for (unsigned long y = 0; y < 7; ++y)
+    for (unsigned long x = 0; x < 7; ++x) {
+      bool inside = y >= 1 && y < 5 && x >= 2 && x < 6;
+      EXPECT_EQ(inside ? PicturePixel(x - 2, y - 1) & 0xFFFFFF : 0xEEul, words[y * 7 + x]) << x << "," << y;
+    }
+}
+
+TEST_F(ImageBitmap, HeadersOutsideTheAcceptedKindsAndLyingSizesAreRefused) {
+  struct Case {
+    const char* name;
+    SDib dib;
+    size_t cut;          // bytes taken off the end of the packed DIB
+    int patchAt;         // a header word replaced (-1: none)
+    unsigned long word;  // the replacement
+  } cases[] = {
+      {"top-down", [] { SDib d; d.height = -2; return d; }(), 0, -1, 0},
+      {"8 bits", [] { SDib d; d.bitCount = 8; return d; }(), 0, -1, 0},
+      {"bit fields", [] { SDib d; d.bitCount = 32; d.compression = 3; return d; }(), 0, -1, 0},
+      {"short header", [] { SDib d; d.headerSize = 12; return d; }(), 0, -1, 0},
+      {"no width", [] { SDib d; d.width = 0; return d; }(), 0, -1, 0},
+      {"truncated rows", SDib(), 1, -1, 0},
+      {"more rows than bytes", SDib(), 0, 8, 3},
+      {"colour table beyond the bytes", SDib(), 0, 32, 0x40000000},
+      {"huge width", SDib(), 0, 4, 0x7FFFFFFF},
+  };
+  for (const Case& c : cases) {
+    std::string dib = PackedDib(c.dib);
+    dib.resize(dib.size() - c.cut);
+    if (c.patchAt >= 0) std::memcpy(&dib[c.patchAt], &c.word, 4);
+    auto image = NewTestImage(&env, 3, 2);
+    EXPECT_EQ(0, image->From(Header(dib), 1, (unsigned long)dib.size())) << c.name;
+    EXPECT_EQ(CPixelWords(6, 0), ImageWords(image.get())) << c.name;
+    if (c.cut || c.patchAt == 8) continue;  // without a length the in-memory form trusts the header
+    CImCreation creation(&env, 0, 0);
+    EXPECT_EQ(nullptr, CImage::CreateFrom(creation, CImParms(), Header(dib), 0)) << c.name;
+  }
+  auto image = NewTestImage(&env, 3, 2);
+  EXPECT_EQ(0, image->From(static_cast<const BITMAPINFOHEADER*>(nullptr), 0));
+}
+
+TEST_F(ImageBitmap, BmpFilesAreReadThroughTheirBitsOffset) {
+  SDib d;
+  d.width = 3;
+  d.height = 2;
+  d.bitCount = 32;
+  const std::string dib = PackedDib(d);
+  struct Case {
+    const char* name;
+    std::string file;
+    unsigned char accepted;
+  } cases[] = {
+      {"plain", BmpFile(dib, 0), 1},
+      {"gap before the bits", BmpFile(dib, 12), 1},
+      {"bits offset 0", BmpFile(dib, 0, 0), 1},
+      {"bits offset past the end", BmpFile(dib, 0, 4000), 0},
+      {"bits offset into the header", BmpFile(dib, 0, 20), 0},
+      {"53 bytes", BmpFile(dib, 0).substr(0, 53), 0},
+      {"not BM", "MB" + BmpFile(dib, 0).substr(2), 0},
+      {"rows cut", BmpFile(dib, 0).substr(0, BmpFile(dib, 0).size() - 2), 0},
+  };
+  for (const Case& c : cases) {
+    CFile file(WriteFile("picture.bmp", c.file));
+    auto image = NewTestImage(&env, 3, 2);
+    EXPECT_EQ(c.accepted, image->From(file, 0)) << c.name;
+    if (c.accepted) {
+      EXPECT_EQ(Expected(3, 2, 0xFFFFFFFF, 0), ImageWords(image.get())) << c.name;
+    }
+    unsigned long w = 9, h = 9;
+    CImage::PictDimensions(file, w, h);
+    EXPECT_EQ(c.file.size() >= 54 && c.file[0] == 'B' ? 3ul : 0ul, w) << c.name;
+    CImCreation creation(&env, 0, 0);
+    std::unique_ptr<CImage> made(CImage::CreateFrom(creation, CImParms(), file, 1));
+    EXPECT_EQ(c.accepted != 0, made != nullptr) << c.name;
+    if (made) {
+      EXPECT_EQ(3ul, made->Width());
+      EXPECT_EQ(2ul, made->Rows());
+      EXPECT_EQ(Expected(3, 2, 0xFFFFFFFF, 0), ImageWords(made.get()));
+    }
+  }
+  CFileSp nowhere;
+  nowhere.Set((folder / "missing.bmp").c_str(), 0, 0);
+  CFile absent(nowhere);
+  auto image = NewTestImage(&env, 3, 2);
+  EXPECT_EQ(0, image->From(absent, 0));
+}
+
+TEST_F(ImageBitmap, DimensionsAreAnsweredAsStored) {
+  SDib d;
+  d.width = 7;
+  d.height = -5;
+  const std::string dib = PackedDib(d);
+  unsigned long w = 0, h = 0;
+  EXPECT_EQ(1, CImage::PictDimensions(Header(dib), w, h));
+  EXPECT_EQ(7ul, w);
+  EXPECT_EQ((unsigned long)-5, h);
+  EXPECT_EQ(0, CImage::PictDimensions(static_cast<const BITMAPINFOHEADER*>(nullptr), w, h));
+  EXPECT_EQ(0ul, w);
+  EXPECT_EQ(0, CImage::PictDimensions(-12345l, w, h));  // no such bitmap resource
+}
+
+class CGammaImage : public CImage {
+ public:
+  using CImage::ComputeGamma;
+  using CImage::gcurrent;
+  using CImage::gtable;
+};
+
+TEST(ImageGamma, TheTableFollowsThePowerCurve) {
+  CGammaImage::ComputeGamma(2.2f);
+  const unsigned char low[] = {0, 21, 28, 34, 39, 43, 46, 50};
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(low[i], CGammaImage::gtable[i]) << i;
+  const unsigned char high[] = {253, 253, 254, 254, 255, 255};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(high[i], CGammaImage::gtable[250 + i]) << 250 + i;
+  CGammaImage::ComputeGamma(2.0f);
+  EXPECT_EQ(181, CGammaImage::gtable[128]);
+  EXPECT_EQ(2.0f, CGammaImage::gcurrent);
+}
+
+}  // namespace

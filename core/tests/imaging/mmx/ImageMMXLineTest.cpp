@@ -1,0 +1,176 @@
+// The MMX line blenders against a per-pixel reference of their rules, over line lengths 1 to 9:
+// complete groups (of four, or pairs for the weighted forms) get the four-lane mix, the pixels
+// left over get the per-pixel rule; nothing past the count is written; one EMMS per call.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+#include <vector>
+
+#include "core/imaging/mmx/ImageMMX.h"
+#include "core/imaging/mmx/Mmx64.h"
+
+namespace {
+
+typedef std::vector<unsigned long> Words;
+
+unsigned long Channel(unsigned long v, int c) { return (v >> (8 * c)) & 255; }
+
+// mix(d, x, w) = d + floor((x - d) w / 256), per channel.
+unsigned long ReferenceMix(unsigned long d, unsigned long x, unsigned long w) {
+  unsigned long result = 0;
+  for (int c = 0; c < 4; ++c) {
+    const long difference = (long(Channel(x, c)) - long(Channel(d, c))) * long(w);
+    const long floored = difference >= 0 ? difference / 256 : -((-difference + 255) / 256);
+    result |= static_cast<unsigned long>(long(Channel(d, c)) + floored) << (8 * c);
+  }
+  return result;
+}
+
+// Each channel c becomes (c k) >> 8; alpha too when withAlpha.
+unsigned long ReferenceScale(unsigned long v, unsigned long k, bool withAlpha) {
+  unsigned long result = withAlpha ? 0 : v & 0xFF000000;
+  for (int c = 0; c < (withAlpha ? 4 : 3); ++c) result |= ((Channel(v, c) * k) >> 8) << (8 * c);
+  return result;
+}
+
+// The left-over rule of the alpha-weighted forms.
+unsigned long ReferenceByWeight(unsigned long d, unsigned long s, unsigned long w) {
+  return w == 0 ? d : (w == 255 ? s : ReferenceMix(d, s, w));
+}
+
+// One form: the MMX blender on (d, s) in place, and the reference of pixel i of a line of n.
+struct LineForm {
+  const char* name;
+  std::function<void(CImVector* d, CImVector* s, unsigned long k, unsigned long n)> run;
+  std::function<unsigned long(unsigned long d, unsigned long s, unsigned long k, bool grouped)> reference;
+  unsigned long groupSize;
+};
+
+CImVector* V(Words& w) { return reinterpret_cast<CImVector*>(w.data()); }
+
+const unsigned long kColour = 0x80C03010;
+
+std::vector<LineForm> LineForms() {
+  return {
+      {"colour",
+       [](CImVector* d, CImVector*, unsigned long k, unsigned long n) {
+         CImageMMX::BlendLineMMX_(k, d, CImVector(kColour), n);
+       },
+       [](unsigned long d, unsigned long, unsigned long k, bool) { return ReferenceMix(d, kColour, k); }, 4},
+      {"alpha", [](CImVector* d, CImVector* s, unsigned long, unsigned long n) { CImageMMX::BlendLineMMX_(d, s, n); },
+       [](unsigned long d, unsigned long s, unsigned long, bool grouped) {
+         return grouped ? ReferenceMix(d, s, s >> 24) : ReferenceByWeight(d, s, s >> 24);
+       },
+       4},
+      {"weighted",
+       [](CImVector* d, CImVector* s, unsigned long k, unsigned long n) { CImageMMX::BlendLineMMX_(k, d, s, n); },
+       [](unsigned long d, unsigned long s, unsigned long k, bool) { return ReferenceMix(d, s, k); }, 2},
+      {"three lines",
+       [](CImVector* d, CImVector* s, unsigned long k, unsigned long n) {
+         // a is a copy of d, so that the output replaces d.
+         std::vector<CImVector> a(d, d + n);
+         CImageMMX::BlendLineMMX_(k, d, a.data(), s, n);
+       },
+       [](unsigned long d, unsigned long s, unsigned long k, bool) { return ReferenceMix(d, s, k); }, 2},
+      {"scaled alpha",
+       [](CImVector* d, CImVector* s, unsigned long k, unsigned long n) { CImageMMX::BlendLineSAMMX_(d, s, k, n); },
+       [](unsigned long d, unsigned long s, unsigned long k, bool grouped) {
+         const unsigned long w = ((s >> 24) * (k > 256 ? 256 : k)) >> 8;
+         return grouped ? ReferenceMix(d, s, w) : ReferenceByWeight(d, s, w);
+       },
+       4},
+      {"scaled",
+       [](CImVector* d, CImVector* s, unsigned long k, unsigned long n) {
+         CImageMMX::BlendScaledLineMMX_(d, s, k, n);
+       },
+       [](unsigned long d, unsigned long s, unsigned long k, bool grouped) {
+         k = k > 256 ? 256 : k;
+         if (grouped) return ReferenceMix(d, ReferenceScale(s, k, true), s >> 24);
+         return ReferenceByWeight(d, ReferenceScale(s, k, false), s >> 24);
+       },
+       4},
+  };
+}
+
+// Sources with transparent, opaque and partial alphas; destinations random.
+void FillLine(std::mt19937& random, Words& d, Words& s) {
+  for (size_t i = 0; i < d.size(); ++i) {
+    d[i] = random();
+    s[i] = random();
+    const unsigned pick = random() % 4;
+    if (pick == 0) s[i] &= 0x00FFFFFF;
+    if (pick == 1) s[i] |= 0xFF000000;
+  }
+}
+
+class ImageMMXLines : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!mmx64::hasmmx_) GTEST_SKIP() << "the processor has no MMX";
+  }
+};
+
+TEST_F(ImageMMXLines, GroupsAndLeftOversFollowTheirRules) {
+  std::mt19937 random(11);
+  const unsigned long weights[] = {1, 127, 128, 200, 255, 256, 300};
+  for (const LineForm& form : LineForms()) {
+    for (unsigned long n = 1; n <= 9; ++n) {
+      for (unsigned long k : weights) {
+        if (k > 256 && std::string(form.name).find("scaled") == std::string::npos) continue;
+        SCOPED_TRACE(testing::Message() << form.name << " length " << n << " k " << k);
+        Words d(n + 1), s(n + 1);
+        FillLine(random, d, s);
+        d[n] = 0xDEADBEEF;
+        const Words before = d, source = s;
+        form.run(V(d), V(s), k, n);
+        const unsigned long grouped = n - n % form.groupSize;
+        for (unsigned long i = 0; i < n; ++i) {
+          EXPECT_EQ(form.reference(before[i], source[i], k, i < grouped), d[i]) << "pixel " << i;
+        }
+        EXPECT_EQ(0xDEADBEEFu, d[n]) << "nothing written past the count";
+        EXPECT_EQ(source, s) << "the source is not changed";
+      }
+    }
+  }
+}
+
+// An opaque source pixel in a line of five: inside the group of four it comes out one lower
+// than the source where the source is brighter; as the fifth (left over) it is copied.
+TEST_F(ImageMMXLines, OpaqueSourceDependsOnItsPlaceInTheLine) {
+  Words d(5, 0x10101010), s(5, 0x00000000);
+  s[0] = s[4] = 0xFFF0E0D0;
+  CImageMMX::BlendLineMMX_(V(d), V(s), 5);
+  EXPECT_EQ(0xFEEFDFCFu, d[0]);
+  EXPECT_EQ(0x10101010u, d[1]);
+  EXPECT_EQ(0xFFF0E0D0u, d[4]);
+}
+
+// The colour form mixes alpha like the colours: alpha 255 over alpha 0 at k = 128 gives 127.
+TEST_F(ImageMMXLines, ColourFormMixesAlpha) {
+  Words d = {0x00000000, 0x00000000, 0x00000000, 0x00000000, 0x00000000};
+  CImageMMX::BlendLineMMX_(128, V(d), CImVector(0xFFFFFFFF), 5);
+  for (unsigned long v : d) EXPECT_EQ(0x7F7F7F7Fu, v);
+}
+
+TEST_F(ImageMMXLines, EveryCallEndsTheMmxStateOnce) {
+  const unsigned char saved = mmx64::hasmmx;
+  mmx64::hasmmx = 1;
+  Words d(7, 0x11223344), s(7, 0x80FFFFFF);
+  for (const LineForm& form : LineForms()) {
+    SCOPED_TRACE(form.name);
+    const unsigned long before = mmx64::emmsExecuted;
+    form.run(V(d), V(s), 77, 7);
+    EXPECT_EQ(before + 1, mmx64::emmsExecuted);
+    EXPECT_EQ(0, CMMXContext::refcount);
+  }
+  {
+    CMMXContext outer;  // inside a caller's guard the blenders leave the state to the caller
+    const unsigned long before = mmx64::emmsExecuted;
+    CImageMMX::BlendLineMMX_(V(d), V(s), 7);
+    EXPECT_EQ(before, mmx64::emmsExecuted);
+  }
+  mmx64::hasmmx = saved;
+}
+
+}  // namespace
