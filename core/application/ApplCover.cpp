@@ -2,7 +2,6 @@
 // over the whole desktop behind its canvases on request.
 #include "core/application/Appl.h"
 
-#if __has_include("core/application/canvas/Canvas.h")
 #include "core/application/canvas/Canvas.h"
 #include "core/geometry/FloatVector.h"
 
@@ -42,16 +41,3 @@ unsigned char CAppl::ShowCover() {
   cover->Repaint(nullptr);
   return 1;
 }
-
-#else
-// Until the window canvas is part of the library the cover cannot be made: the step fails as a
-// failed creation does.
-void CAppl::CreateCover() {
-  NotifyError("Unexpected error while creating the corvix 'cover' canvas.");
-  StopNow();
-}
-void CAppl::DestroyCover() { cover = nullptr; }
-unsigned char CAppl::Covered() { return 0; }
-unsigned char CAppl::HideCover() { return 0; }
-unsigned char CAppl::ShowCover() { return 0; }
-#endif

@@ -8,11 +8,8 @@
 #include "core/application/WindowsEnv.h"
 #include "core/runtime/status/CorvixStatus.h"
 
-#if __has_include("core/application/canvas/Canvas.h")
 #include "core/application/canvas/Canvas.h"
 #include "core/application/canvas/TeCanvas.h"
-#define QELV_HAVE_CANVASES 1
-#endif
 
 const char CPlatform::classname[] = "corvix dispatcher [win32]";
 
@@ -37,23 +34,19 @@ void RealizeDrawDibPalette(HWND window) {
 }
 
 unsigned char RegisterCanvasClasses() {
-#ifdef QELV_HAVE_CANVASES
   if (!CCanvas::Register()) return 0;
   if (!CTeCanvas::Register()) {
     CCanvas::Unregister();
     return 0;
   }
   CTeCanvas::Initialize();
-#endif
   return 1;
 }
 
 void UnregisterCanvasClasses() {
-#ifdef QELV_HAVE_CANVASES
   CTeCanvas::Terminate();
   CTeCanvas::Unregister();
   CCanvas::Unregister();
-#endif
 }
 
 }  // namespace
@@ -169,13 +162,15 @@ void CPlatform::GreySystemMenu() {
   EnableMenuItem(system, SC_MAXIMIZE, MF_BYCOMMAND | MF_GRAYED);
 }
 
+// The windows go first: destroying them may still switch the priority class.
 unsigned char CPlatform::Terminate() {
+  if (initialized) {
+    DestroyAppWindows();
+    UnregisterCanvasClasses();
+    UnregisterClassA(classname, instance);
+    initialized = 0;
+  }
   RestorePriorityClass();
-  if (!initialized) return 1;
-  DestroyAppWindows();
-  UnregisterCanvasClasses();
-  UnregisterClassA(classname, instance);
-  initialized = 0;
   return 1;
 }
 

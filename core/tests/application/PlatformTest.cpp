@@ -1,0 +1,271 @@
+// The Win32 application layer with real windows under Wine: the whole run with the shared data
+// folder beside the test program, message dispatch into receiver events, the key path, task
+// switching, path resolution, and the host's process state given back after a run.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <float.h>
+#include <locale.h>
+#include <mbctype.h>
+
+#include <string>
+#include <vector>
+
+#include "core/application/Platform.h"
+#include "core/runtime/code/Fragment.h"
+#include "core/runtime/files/FileSpec.h"
+#include "core/runtime/resources/ResourceEnv.h"
+
+namespace {
+
+std::vector<std::string> boxes;
+
+int RecordBox(const char* text, const char*, unsigned int) {
+  boxes.push_back(text);
+  return IDOK;
+}
+
+class CTestPlatform : public CPlatform {
+ public:
+  CTestPlatform() : CPlatform(CPlatformParms("Qelv platform tests", 0, 0, 0, GetModuleHandleA(nullptr), nullptr, 0, 0)) {
+    SetMessageBoxProc(RecordBox);
+  }
+  ~CTestPlatform() override { SetMessageBoxProc(nullptr); }
+
+  std::vector<std::string> trace;
+  void (*onRunBegin)(CTestPlatform*) = nullptr;
+  bool hadEnvironments = false;
+  int passes = 0;
+
+  void RunBegin() override {
+    hadEnvironments = SpoolEnv() && ResEnv() && ResEnv()->IsValid() && FragmentSys() && CorvixCover();
+    if (onRunBegin) onRunBegin(this);
+  }
+  void RunningLoop() override {
+    ++passes;
+    CPlatform::RunningLoop();
+    if (passes > 1000) StopNow();  // a test that fails must not hang
+  }
+};
+
+// Records "<name>:<code>:<message>" for every event; consumes what `consume` names.
+struct SRecorder {
+  const char* name;
+  std::vector<std::string>* trace;
+  long consumeCode = -1;
+  unsigned char keepChar = 0;
+};
+
+long RecorderP(intptr_t identity, const CCFEntryParms* message, CCFEntryData*) {
+  SRecorder* r = reinterpret_cast<SRecorder*>(identity);
+  CPlatformData* data = reinterpret_cast<CPlatformData*>(message->Par0());
+  long code = message->Value();
+  if (code == kEvPointer || code == kEvModality || code == kEvOsModality) return 0;  // no window message
+  r->trace->push_back(std::string(r->name) + ":" + std::to_string(message->Value()) + ":" +
+                      std::to_string(data->Message()));
+  if (message->Value() != r->consumeCode) return 0;
+  if (r->keepChar) data->SetRemoveWmChar(0);
+  return 1;
+}
+
+intptr_t Id(SRecorder& r) { return reinterpret_cast<intptr_t>(&r); }
+
+class Platform : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    boxes.clear();
+    appl = new CTestPlatform;
+    ASSERT_TRUE(appl->IsValid());
+    ASSERT_NE(nullptr, appl->AppWindow());
+    ASSERT_NE(nullptr, appl->AppMenuBar());
+    MSG drop;
+    while (PeekMessageA(&drop, nullptr, 0, 0, PM_REMOVE)) {
+    }
+  }
+  // The tests' recorders live on their stacks: they leave the lists before the windows go.
+  void TearDown() override {
+    appl->ReceiversCF().RemoveAllMembers();
+    appl->OperSysCF().RemoveAllMembers();
+    delete appl;
+  }
+
+  CTestPlatform* appl = nullptr;
+  std::vector<std::string> trace;
+};
+
+const long kMsg = kEvWindowsMessage;
+
+TEST_F(Platform, PostedMessagesArriveAsEventsByPriorityAfterTheSystemList) {
+  SRecorder ten{"ten", &trace}, five{"five", &trace}, os{"os", &trace};
+  appl->SubscribeToRCF(Id(ten), RecorderP, 10);
+  appl->SubscribeToRCF(Id(five), RecorderP, 5);
+  appl->SubscribeToOCF(Id(os), RecorderP, 0);
+  PostMessageA(appl->AppWindow(), WM_APP + 5, 0, 0);
+  appl->Dispatch();
+  const std::string app = std::to_string(WM_APP + 5);
+  EXPECT_EQ((std::vector<std::string>{"os:0:" + app, "five:" + std::to_string(kMsg + WM_APP + 5) + ":" + app,
+                                      "ten:" + std::to_string(kMsg + WM_APP + 5) + ":" + app,
+                                      "five:5:" + app, "ten:5:" + app}),
+            trace);
+  trace.clear();
+  os.consumeCode = 0;  // the raw list consumes: no receiver event
+  PostMessageA(appl->AppMenuBar(), WM_APP + 6, 0, 0);
+  appl->Dispatch();
+  EXPECT_EQ(std::vector<std::string>{"os:0:" + std::to_string(WM_APP + 6)}, trace);
+}
+
+// A consumed key-down drops the character message with the same lParam, unless the receiver
+// cleared Message2; Alt alone is consumed only while intercepted; buttons under OS modality go
+// to the last offer.
+TEST_F(Platform, KeyPathAndButtonDowns) {
+  SRecorder keys{"k", &trace};
+  keys.consumeCode = kEvKey;
+  appl->SubscribeToRCF(Id(keys), RecorderP, 0);
+  const std::string down = std::to_string(WM_KEYDOWN), chr = std::to_string(WM_CHAR);
+  for (unsigned char keepChar = 0; keepChar < 2; ++keepChar) {
+    trace.clear();
+    keys.keepChar = keepChar;
+    PostMessageA(appl->AppWindow(), WM_KEYDOWN, VK_F5, 0x3F0001);
+    PostMessageA(appl->AppWindow(), WM_CHAR, 'x', 0x3F0001);
+    appl->Dispatch();
+    std::vector<std::string> expected = {"k:1:" + down};
+    if (keepChar) expected.push_back("k:1:" + chr);
+    EXPECT_EQ(expected, trace) << "keepChar " << (int)keepChar;
+  }
+
+  keys.consumeCode = -1;
+  const std::string sys = std::to_string(WM_SYSKEYDOWN);
+  trace.clear();
+  PostMessageA(appl->AppWindow(), WM_SYSKEYDOWN, VK_MENU, 0x20380001);
+  appl->Dispatch();
+  EXPECT_EQ(std::vector<std::string>{"k:1:" + sys}, trace);
+  appl->SetInterceptAlt(0);
+  trace.clear();
+  PostMessageA(appl->AppWindow(), WM_SYSKEYDOWN, VK_MENU, 0x20380001);
+  appl->Dispatch();
+  EXPECT_EQ((std::vector<std::string>{"k:1:" + sys, "k:5:" + sys}), trace);
+
+  const std::string button = std::to_string(WM_LBUTTONDOWN);
+  trace.clear();
+  PostMessageA(appl->AppWindow(), WM_LBUTTONDOWN, 0, MAKELPARAM(3, 4));
+  appl->Dispatch();
+  EXPECT_EQ((std::vector<std::string>{"k:0:" + button, "k:5:" + button}), trace);
+  appl->BeginOsModality();
+  trace.clear();
+  PostMessageA(appl->AppWindow(), WM_LBUTTONDOWN, 0, MAKELPARAM(3, 4));
+  appl->Dispatch();
+  appl->EndOsModality();
+  EXPECT_EQ(std::vector<std::string>{"k:5:" + button}, trace);
+}
+
+TEST_F(Platform, SuspendAndResumeAreSentOncePerChange) {
+  SRecorder r{"r", &trace};
+  appl->SubscribeToRCF(Id(r), RecorderP, 0);
+  const std::string activate = std::to_string(WM_ACTIVATEAPP);
+  SendMessageA(appl->AppWindow(), WM_ACTIVATEAPP, 0, 0);
+  SendMessageA(appl->AppWindow(), WM_ACTIVATEAPP, 0, 0);
+  EXPECT_FALSE(appl->IsFrontProcess());
+  EXPECT_FALSE(appl->ShiftDown());  // keys read false in the background
+  SendMessageA(appl->AppWindow(), WM_ACTIVATEAPP, 1, 0);
+  SendMessageA(appl->AppWindow(), WM_ACTIVATEAPP, 1, 0);
+  EXPECT_TRUE(appl->IsFrontProcess());
+  EXPECT_EQ((std::vector<std::string>{"r:3:" + activate, "r:4:" + activate}), trace);
+}
+
+TEST_F(Platform, RecordsAnswerKeyAndCharacterCodes) {
+  CPlatformData down(appl->AppWindow(), WM_KEYDOWN, VK_F2, 0, 0), chr(appl->AppWindow(), WM_CHAR, 'q', 0, 0);
+  down.SetMessage0(VK_F2), down.SetMessage1(VK_F2);
+  chr.SetMessage0('q'), chr.SetMessage1('q');
+  EXPECT_EQ((unsigned long)VK_F2, down.CharCode());
+  EXPECT_EQ((unsigned long)VK_F2, down.KeyCode());
+  EXPECT_EQ((unsigned long)'q', chr.CharCode());
+  EXPECT_EQ(0ul, chr.KeyCode());
+  CReceiverData plain;
+  EXPECT_FALSE(plain.ShiftWasDown() || plain.ControlWasDown() || plain.OptionWasDown() || plain.CommandWasDown());
+}
+
+std::string Folder(const std::string& path) { return path.substr(0, path.find_last_of('\\') + 1); }
+
+// Paths resolve against the test program's folder, which the process keeps as it was.
+TEST_F(Platform, PathResolution) {
+  char module[MAX_PATH];
+  GetModuleFileNameA(nullptr, module, sizeof module);
+  std::string folder = Folder(module);
+  std::string parent = Folder(folder.substr(0, folder.size() - 1));
+  char before[MAX_PATH], after[MAX_PATH];
+  GetCurrentDirectoryA(sizeof before, before);
+
+  struct SCase {
+    const char* path;
+    long (CAppl::*resolve)(char* const, CFileSp&);
+    std::string expected;
+  } cases[] = {
+      {"a.dat", &CAppl::ResolveApplRelative, folder + "a.dat"},
+      {"|x|a.dat", &CAppl::ResolveApplRelative, folder + "x\\a.dat"},
+      {"||a.dat", &CAppl::ResolveApplRelative, parent + "a.dat"},
+      {"|images|a.dat", &CAppl::ResolveDataRelative, folder + "vexaos\\data\\images\\a.dat"},
+      {"system.dat", &CAppl::ResolveVexaOSRelative, folder + "vexaos\\system.dat"},
+      {"t.dat", &CAppl::ResolveTarnRelative, folder + "vexaos\\tarn\\t.dat"},
+      {"f.dll", &CAppl::ResolveFragmentRelative, folder + "vexaos\\fragment\\f.dll"},
+  };
+  for (const SCase& c : cases) {
+    CFileSp out;
+    EXPECT_EQ(0, (appl->*c.resolve)(const_cast<char*>(c.path), out)) << c.path;
+    EXPECT_STRCASEEQ(c.expected.c_str(), out.Path()) << c.path;
+  }
+  CFileSp out;
+  std::string tooLong(300, 'n');
+  EXPECT_EQ(kErrTooManyEntries, appl->ResolveApplRelative(const_cast<char*>(tooLong.c_str()), out));
+  GetCurrentDirectoryA(sizeof after, after);
+  EXPECT_STREQ(before, after);
+}
+
+// The whole run with the data folder beside the test program, twice in one process; WM_CLOSE on
+// the application window stops it. The host's priority class, C run-time locale, floating-point
+// control word, current directory and a WM_QUIT taken by the pump are given back.
+TEST(PlatformRun, RunsTwiceAndGivesBackTheProcessState) {
+  HANDLE process = GetCurrentProcess();
+  DWORD hostClass = ABOVE_NORMAL_PRIORITY_CLASS;
+  SetPriorityClass(process, hostClass);
+  setlocale(LC_ALL, "C");
+  int codePage = _getmbcp();
+  unsigned int hostFp = _controlfp(0, 0);
+  _controlfp(hostFp & ~(unsigned)_EM_ZERODIVIDE, _MCW_EM);
+  unsigned int setFp = _controlfp(0, 0) & 0x8001F;
+  char before[MAX_PATH], after[MAX_PATH];
+  GetCurrentDirectoryA(sizeof before, before);
+
+  for (int run = 0; run < 2; ++run) {
+    boxes.clear();
+    CTestPlatform* appl = new CTestPlatform;
+    ASSERT_TRUE(appl->IsValid());
+    appl->onRunBegin = [](CTestPlatform* a) {
+      SendMessageA(a->AppWindow(), WM_ACTIVATEAPP, 0, 0);  // the host goes to the idle class meanwhile
+      EXPECT_EQ((DWORD)IDLE_PRIORITY_CLASS, GetPriorityClass(GetCurrentProcess()));
+      PostQuitMessage(7);
+      PostMessageA(a->AppWindow(), WM_CLOSE, 0, 0);
+    };
+    appl->Run();
+    EXPECT_TRUE(appl->hadEnvironments) << "run " << run;
+    EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : boxes[0]);
+    EXPECT_GE(appl->passes, 1);
+    EXPECT_LT(appl->passes, 1000);
+    EXPECT_EQ(nullptr, appl->ResEnv());
+    EXPECT_EQ(nullptr, appl->CorvixCover());
+
+    MSG quit;
+    EXPECT_TRUE(PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "run " << run;
+    EXPECT_EQ(7u, quit.wParam);
+    EXPECT_STREQ("C", setlocale(LC_ALL, nullptr));
+    EXPECT_EQ(codePage, _getmbcp());
+    EXPECT_EQ(setFp, _controlfp(0, 0) & 0x8001F);
+    GetCurrentDirectoryA(sizeof after, after);
+    EXPECT_STREQ(before, after);
+    delete appl;
+    EXPECT_EQ(hostClass, GetPriorityClass(process));
+  }
+  _controlfp(hostFp, _MCW_EM);
+  SetPriorityClass(process, NORMAL_PRIORITY_CLASS);
+}
+
+}  // namespace
