@@ -164,6 +164,169 @@ class QELCORVIX_API CImage : public CSpoolGridT<CImVector> {
 
  public:
   // Pixel operations (defined in the ImageOps files).
+  // They answer 1 when done (also when there was nothing to do) and 0 when an image cannot be
+  // held. Operations between images pair pixels by logical position and act where the active
+  // areas meet; the image called on is written, argument images are only read.
+
+  // Channels of the active area (ImageChannels.cpp).
+  unsigned char SetIVsA(unsigned char a);
+  unsigned char SetIVsR(unsigned char r);
+  unsigned char SetIVsG(unsigned char g);
+  unsigned char SetIVsB(unsigned char b);
+  unsigned char SetIVs(unsigned long value);
+  // A template, so that a literal 0 picks the word form.
+  template <class T, class = typename std::enable_if<std::is_same<T, CImVector>::value>::type>
+  unsigned char SetIVs(const T* value) {
+    return SetIVs(value->Word);
+  }
+  unsigned char ZeroIVs() { return SetIVs(0ul); }
+  unsigned char SetIVsRGB(unsigned long value);
+  template <class T, class = typename std::enable_if<std::is_same<T, CImVector>::value>::type>
+  unsigned char SetIVsRGB(const T* value) {
+    return SetIVsRGB(value->Word);
+  }
+  // c k >> 8 for k in 0..256 (256 changes nothing); ScaleIVs clears alpha, ScaleIVsRGB keeps it.
+  unsigned char ScaleIVs(unsigned long k);
+  unsigned char ScaleIVsRGB(unsigned long k);
+  unsigned char NegateIVsA();
+  unsigned char NegateIVsRGB();
+  unsigned char DesaturateIVs();
+  // Red, green and blue through the gamma table; gamma 1.0 changes nothing.
+  unsigned char GammaCorrect(float gamma);
+  static void GammaCorrect(float gamma, CImVector& colour);
+
+  // Channels between two images (ImageChannels.cpp).
+  unsigned char CopyIVs(CImage* src);
+  unsigned char CopyIVsRGB(CImage* src);
+  unsigned char CopyIVsA(CImage* src);
+  unsigned char SwapIVs(CImage* other);  // both images are written
+  unsigned char SwapIVsRGB(CImage* other);
+  // (c m + 255) >> 8 with m the mask's blue; ScaleIVs clears alpha, ScaleIVsRGB keeps it.
+  unsigned char ScaleIVs(CImage* mask);
+  unsigned char ScaleIVsRGB(CImage* mask);
+  unsigned char NegateIVsA(CImage* src);
+  unsigned char NegateIVsRGB(CImage* src);
+  unsigned char DesaturateIVs(CImage* src);
+  unsigned char MultiplyIVs(CImage* src);
+  unsigned char MultiplyIVsRGB(CImage* src);
+
+  // Blends (ImageBlend.cpp); weights k in 0..256.
+  unsigned char BlendIVs25(CImage* src);
+  unsigned char BlendIVs50(CImage* src);
+  unsigned char BlendIVs75(CImage* src);
+  unsigned char BlendIVs(unsigned long k, const CImVector& colour);  // alpha blended like the colours
+  unsigned char BlendIVsRGB(unsigned long k, const CImVector& colour);
+  unsigned char BlendIVs(unsigned long k, CImage* src);  // alpha blended like the colours
+  unsigned char BlendIVsRGB(unsigned long k, CImage* src);
+  // The source composited by its alpha, on all four channels.
+  unsigned char BlendIVs(CImage* src);
+  unsigned char BlendIVsRGB(CImage* src);
+  unsigned char BlendScaledIVs(unsigned long k, CImage* src);
+  unsigned char BlendScaledIVsRGB(unsigned long k, CImage* src);
+  unsigned char BlendScaledAlphaIVs(unsigned long k, CImage* src);
+  unsigned char BlendScaledAlphaIVsRGB(unsigned long k, CImage* src);
+  unsigned char CopyIVsGray(CImage* src);
+  unsigned char BlendIVsGray(unsigned long k, CImage* src);
+  unsigned char BlendScaledAlphaIVsGray(unsigned long k, CImage* src);
+
+  // Tinted and tiled blends, three-image operations, composition (ImageTint.cpp).
+  unsigned char BlendTintedIVs(unsigned long k, CImage* src, const CImVector& tint);
+  unsigned char BlendTintedScaledAlphaIVs(unsigned long k, CImage* src, const CImVector& tint);
+  // The tile's active area repeated over the active area; its origin and active area are kept.
+  unsigned char BlendTiledIVs(unsigned long k, CImage* tile, const CImVector* tint, unsigned char scaledAlpha);
+  unsigned char BlendTiledScaledAlphaIVs(unsigned long k, CImage* tile, const CImVector* tint);
+  // This image receives f(a, b) and is not read.
+  unsigned char ScaleIVs(CImage* a, CImage* b);
+  unsigned char ScaleIVsRGB(CImage* a, CImage* b);
+  unsigned char MultiplyIVs(CImage* a, CImage* b);
+  unsigned char MultiplyIVsRGB(CImage* a, CImage* b);
+  unsigned char BlendIVs(CImage* a, CImage* b);
+  unsigned char BlendIVsRGB(CImage* a, CImage* b);
+  unsigned char BlendIVs(unsigned long k, CImage* a, CImage* b);
+  unsigned char BlendIVsRGB(unsigned long k, CImage* a, CImage* b);
+  unsigned char BlendScaledIVs(unsigned long k, CImage* a, CImage* b);
+  unsigned char BlendScaledIVsRGB(unsigned long k, CImage* a, CImage* b);
+  unsigned char BlendScaledAlphaIVs(unsigned long k, CImage* a, CImage* b);
+  unsigned char BlendScaledAlphaIVsRGB(unsigned long k, CImage* a, CImage* b);
+  unsigned char ComposeIVs(CImage* a, CImage* b);
+  unsigned char FadeIVs(unsigned long k, CImage* a, CImage* b);
+
+  // Geometry (ImageTransform.cpp). activeOnly: mirror within the active area; otherwise the
+  // whole image, and the active area with it.
+  enum EFilter { kNearest = 0, kBilinear = 1, kBicubic = 2 };
+  unsigned char Crop();
+  unsigned char FlipH(unsigned char activeOnly);
+  unsigned char FlipV(unsigned char activeOnly);
+  unsigned char Rotate180(unsigned char activeOnly);
+  unsigned char FlipDiagonal();
+  unsigned char RotateCW();
+  unsigned char RotateCCW();
+  // Fills the active area from the source's active area scaled to fit; bicubic is not made
+  // (answers 0, nothing changes).
+  unsigned char Resample(CImage* src, EFilter filter);
+
+  // Blur, scroll and median (ImageBlur.cpp, ImageMedian.cpp). Radii in pixels; wrap makes the
+  // rows and columns periodic.
+  unsigned char BlurIVs(unsigned long horizontal, unsigned long vertical, unsigned char wrap);
+  unsigned char BlurIVs(unsigned long radius, unsigned char wrap);
+  unsigned char BlurIVsRGB(unsigned long horizontal, unsigned long vertical, unsigned char wrap);
+  unsigned char BlurIVsRGB(unsigned long radius, unsigned char wrap);
+  unsigned char BlurIVsA(unsigned long horizontal, unsigned long vertical, unsigned char wrap);
+  unsigned char BlurIVsA(unsigned long radius, unsigned char wrap);
+  // Moves the active area's pixels by offset; fill (when given) covers what is uncovered.
+  unsigned char ScrollIVs(const C2iVector& offset, const CImVector* fill);
+  // This image receives the opaque channel-wise median of src over squares of radius (rounded,
+  // at most 127), in the area (null: each image's active area) as far as both images' areas
+  // reach. src must be another image (0, status 16).
+  unsigned char Median(CImage* src, float radius, const CiRect* area);
+
+  // Shadows and glows (ImageShadow.cpp). MakeShadow answers a new image that the caller owns,
+  // or null; creation receives its size.
+  CImage* MakeShadow(CImCreation& creation, const CImParms& parms, const CShadowData& data);
+  unsigned char ApplyInAlphaShadowIVs(CImage* shadow);
+  unsigned char ApplyInAlphaShadowIVs(unsigned long k, CImage* shadow);
+  unsigned char ApplyCompressedShadowIVs(CImage* shadow);
+  unsigned char ApplyCompressedShadowIVs(unsigned long k, CImage* shadow);
+  unsigned char ApplyInAlphaGlowIVs(CImage* glow, const CImVector& colour);
+  unsigned char ApplyInAlphaGlowIVs(unsigned long k, CImage* glow, const CImVector& colour);
+  unsigned char ApplyCompressedGlowIVs(CImage* glow, const CImVector& colour);
+  unsigned char ApplyCompressedGlowIVs(unsigned long k, CImage* glow, const CImVector& colour);
+
+ protected:
+  // Resampling kernels: the destination window filled from the source window.
+  static unsigned char ResampleCopy(CImNavigator& src, CImNavigator& dst);
+  static unsigned char NearestScDown(CImNavigator& src, CImNavigator& dst);
+  static unsigned char NearestScDown_2x(CImNavigator& src, CImNavigator& dst);
+  static unsigned char NearestScDown_4x(CImNavigator& src, CImNavigator& dst);
+  static unsigned char NearestScUp(CImNavigator& src, CImNavigator& dst);
+  static unsigned char NearestScUp_2x(CImNavigator& src, CImNavigator& dst);
+  static unsigned char NearestScUp_4x(CImNavigator& src, CImNavigator& dst);
+  static unsigned char BilinearScDown(CImNavigator& src, CImNavigator& dst);
+  static unsigned char BilinearScUp(CImNavigator& src, CImNavigator& dst);
+  static unsigned char BicubicScDown(CImNavigator& src, CImNavigator& dst);
+  static unsigned char BicubicScUp(CImNavigator& src, CImNavigator& dst);
+
+  // Blur kernels: count pixels stride pixels apart to and from a contiguous line of 16-bit
+  // channels (S: premultiplied colours; RGB and A: the other channels 0, or kept).
+  static void BlurCvt32to64S(const CImVector* src, CImVector64* dst, unsigned long count, unsigned long stride);
+  static void BlurCvt32to64(const CImVector* src, CImVector64* dst, unsigned long count, unsigned long stride);
+  static void BlurCvt32to64RGB(const CImVector* src, CImVector64* dst, unsigned long count, unsigned long stride);
+  static void BlurCvt32to64A(const CImVector* src, CImVector64* dst, unsigned long count, unsigned long stride);
+  static void BlurCvt64Sto32(const CImVector64* src, CImVector* dst, unsigned long count, unsigned long stride);
+  static void BlurCvt64to32(const CImVector64* src, CImVector* dst, unsigned long count, unsigned long stride);
+  static void BlurCvt64to32RGB(const CImVector64* src, CImVector* dst, unsigned long count, unsigned long stride);
+  static void BlurCvt64to32A(const CImVector64* src, CImVector* dst, unsigned long count, unsigned long stride);
+  // The cascade of [1 2 1] / 4 passes over a line of n samples (strides radius ... 1).
+  static void Blur64Scan(CImVector64* line, unsigned long n, unsigned long radius, unsigned char wrap);
+  static void Blur64ScanRGB(CImVector64* line, unsigned long n, unsigned long radius, unsigned char wrap);
+  static void Blur64ScanA(CImVector64* line, unsigned long n, unsigned long radius, unsigned char wrap);
+  // One pass over m samples stride apart, with the values before the first and after the last.
+  static void Blur64Scan_(CImVector64* first, unsigned long m, unsigned long stride, const CImVector64& before,
+                          const CImVector64& after);
+  static void Blur64ScanRGB_(CImVector64* first, unsigned long m, unsigned long stride, const CImVector64& before,
+                             const CImVector64& after);
+  static void Blur64ScanA_(CImVector64* first, unsigned long m, unsigned long stride, const CImVector64& before,
+                           const CImVector64& after);
 };
 
 class QELCORVIX_API CImParms : public CSuParms {

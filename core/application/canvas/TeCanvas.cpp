@@ -370,9 +370,13 @@ long CTeCanvas::KeyShortcut(CPlatformData* event, long answer, bool& handled) {
   if (!command && !event->ControlWasDown() && !event->OptionWasDown()) return 0;
   handled = true;
   if (!command) return 0;
-  unsigned long letter = event->IsKeyMsg() ? event->KeyCode() : event->CharCode();
-  if (letter >= 'a' && letter <= 'z') letter -= 'a' - 'A';
-  if (!event->IsKeyMsg() && !event->IsCharMsg()) letter = 0;
+  unsigned long letter = 0;
+  if (event->IsKeyMsg()) {
+    letter = event->KeyCode();  // 'a' to 'z' are other keys here (F1 to F11, numeric pad)
+  } else if (event->IsCharMsg()) {
+    letter = event->CharCode();
+    if (letter >= 'a' && letter <= 'z') letter -= 'a' - 'A';
+  }
   switch (letter) {
     case 'V':
       if (!noClipboard) TePaste(0);
@@ -818,19 +822,22 @@ long CTeCanvas::TePaste(unsigned char force) {
   if (!TeActive()) return kErrUnexpectedStatus;
   if (readOnly && !force) return Refuse(kTeReadOnly, kErrNone);
   if (!OpenClipboard(DestWindow())) return CorvixError_(CorvixWinError_());
-  CMemBlock copy(0, CMemPool::Data(), 0, 1);
+  CMemBlock* copy = nullptr;
   HANDLE handle = GetClipboardData(CF_TEXT);
   const char* text = handle ? static_cast<const char*>(GlobalLock(handle)) : nullptr;
   if (text) {
     const unsigned long length = BoundedLength(text, (unsigned long)GlobalSize(handle));
-    if (length && copy.Resize(length + 1, 0)) {
-      std::memcpy(copy.Get(), text, length);
-      copy.Get()[length] = 0;
+    if (length) copy = new CMemBlock(length + 1, CMemPool::Data());
+    if (copy && copy->IsValid()) {
+      std::memcpy(copy->Get(), text, length);
+      copy->Get()[length] = 0;
     }
     GlobalUnlock(handle);
   }
   CloseClipboard();
-  return copy.Get() && copy.Size() > 1 ? InsertText(copy.Get(), copy.Size(), 1) : kErrNone;
+  long status = copy && copy->IsValid() ? InsertText(copy->Get(), copy->Size(), 1) : (long)kErrNone;
+  delete copy;
+  return status;
 }
 
 // Symbol table ----------------------------------------------------------------------------------

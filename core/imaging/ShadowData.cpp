@@ -1,0 +1,3 @@
+#include "core/imaging/ShadowData.h"
+
+CShadowData::~CShadowData() {}
