@@ -45,10 +45,10 @@ CHostEditor::~CHostEditor() {
   if (current == this) current = nullptr;
 }
 
-bool CHostEditor::LoadPlugin(const std::string& path) {
+bool CHostEditor::LoadPlugin(const std::string& path, const char* entryName) {
   plugin = LoadLibraryA(path.c_str());
   if (!plugin) return false;
-  entry = reinterpret_cast<HostEntryProc>(reinterpret_cast<void*>(GetProcAddress(plugin, "PluginMain")));
+  entry = reinterpret_cast<HostEntryProc>(reinterpret_cast<void*>(GetProcAddress(plugin, entryName)));
   return entry != nullptr;
 }
 

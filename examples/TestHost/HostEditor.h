@@ -36,8 +36,8 @@ class CHostEditor {
   CHostEditor(const CHostEditor&) = delete;
   CHostEditor& operator=(const CHostEditor&) = delete;
 
-  // Loads the per-effect plug-in (a DLL exporting PluginMain).
-  bool LoadPlugin(const std::string& path);
+  // Loads the per-effect plug-in (a DLL exporting PluginMain, or the entry given).
+  bool LoadPlugin(const std::string& path, const char* entryName = "PluginMain");
   // One filter run over image (changed in place); the answer of the start selector, or the
   // first non-zero answer of the others.
   short Run(SHostImage& image, const SRunOptions& options);
