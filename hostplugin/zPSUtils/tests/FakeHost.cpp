@@ -1,0 +1,8 @@
+#include "FakeHost.h"
+
+short SFakeHost::advanceAnswer = 0;
+int SFakeHost::advanceCalls = 0;
+int SFakeHost::handlesOut = 0;
+std::vector<std::pair<uint32_t, std::string>> SFakeHost::stored;
+size_t SFakeHost::readAt = 0;
+bool SFakeHost::giveTokens = true;
