@@ -151,6 +151,8 @@ short CHostEditor::Advance() {
   Deliver(out, record.outRect, record.outLoPlane, record.outHiPlane, record.outPreDummyPlanes,
           record.outPostDummyPlanes, record.outData, record.outRowBytes);
   DeliverMask();
+  size_t delivered = in.bytes.capacity() + out.bytes.capacity() + maskBytes.capacity();
+  if (delivered > peakDelivered) peakDelivered = delivered;
   return 0;
 }
 
@@ -171,7 +173,6 @@ void CHostEditor::Deliver(SDelivered& side, const VRect& rect, int16_t lo, int16
     return;
   }
   side.valid = false;
-  side.bytes.clear();
   data = nullptr;
   rowBytes = 0;
   if (!wanted) return;
@@ -179,7 +180,9 @@ void CHostEditor::Deliver(SDelivered& side, const VRect& rect, int16_t lo, int16
   side.lo = lo, side.hi = hi, side.pre = pre, side.post = post;
   side.stride = pre + (hi - lo + 1) + post;
   long width = rect.right - rect.left;
-  side.bytes.resize((size_t)side.stride * (size_t)width * (size_t)(rect.bottom - rect.top));
+  // The buffer is kept from request to request; it only grows (every byte is written below).
+  size_t needed = (size_t)side.stride * (size_t)width * (size_t)(rect.bottom - rect.top);
+  if (side.bytes.size() < needed) side.bytes.resize(needed);
   unsigned char* to = side.bytes.data();
   bool plain = pre == 0 && post == 0 && lo == 0 && hi == image->channels - 1;
   for (long y = rect.top; y < rect.bottom; ++y) {
@@ -281,6 +284,7 @@ short CHostEditor::Run(SHostImage& target, const SRunOptions& runOptions) {
   if (!entry) return kHostMissingService;
   current = this;
   progressCalls = abortCalls = advanceCalls = 0;
+  peakDelivered = 0;
   lastDone = 0;
   ledger.peak = ledger.bytes;
   SetUpRecord(target, runOptions);

@@ -55,6 +55,8 @@ class CHostEditor {
   size_t PeakBufferBytes() const { return peakBufferBytes; }
   size_t OpenBufferBytes() const { return bufferBytes; }
   size_t OpenHandles() const { return openHandles; }
+  // The most bytes of delivered areas (input, output and mask) at one time in the last run.
+  size_t PeakDeliveredBytes() const { return peakDelivered; }
   void ResetPeak() { peakBufferBytes = bufferBytes; }
 
  private:
@@ -106,5 +108,5 @@ class CHostEditor {
 
   long progressCalls = 0, abortCalls = 0, advanceCalls = 0;
   int32_t lastDone = 0;
-  size_t bufferBytes = 0, peakBufferBytes = 0, openHandles = 0;
+  size_t bufferBytes = 0, peakBufferBytes = 0, openHandles = 0, peakDelivered = 0;
 };
