@@ -29,6 +29,8 @@ struct SFakeHost {
   SFakeHost() {
     advanceAnswer = 0;
     advanceCalls = 0;
+    deliver = false;
+    current = &record;
     stored.clear();
     giveTokens = true;
     record.imageSize = HostPoint16{100, 200};
@@ -51,9 +53,35 @@ struct SFakeHost {
     record.descriptorParameters = &descriptors;
   }
 
+  // With a pattern the advance delivers the requested input planes and mask of a made-up
+  // document: plane p of pixel (x, y) is Pattern(x, y, p), the mask is Pattern(x, y, 9).
+  static bool deliver;
+  static std::vector<unsigned char> delivered, deliveredMask;
+  static FilterRecord* current;
+  static unsigned char Pattern(long x, long y, long plane) { return (unsigned char)(x + 2 * y + 50 * plane); }
+
   static short Advance() {
     ++advanceCalls;
+    if (deliver && advanceAnswer == 0) Deliver(*current);
     return advanceAnswer;
+  }
+  static void Deliver(FilterRecord& r) {
+    const VRect& in = r.inRect;
+    long planes = r.inHiPlane - r.inLoPlane + 1, columns = in.right - in.left, rows = in.bottom - in.top;
+    delivered.assign(columns > 0 && rows > 0 ? (size_t)(planes * columns * rows) : 0, 0);
+    for (long y = 0; y < rows && columns > 0; ++y)
+      for (long x = 0; x < columns; ++x)
+        for (long p = 0; p < planes; ++p)
+          delivered[(size_t)((y * columns + x) * planes + p)] = Pattern(in.left + x, in.top + y, r.inLoPlane + p);
+    r.inData = delivered.empty() ? nullptr : delivered.data();
+    r.inRowBytes = (int32_t)(planes * columns);
+    const VRect& m = r.maskRect;
+    columns = m.right - m.left, rows = m.bottom - m.top;
+    deliveredMask.assign(columns > 0 && rows > 0 ? (size_t)(columns * rows) : 0, 0);
+    for (long y = 0; y < rows && columns > 0; ++y)
+      for (long x = 0; x < columns; ++x) deliveredMask[(size_t)(y * columns + x)] = Pattern(m.left + x, m.top + y, 9);
+    r.maskData = deliveredMask.empty() ? nullptr : deliveredMask.data();
+    r.maskRowBytes = (int32_t)columns;
   }
 
   struct SHandle {
