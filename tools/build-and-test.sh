@@ -41,7 +41,8 @@ wine_loader() { # prints the Wine loader that cmake/wine-run.sh will use
 
 make_wine_prefix() { # <folder>
   local prefix="$top/$1/wineprefix"
-  [ -f "$prefix/system.reg" ] && return 0
+  [ -f "$prefix/system.reg" ] && grep -q '"Managed"="N"' "$prefix/user.reg" 2>/dev/null && return 0
+  mkdir -p "$top/$1"
   if ! wine_loader >/dev/null; then
     echo "no Wine loader found (looked for wine, wine-stable, /usr/lib/wine/wine64; install wine and wine64)" >&2
     exit 1
@@ -49,6 +50,10 @@ make_wine_prefix() { # <folder>
   echo "creating the Wine prefix $prefix"
   WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
     xvfb-run -a "$top/cmake/wine-run.sh" wineboot --init >"$top/$1/wineboot.log" 2>&1 || true
+  # Without a window manager Wine waits about 2 s whenever a managed window is hidden or destroyed;
+  # unmanaged windows keep the window tests fast.
+  WINEPREFIX="$prefix" WINEDEBUG=-all "$top/cmake/wine-run.sh" reg add 'HKCU\Software\Wine\X11 Driver' \
+    /v Managed /d N /f >>"$top/$1/wineboot.log" 2>&1 || true
   WINEPREFIX="$prefix" wineserver -w 2>/dev/null || WINEPREFIX="$prefix" wineserver-stable -w 2>/dev/null || true
   if [ ! -f "$prefix/system.reg" ]; then
     echo "making the Wine prefix $prefix failed; wineboot said:" >&2
@@ -58,10 +63,11 @@ make_wine_prefix() { # <folder>
 }
 
 install_packages
+# The prefix comes first: the build itself runs programs under Wine (the shared data folder).
+make_wine_prefix build/x86_64
 configure_and_build build/x86_64 toolchain-x86_64.cmake
 if [ -z "${SKIP_I686:-}" ]; then
   configure_and_build build/i686 toolchain-i686.cmake -DQELV_BUILD_TESTS=OFF -DQELV_BUILD_BENCHMARKS=OFF
 fi
-make_wine_prefix build/x86_64
 cd build/x86_64
 xvfb-run -a ctest --output-on-failure -j "$jobs" "$@"
