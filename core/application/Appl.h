@@ -146,7 +146,8 @@ class QELCORVIX_API CAppl : public CBaseObject {
   // One pass: floating-point exceptions masked, Heartbeat (1, 1, 1), Process.
   virtual void RunningLoop();
 
-  // --- Loops.
+  // --- Loops. Run is the whole start-up, loop and release sequence; it gives back the host's
+  // floating-point control word and C run-time locale when it returns.
   virtual void Run();
   virtual void Stop() { StopNow(); }
   virtual void StopNow() { running = 0; }
@@ -303,12 +304,16 @@ class QELCORVIX_API CAppl : public CBaseObject {
   virtual unsigned char RemoveFromRCF(intptr_t id);
   virtual unsigned char GetRCFSubscriberPriority(intptr_t id, long& priority);
   virtual unsigned char SetRCFSubscriberPriority(intptr_t id, long priority);
-  virtual void SetRCFUnsorted() { receiversCF->SetUnsorted(); }
-  virtual void SetRCFSorted() { receiversCF->SetSorted(); }
+  virtual void SetRCFUnsorted() {
+    if (receiversCF) receiversCF->SetUnsorted();
+  }
+  virtual void SetRCFSorted() {
+    if (receiversCF) receiversCF->SetSorted();
+  }
   virtual long Send(long code, CReceiverData& data, intptr_t extra);
   virtual long SendBackwards(long code, CReceiverData& data, intptr_t extra);
   virtual void PointerHeart(unsigned char throttle);
-  virtual unsigned char Unsorted() const { return receiversCF->Unsorted(); }
+  virtual unsigned char Unsorted() const { return receiversCF && receiversCF->Unsorted(); }
   virtual CCmFunction& ReceiversCF() const { return *receiversCF; }
 
   // --- Operating-system list OCF: raw window messages, offered before anything else.
@@ -317,11 +322,15 @@ class QELCORVIX_API CAppl : public CBaseObject {
   virtual unsigned char RemoveFromOCF(intptr_t id);
   virtual unsigned char GetOCFSubscriberPriority(intptr_t id, long& priority);
   virtual unsigned char SetOCFSubscriberPriority(intptr_t id, long priority);
-  virtual void SetOCFUnsorted() { operSysCF->SetUnsorted(); }
-  virtual void SetOCFSorted() { operSysCF->SetSorted(); }
+  virtual void SetOCFUnsorted() {
+    if (operSysCF) operSysCF->SetUnsorted();
+  }
+  virtual void SetOCFSorted() {
+    if (operSysCF) operSysCF->SetSorted();
+  }
   virtual long SendOS(CReceiverData& data);
   virtual long SendOSBackwards(CReceiverData& data);
-  virtual unsigned char UnsortedOS() const { return operSysCF->Unsorted(); }
+  virtual unsigned char UnsortedOS() const { return operSysCF && operSysCF->Unsorted(); }
   virtual CCmFunction& OperSysCF() const { return *operSysCF; }
 
   // --- Asynchronous system queue: the procedure runs from the next heartbeat (or after the next

@@ -8,6 +8,7 @@
 
 #include "core/application/Appl.h"
 #include "core/application/Modality.h"
+#include "core/application/Progress.h"
 #include "core/application/ReceiverData.h"
 #include "core/application/Timer.h"
 #include "core/runtime/files/FileSpec.h"
@@ -125,6 +126,19 @@ TEST(ApplLifeCycle, DefaultResourceEnvironmentFailuresAreToldAndStop) {
   CResEnvStepAppl noEnv;
   noEnv.SetupCodeFragments(nullptr);
   EXPECT_EQ("The default corvix fragment system cannot be created (no resource environment).", noEnv.messages.at(0));
+}
+
+// Progress is reported from the start: the application runs the default progress thread unless
+// somebody else already does.
+TEST(ApplLifeCycle, TheApplicationRunsTheProgressThreadWhenNobodyDoes) {
+  unsigned char running = CProgress::ThreadListenersCF() != nullptr;
+  {
+    CTestAppl appl;
+    ASSERT_NE(nullptr, CProgress::ThreadListenersCF());
+    CProgress outer(4, "outer", 0);
+    EXPECT_EQ(0u, (unsigned long)CProgress::ActiveLevel());
+  }
+  EXPECT_EQ(running, CProgress::ThreadListenersCF() != nullptr);
 }
 
 TEST(ApplLifeCycle, StopInRunBeginRunsNoPass) {

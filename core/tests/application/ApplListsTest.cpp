@@ -9,6 +9,7 @@
 #include "core/application/Modality.h"
 #include "core/application/ReceiverData.h"
 #include "core/application/Timer.h"
+#include "testsupport/ChildProcess.h"
 #include "testsupport/TestAppl.h"
 
 namespace {
@@ -280,3 +281,19 @@ TEST(ApplPointer, HeartThrottlesPerTickAndFollowsTheState) {
 }
 
 }  // namespace
+
+// Copying a modality guard would end the modality twice: the copy ends the program instead.
+namespace {
+const char kGuardCopyChild[] = "QELV_GUARD_COPY_CHILD";
+}  // namespace
+
+TEST(ApplGuards, DISABLED_ChildCopiesAModalityGuard) {
+  if (!IsChildTest(kGuardCopyChild)) GTEST_SKIP();
+  CTestAppl appl;
+  CModality modality;
+  CModality copy(modality);
+}
+
+TEST(ApplGuards, CopyingAGuardEndsTheProgram) {
+  EXPECT_EQ((DWORD)kCorvixFatalityExitCode, RunChildTest("ApplGuards.DISABLED_ChildCopiesAModalityGuard", kGuardCopyChild));
+}

@@ -10,7 +10,9 @@
 #include "core/runtime/files/CompositeFile.h"
 #include "core/runtime/files/FileSpec.h"
 #include "core/runtime/memory/MemBlock.h"
+#include "core/runtime/resources/IxText.h"
 #include "core/runtime/spool/SpoolSys.h"
+#include "testsupport/ResTestSupport.h"
 #include "testsupport/TempFolder.h"
 #include "testsupport/TestAppl.h"
 
@@ -31,6 +33,8 @@ class CPersAppl : public CTestAppl {
   long ResolvePersRelative(char* const path, CFileSp& out) override {
     return CFileSp::ResolveRelativeTo(folder.c_str(), path, out);
   }
+  void SetResEnv(CResourceEnv* env) { resEnv = env; }
+  using CAppl::EnvLocNotify_;
   using CAppl::EnvLocRestore_;
   using CAppl::EnvLocSet_;
   using CAppl::EnvLocValidate_;
@@ -166,6 +170,31 @@ TEST_F(Persist, AGoneScratchFolderIsToldAtStartAndDropped) {
                 "\" cannot be used as the corvix scratch location (invalid path or directory not found). The "
                 "default location will be used instead.",
             appl.messages[0]);
+}
+
+struct SResources : ResFixture {
+  using ResFixture::Put;
+};
+
+// Localized texts are filled, never used as formats: conversions other than the markers stay
+// as they stand, and markers without a value too.
+TEST_F(Persist, LocalizedTextsAreNeverFormats) {
+  CFileSp file;
+  file.Set((folder / "strings.dat").c_str(), 0, 0);
+  CResourceEnv* env = new CResourceEnv(file, CFile::kPermReadWrite, CResourceEnv::DefFormat(),
+                                       CResourceEnv::DefCreator(), CResourceEnv::DefType(), nullptr,
+                                       CSpoolSys::kSortByAccess, 0, nullptr, CSpoolSys::kDefaultPriority, 0);
+  ASSERT_TRUE(env->IsValid());
+  std::vector<std::string> texts(32, "");
+  texts[24] = "reason %s";
+  texts[31] = "Hostile %n %x %d (%s)%s%s";
+  ASSERT_TRUE(SResources::Put(env, kCIxTextResType, 2, strings_, IxTextBlock(0, texts)));
+  appl.SetResEnv(env);
+  appl.EnvLocNotify_(kErrFileNotFound, nullptr, 0);
+  appl.SetResEnv(nullptr);
+  delete env;
+  ASSERT_EQ(1u, appl.messages.size());
+  EXPECT_EQ("Hostile %n %x %d (reason %s)%s", appl.messages[0]);
 }
 
 }  // namespace

@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "core/application/Platform.h"
+#include "core/application/WindowsEnv.h"
 #include "core/runtime/code/Fragment.h"
 #include "core/runtime/files/FileSpec.h"
 #include "core/runtime/resources/ResourceEnv.h"
+#include "testsupport/TempFolder.h"
 
 namespace {
 
@@ -184,6 +186,152 @@ TEST_F(Platform, RecordsAnswerKeyAndCharacterCodes) {
   EXPECT_FALSE(plain.ShiftWasDown() || plain.ControlWasDown() || plain.OptionWasDown() || plain.CommandWasDown());
 }
 
+// The click that WaitClick waits for is eaten; in the background it does not wait at all.
+TEST_F(Platform, WaitClickEatsTheClickAndGivesUpInTheBackground) {
+  SRecorder r{"r", &trace};
+  appl->SubscribeToRCF(Id(r), RecorderP, 0);
+  PostMessageA(appl->AppWindow(), WM_LBUTTONDOWN, 0, MAKELPARAM(1, 1));
+  appl->WaitClick(1, 1, 0);
+  const std::string button = std::to_string(WM_LBUTTONDOWN);
+  EXPECT_EQ(std::vector<std::string>{"r:5:" + button}, trace);  // not sent as a button event
+  SendMessageA(appl->AppWindow(), WM_ACTIVATEAPP, 0, 0);
+  appl->WaitClick(0, 1, 1);
+  appl->WaitClick(1, 1, 1);
+  SendMessageA(appl->AppWindow(), WM_ACTIVATEAPP, 1, 0);
+}
+
+TEST_F(Platform, MenuBarShowsAtTheTopAndHidesOffTheScreen) {
+  EXPECT_TRUE(appl->MenuBarHidden());
+  RECT frame;
+  appl->ShowMenuBar();
+  appl->ShowMenuBar();
+  GetWindowRect(appl->AppMenuBar(), &frame);
+  EXPECT_EQ(-GetSystemMetrics(SM_CXDLGFRAME), frame.left);
+  EXPECT_EQ(-GetSystemMetrics(SM_CYDLGFRAME), frame.top);
+  EXPECT_FALSE(appl->MenuBarHidden());
+  EXPECT_EQ(0, appl->MenuBarRect().top);
+  EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), appl->MenuBarRect().right);
+  appl->HideMenuBar();
+  GetWindowRect(appl->AppMenuBar(), &frame);
+  EXPECT_EQ(-5000, frame.left);
+  EXPECT_TRUE(appl->MenuBarHidden());
+  CiRect desktop = appl->CorvixDesktop();
+  EXPECT_GE(desktop.right - desktop.left, 640);
+  EXPECT_GE(desktop.bottom - desktop.top, 480);
+}
+
+// The file dialogs, driven from a second thread as a user would: it waits for each dialog of the
+// test thread, then types the name and confirms, confirms a replacement, or cancels.
+struct SDialogScript {
+  DWORD thread;
+  const char* name;        // null: cancel
+  bool confirmReplace;
+};
+
+HWND FindDialog(DWORD thread, HWND except) {
+  for (int i = 0; i < 500; ++i) {
+    HWND found = nullptr;
+    struct SSearch {
+      HWND* found;
+      HWND except;
+    } search = {&found, except};
+    EnumThreadWindows(
+        thread,
+        [](HWND window, LPARAM data) -> BOOL {
+          SSearch* s = reinterpret_cast<SSearch*>(data);
+          char name[16];
+          GetClassNameA(window, name, sizeof name);
+          if (window == s->except || !IsWindowVisible(window) || std::string(name) != "#32770") return TRUE;
+          *s->found = window;
+          return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    if (found) return found;
+    Sleep(20);
+  }
+  return nullptr;
+}
+
+DWORD WINAPI DriveDialog(void* data) {
+  SDialogScript* script = static_cast<SDialogScript*>(data);
+  HWND dialog = FindDialog(script->thread, nullptr);
+  if (!dialog) return 1;
+  if (!script->name) {
+    PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    return 0;
+  }
+  if (!*script->name) {  // confirm what the dialog shows
+    Sleep(200);
+    PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+    return 0;
+  }
+  SendMessageA(dialog, CDM_SETCONTROLTEXT, 0x47C, reinterpret_cast<LPARAM>(script->name));
+  SendMessageA(dialog, CDM_SETCONTROLTEXT, 0x480, reinterpret_cast<LPARAM>(script->name));
+  PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+  if (script->confirmReplace) {
+    HWND box = FindDialog(script->thread, dialog);
+    if (!box) return 1;
+    PostMessageA(box, WM_COMMAND, IDYES, 0);
+  }
+  return 0;
+}
+
+long RunDialog(SDialogScript script, long (*dialog)(CPlatform*, CFileSp&, unsigned char&), CPlatform* appl,
+               CFileSp& out, unsigned char& replacing) {
+  script.thread = GetCurrentThreadId();
+  HANDLE driver = CreateThread(nullptr, 0, DriveDialog, &script, 0, nullptr);
+  long status = dialog(appl, out, replacing);
+  WaitForSingleObject(driver, 20000);
+  CloseHandle(driver);
+  return status;
+}
+
+TEST_F(Platform, FileDialogsAnswerTheChosenNameOrCancelled) {
+  char temp[MAX_PATH];
+  GetTempPathA(sizeof temp, temp);
+  std::string existing = std::string(temp) + "qelv_dialog_existing.txt";
+  std::string fresh = std::string(temp) + "qelv_dialog_fresh.txt";
+  HANDLE file = CreateFileA(existing.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  CloseHandle(file);
+  DeleteFileA(fresh.c_str());
+  auto put = [](CPlatform* a, CFileSp& out, unsigned char& replacing) {
+    return a->PutFile(out, replacing, "Text\0*.txt\0", "Save", "initial.txt");
+  };
+  auto get = [](CPlatform* a, CFileSp& out, unsigned char& replacing) {
+    replacing = 0;
+    return a->GetFile(out, "Text\0*.txt\0", "Open", nullptr);
+  };
+  CFileSp out;
+  unsigned char replacing = 2;
+  EXPECT_EQ(0, RunDialog({0, existing.c_str(), true}, put, appl, out, replacing));
+  EXPECT_EQ(1, replacing);
+  EXPECT_STRCASEEQ(existing.c_str(), out.Path());
+  EXPECT_EQ(0, RunDialog({0, fresh.c_str(), false}, put, appl, out, replacing));
+  EXPECT_EQ(0, replacing);
+  EXPECT_STRCASEEQ(fresh.c_str(), out.Path());
+  EXPECT_EQ(0, RunDialog({0, existing.c_str(), false}, get, appl, out, replacing));
+  EXPECT_STRCASEEQ(existing.c_str(), out.Path());
+  EXPECT_EQ(kErrCancelled, RunDialog({0, nullptr, false}, get, appl, out, replacing));
+  EXPECT_EQ(0u, appl->OsModality());  // the dialogs ran inside the operating system's modality
+  DeleteFileA(existing.c_str());
+}
+
+// The folder browser starts at the current directory; confirming it answers that folder with a
+// trailing backslash.
+TEST_F(Platform, FolderBrowserAnswersThePreselectedFolder) {
+  CTestFolder folder;
+  char before[MAX_PATH];
+  GetCurrentDirectoryA(sizeof before, before);
+  SetCurrentDirectoryA(folder.Path().c_str());
+  auto browse = [](CPlatform* a, CFileSp& out, unsigned char&) { return a->GetDirectory(out, "Folder"); };
+  CFileSp out;
+  unsigned char unused;
+  EXPECT_EQ(0, RunDialog({0, "", false}, browse, appl, out, unused));
+  EXPECT_STRCASEEQ((folder.Path() + "\\").c_str(), out.Path());
+  EXPECT_EQ(kErrCancelled, RunDialog({0, nullptr, false}, browse, appl, out, unused));
+  SetCurrentDirectoryA(before);
+}
+
 std::string Folder(const std::string& path) { return path.substr(0, path.find_last_of('\\') + 1); }
 
 // Paths resolve against the test program's folder, which the process keeps as it was.
@@ -266,6 +414,24 @@ TEST(PlatformRun, RunsTwiceAndGivesBackTheProcessState) {
   }
   _controlfp(hostFp, _MCW_EM);
   SetPriorityClass(process, NORMAL_PRIORITY_CLASS);
+}
+
+// A class and a resource-module entry left behind by an earlier run in this process (one that
+// never ended cleanly) are replaced, not fatal.
+TEST(PlatformRun, LeftoversOfAnEarlierRunAreReplaced) {
+  HINSTANCE instance = GetModuleHandleA(nullptr);
+  WNDCLASSA leftover = {};
+  leftover.lpfnWndProc = DefWindowProcA;
+  leftover.hInstance = instance;
+  leftover.lpszClassName = CPlatform::classname;
+  ASSERT_TRUE(RegisterClassA(&leftover));
+  ASSERT_TRUE(CWindowsEnv::AddResReference(reinterpret_cast<intptr_t>(instance)));
+  CTestPlatform* appl = new CTestPlatform;
+  EXPECT_TRUE(appl->IsValid());
+  EXPECT_NE(nullptr, appl->AppWindow());
+  EXPECT_EQ((LONG_PTR)CPlatform::WindowProc, GetClassLongPtrA(appl->AppWindow(), GCLP_WNDPROC));
+  delete appl;
+  EXPECT_FALSE(CWindowsEnv::RemoveResReference(reinterpret_cast<intptr_t>(instance)));
 }
 
 }  // namespace
