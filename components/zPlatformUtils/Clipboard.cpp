@@ -82,8 +82,9 @@ long CClipboard::GetCImageFromClipboard(CImage*& image) {
 // its size before it reads a pixel.
 long CClipboard::ImportLocked(const BITMAPINFOHEADER* header, SIZE_T bytes, CImage*& image) {
   CAppl* appl = CAppl::Appl();
-  if (!appl || bytes < sizeof(BITMAPINFOHEADER) || header->biSize < sizeof(BITMAPINFOHEADER) ||
-      header->biSize > bytes || bytes > 0xFFFFFFFFull)
+  const unsigned long long size = bytes;  // the import takes a 32-bit count
+  if (!appl || size < sizeof(BITMAPINFOHEADER) || header->biSize < sizeof(BITMAPINFOHEADER) ||
+      header->biSize > size || size > 0xFFFFFFFFull)
     return kErrOutOfMemory;
   unsigned long width = 0, height = 0;
   if (!CImage::PictDimensions(header, width, height) || (long)width < 1 || (long)height < 1) return kErrOutOfMemory;

@@ -147,5 +147,6 @@ void zCGridNav::Flip(zCNav& nav) {
 }
 
 void zCGridNav::Swap0and2(zCNav& nav) {
-  ChangeWords(nav, [](uint32_t v) { return (v & 0xFF00FF00u) | ((v & 0xFFu) << 16) | ((v >> 16) & 0xFFu); });
+  // Rotating by 16 bits moves byte 0 to 2 and byte 2 to 0.
+  ChangeWords(nav, [](uint32_t v) { return (v & 0xFF00FF00u) | (((v << 16) | (v >> 16)) & 0x00FF00FFu); });
 }

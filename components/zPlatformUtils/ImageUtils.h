@@ -27,6 +27,12 @@ class ZPLATFORMUTILS_API zCImageUtils {
   // when the image cannot be held.
   static unsigned char FrameAreaIV(CImage* image, const CiRect& rect, CImVector colour);
   static unsigned char BlendFrameIV(CImage* image, const CiRect& rect, CImVector colour);
+  // destination = source under the inverse mapping m (12-bit fixed point, bilinear samples),
+  // centred. rect (logical, of the destination) is the area drawn before: its rows that the
+  // source no longer covers get the background (0 without one); on return rect is the area
+  // drawn now. 0 when either image cannot be held.
+  static unsigned char Transform(CImage* destination, CImage* source, const C22Matrix& m, CiRect& rect,
+                                 const CImVector* background);
 
  private:
   virtual void NeverInstantiated() = 0;
