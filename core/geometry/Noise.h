@@ -9,6 +9,8 @@
 #include "core/geometry/IntVector.h"
 #include "core/qelcorvix_export.h"
 
+class CImage;
+
 // The 64 words that the generator and the lattice hash mix. Fixed for the life of the library.
 QELCORVIX_API extern const unsigned long gnoise32_[64];
 
@@ -46,6 +48,10 @@ class QELCORVIX_API CLatticeNoise {
   // The lattice repeats under translation by the period vector (its z must be above 0; with
   // a z of 0 or less the lattice does not repeat).
   static float honeycomb_(double x, double y, double z, const C3iVector& period);
+  // Draws a seamlessly tiling gray honeycomb (alpha 0) of cells about size across into the
+  // image's active area, sampled around (x, y, z). 0 when the image cannot be reached, or size is
+  // -1 or less (no period exists then) or above 30000.
+  static unsigned char honeycomb_(CImage* image, double x, double y, double z, float size);
   static float voronoi_(double x, double y, double z);
   static float voronoi_(double x, double y, double z, C3Vector& offset);
 };

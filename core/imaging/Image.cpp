@@ -136,16 +136,17 @@ unsigned char CImage::MoveToSystem(CSpoolSys* system, unsigned char logicalToo) 
 unsigned char CImage::Resize(unsigned long width, unsigned long height, unsigned long bytesPerRow, unsigned char keep,
                              unsigned char) {
   if (width == UnitsPerRow() && height == TotalRows()) return 1;
+  // Navigators of a held image point into the pixels that are about to go.
+  if (IsHeld()) {
+    SetSmResult(kErrInUse);
+    return 0;
+  }
   if (!keep) {
-    if (IsHeld()) {
-      SetSmResult(kErrInUse);
-      return 0;
-    }
     SetChanged(0);
     Dispose();
     if (!CSpoolGrid::Resize(4, width, height, bytesPerRow, 0, 1)) return 0;
     if (!Allocate()) {
-      SetSmResult(kErrOutOfMemory);
+      if (!SmResult()) SetSmResult(kErrOutOfMemory);
       return 0;
     }
     // The new pixels exist nowhere else: a linked image must write them before a purge.

@@ -59,9 +59,9 @@ class QELCORVIX_API CImage : public CSpoolGridT<CImVector> {
   unsigned long Width() const { return UnitsPerRow(); }
   unsigned long Rows() const { return TotalRows(); }
 
-  // New geometry. The same width and height answer 1 at once. Without keep the pixels are
-  // dropped and made anew (0 when that fails; the image must not be held); with keep the pixels
-  // stay at their logical positions, the origin becomes (0, 0) (0 when the image is subscribed).
+  // New geometry. The same width and height answer 1 at once; a held image answers 0. Without
+  // keep the pixels are dropped and made anew (0 when that fails); with keep the pixels stay at
+  // their logical positions and the origin becomes (0, 0) (0 when the image is subscribed).
   // bytesPerRow 0 means 4 x width; the last argument is not used.
   unsigned char Resize(unsigned long width, unsigned long height, unsigned long bytesPerRow, unsigned char keep,
                        unsigned char unused);
@@ -179,6 +179,7 @@ class QELCORVIX_API CImage : public CSpoolGridT<CImVector> {
   unsigned char SetIVs(const T* value) {
     return SetIVs(value->Word);
   }
+  unsigned char SetIVs(const CImVector& value) { return SetIVs(value.Word); }
   unsigned char ZeroIVs() { return SetIVs(0ul); }
   unsigned char SetIVsRGB(unsigned long value);
   template <class T, class = typename std::enable_if<std::is_same<T, CImVector>::value>::type>
@@ -327,6 +328,10 @@ class QELCORVIX_API CImage : public CSpoolGridT<CImVector> {
                              const CImVector64& after);
   static void Blur64ScanA_(CImVector64* first, unsigned long m, unsigned long stride, const CImVector64& before,
                            const CImVector64& after);
+
+  // The rectangle of a shadow's mask: the logical area moved by the offset and grown by twice
+  // the radius on every side, one column wider when its width is a multiple of 16.
+  static CiRect ShadowMaskArea_(const CiRect& logicalArea, const CShadowData& data);
 };
 
 class QELCORVIX_API CImParms : public CSuParms {

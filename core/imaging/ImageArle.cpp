@@ -6,6 +6,8 @@
 //   0x00, 0x80  never written; damaged data.
 // The coder writes runs of 3 to 126 and literal groups of 1 to 125 samples and ends every plane
 // with a literal group of 1 to 4 samples (a run never takes a plane's last sample).
+#include <emmintrin.h>
+
 #include <cstring>
 #include <new>
 
@@ -18,83 +20,218 @@ const unsigned long kMaxRun = 126;
 const unsigned long kMaxLiteral = 125;
 const unsigned long kTail = 4;  // the last samples of a plane always form one literal group
 const unsigned char kLiteralMark = 0x80;
+const unsigned long kVector = 16;
+const unsigned long kStrip = 4096;      // pixels split or joined per step, so the planes stay in cache
+const unsigned long kLookAhead = 144;   // samples beyond its position that the coder may read
 
-// Byte offset of each plane's sample inside a pixel in memory (B, G, R, A), in stream order.
-const unsigned kPlaneByte[4] = {3, 2, 1, 0};
+// --- Pixels and planes ---
+// A strip of count pixels is split into (joined from) four planes of bytes that lie stride bytes
+// apart, in stream order.
 
-// The samples of one plane with blue and green relative to red.
-void ExtractPlane(const CImVector* pixels, unsigned long n, unsigned plane, unsigned char* out) {
-  for (unsigned long i = 0; i < n; ++i) {
-    const unsigned long w = pixels[i].Word;
-    const unsigned long red = (w >> 16) & 0xFF;
-    switch (plane) {
-      case 0: out[i] = (unsigned char)(w >> 24); break;
-      case 1: out[i] = (unsigned char)red; break;
-      case 2: out[i] = (unsigned char)(((w >> 8) - red) & 0xFF); break;
-      default: out[i] = (unsigned char)((w - red) & 0xFF); break;
-    }
+// Splits 16 pixels into their alpha, red, green - red and blue - red bytes.
+inline void SplitSixteen(const CImVector* pixels, unsigned char* a, unsigned char* r, unsigned char* g,
+                         unsigned char* b) {
+  const __m128i* in = reinterpret_cast<const __m128i*>(pixels);
+  const __m128i v0 = _mm_loadu_si128(in), v1 = _mm_loadu_si128(in + 1);
+  const __m128i v2 = _mm_loadu_si128(in + 2), v3 = _mm_loadu_si128(in + 3);
+  const __m128i low = _mm_set1_epi32(0xFF);
+  auto bytesAt = [&](int shift) {
+    const __m128i s = _mm_cvtsi32_si128(shift);
+    const __m128i w0 = _mm_and_si128(_mm_srl_epi32(v0, s), low), w1 = _mm_and_si128(_mm_srl_epi32(v1, s), low);
+    const __m128i w2 = _mm_and_si128(_mm_srl_epi32(v2, s), low), w3 = _mm_and_si128(_mm_srl_epi32(v3, s), low);
+    return _mm_packus_epi16(_mm_packs_epi32(w0, w1), _mm_packs_epi32(w2, w3));
+  };
+  const __m128i red = bytesAt(16);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(a), bytesAt(24));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(r), red);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(g), _mm_sub_epi8(bytesAt(8), red));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(b), _mm_sub_epi8(bytesAt(0), red));
+}
+
+void SplitPlanes(const CImVector* pixels, unsigned long n, unsigned char* planes, unsigned long stride) {
+  unsigned char *a = planes, *r = planes + stride, *g = planes + 2 * stride, *b = planes + 3 * stride;
+  unsigned long i = 0;
+  for (; i + kVector <= n; i += kVector) SplitSixteen(pixels + i, a + i, r + i, g + i, b + i);
+  for (; i < n; ++i) {
+    const unsigned long w = pixels[i].Word, red = (w >> 16) & 0xFF;
+    a[i] = (unsigned char)(w >> 24);
+    r[i] = (unsigned char)red;
+    g[i] = (unsigned char)(((w >> 8) - red) & 0xFF);
+    b[i] = (unsigned char)((w - red) & 0xFF);
   }
 }
+
+// The inverse of SplitSixteen: green and blue get red added back.
+inline void JoinSixteen(const unsigned char* a, const unsigned char* r, const unsigned char* g, const unsigned char* b,
+                        CImVector* pixels) {
+  const __m128i alpha = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
+  const __m128i red = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r));
+  const __m128i green = _mm_add_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(g)), red);
+  const __m128i blue = _mm_add_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b)), red);
+  const __m128i bgLow = _mm_unpacklo_epi8(blue, green), bgHigh = _mm_unpackhi_epi8(blue, green);
+  const __m128i raLow = _mm_unpacklo_epi8(red, alpha), raHigh = _mm_unpackhi_epi8(red, alpha);
+  __m128i* out = reinterpret_cast<__m128i*>(pixels);
+  _mm_storeu_si128(out, _mm_unpacklo_epi16(bgLow, raLow));
+  _mm_storeu_si128(out + 1, _mm_unpackhi_epi16(bgLow, raLow));
+  _mm_storeu_si128(out + 2, _mm_unpacklo_epi16(bgHigh, raHigh));
+  _mm_storeu_si128(out + 3, _mm_unpackhi_epi16(bgHigh, raHigh));
+}
+
+void JoinPlanes(const unsigned char* planes, unsigned long n, CImVector* pixels, unsigned long stride) {
+  const unsigned char *a = planes, *r = planes + stride, *g = planes + 2 * stride, *b = planes + 3 * stride;
+  unsigned long i = 0;
+  for (; i + kVector <= n; i += kVector) JoinSixteen(a + i, r + i, g + i, b + i, pixels + i);
+  for (; i < n; ++i)
+    pixels[i].Word = ((unsigned long)a[i] << 24) | ((unsigned long)r[i] << 16) |
+                     ((unsigned long)((g[i] + r[i]) & 0xFF) << 8) | ((b[i] + r[i]) & 0xFF);
+}
+
+// --- Coding one plane ---
 
 bool StartsTriple(const unsigned char* s, unsigned long i) { return s[i] == s[i + 1] && s[i] == s[i + 2]; }
 
-// Codes one plane of n samples; answers the bytes written.
-unsigned long CompressPlane(const unsigned char* s, unsigned long n, unsigned char* out) {
-  unsigned char* at = out;
-  unsigned long p = 0;
-  while (p < n) {
-    const unsigned long m = n - p;
-    if (m <= kTail) {
-      *at++ = (unsigned char)(kLiteralMark + m);
-      std::memcpy(at, s + p, m);
-      at += m;
-      break;
-    }
-    if (StartsTriple(s, p)) {
-      const unsigned long limit = m - 1 < kMaxRun ? m - 1 : kMaxRun;
-      unsigned long count = 3;
-      while (count < limit && s[p + count] == s[p]) ++count;
-      *at++ = (unsigned char)count;
-      *at++ = s[p];
-      p += count;
-      continue;
-    }
-    const unsigned long limit = m - 3 < kMaxLiteral ? m - 3 : kMaxLiteral;
-    unsigned long count = 1;
-    while (count < limit && !StartsTriple(s, p + count)) ++count;
-    *at++ = (unsigned char)(kLiteralMark + count);
-    std::memcpy(at, s + p, count);
-    at += count;
-    p += count;
+// Samples equal to s[p] from p on, at most limit (s[p + limit - 1] must exist).
+unsigned long RunLength(const unsigned char* s, unsigned long p, unsigned long limit) {
+  unsigned long count = 1;
+  const __m128i sample = _mm_set1_epi8((char)s[p]);
+  while (count + kVector <= limit) {
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + p + count));
+    const unsigned mask = (unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(next, sample));
+    if (mask != 0xFFFF) return count + __builtin_ctz(~mask);
+    count += kVector;
   }
-  return (unsigned long)(at - out);
+  while (count < limit && s[p + count] == s[p]) ++count;
+  return count;
 }
 
-// Decodes one plane into every fourth byte from target; answers the stream bytes used, 0 when
-// the stream is damaged or ends early.
-unsigned long ExpandPlane(const unsigned char* stream, unsigned long length, unsigned long n, unsigned char* target) {
+// Samples from p on up to the first that begins three equal ones, at least 1 and at most limit
+// (s[p + limit + 1] must exist).
+unsigned long LiteralLength(const unsigned char* s, unsigned long p, unsigned long limit) {
+  unsigned long count = 1;
+  while (count + kVector <= limit) {
+    const unsigned char* at = s + p + count;
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 1));
+    const __m128i z = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 2));
+    const unsigned mask = (unsigned)_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(x, y), _mm_cmpeq_epi8(x, z)));
+    if (mask) return count + __builtin_ctz(mask);
+    count += kVector;
+  }
+  while (count < limit && !StartsTriple(s, p + count)) ++count;
+  return count;
+}
+
+// Codes the group that starts at s, m samples before the plane's end (at least min(m,
+// kLookAhead) samples are there); answers the samples it took.
+unsigned long CodeGroup(const unsigned char* s, unsigned long m, unsigned char*& at) {
+  unsigned long count;
+  if (m <= kTail) {
+    count = m;
+  } else if (StartsTriple(s, 0)) {
+    count = RunLength(s, 0, m - 1 < kMaxRun ? m - 1 : kMaxRun);
+    *at++ = (unsigned char)count;
+    *at++ = s[0];
+    return count;
+  } else {
+    count = LiteralLength(s, 0, m - 3 < kMaxLiteral ? m - 3 : kMaxLiteral);
+  }
+  *at++ = (unsigned char)(kLiteralMark + count);
+  std::memcpy(at, s, count);
+  at += count;
+  return count;
+}
+
+// The most bytes one plane of n samples takes: literal groups of 125 and the final group.
+unsigned long PlaneBound(unsigned long n) { return n + n / kMaxLiteral + 2; }
+
+// Codes one plane whose samples arrive a strip at a time; it keeps the samples it cannot code
+// yet (those within the look-ahead of the strip's end).
+class CPlaneCoder {
+ public:
+  void Start(unsigned long samples, unsigned char* out) {
+    n = samples;
+    at = first = out;
+    base = filled = next = 0;
+  }
+  void Append(const unsigned char* samples, unsigned long count) {
+    const unsigned long keep = base + filled - next;
+    std::memmove(window, window + (next - base), keep);
+    base = next;
+    std::memcpy(window + keep, samples, count);
+    filled = keep + count;
+    const unsigned long end = base + filled;
+    while (next < n && (end == n || next + kLookAhead <= end)) next += CodeGroup(window + (next - base), n - next, at);
+  }
+  unsigned long Written() const { return (unsigned long)(at - first); }
+
+ private:
+  unsigned char window[kStrip + kLookAhead];
+  unsigned long n, base, filled, next;
+  unsigned char *first, *at;
+};
+
+// Walks one plane's groups without decoding them: the bytes they take, 0 when a group is
+// damaged or the stream ends early.
+unsigned long PlaneExtent(const unsigned char* stream, unsigned long length, unsigned long n) {
   unsigned long read = 0;
-  unsigned long left = n;
-  while (left > 0) {
+  for (unsigned long left = n; left > 0;) {
     if (read >= length) return 0;
     const unsigned char header = stream[read++];
-    const bool literal = (header & kLiteralMark) != 0;
     const unsigned long count = header & 0x7F;
-    if (count == 0 || count > left) return 0;
-    if (literal) {
-      if (count > length - read) return 0;
-      for (unsigned long i = 0; i < count; ++i) target[4 * i] = stream[read + i];
-      read += count;
-    } else {
-      if (read >= length) return 0;
-      const unsigned char sample = stream[read++];
-      for (unsigned long i = 0; i < count; ++i) target[4 * i] = sample;
-    }
-    target += 4 * count;
+    const unsigned long data = (header & kLiteralMark) ? count : 1;
+    if (count == 0 || count > left || data > length - read) return 0;
+    read += data;
     left -= count;
   }
   return read;
 }
+
+// Decodes one checked plane a strip at a time. Short groups are copied sixteen bytes at a time;
+// what that writes beyond a group is overwritten by what follows (the strip has room behind
+// its last plane), and it reads beyond a group only where the stream goes on.
+class CPlaneDecoder {
+ public:
+  CPlaneDecoder() : at(nullptr), end(nullptr), pending(0), literal(0), sample(0) {}
+  CPlaneDecoder(const unsigned char* stream, const unsigned char* streamEnd)
+      : at(stream), end(streamEnd), pending(0), literal(0), sample(0) {}
+  void Take(unsigned char* out, unsigned long count) {
+    while (count) {
+      if (!pending) {
+        const unsigned char header = *at++;
+        pending = header & 0x7F;
+        literal = header & kLiteralMark;
+        if (!literal) sample = *at++;
+      }
+      const unsigned long c = pending < count ? pending : count;
+      if (literal) {
+        CopyLiteral(out, c);
+        at += c;
+      } else {
+        const __m128i fill = _mm_set1_epi8((char)sample);
+        for (unsigned long i = 0; i < c; i += kVector) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), fill);
+      }
+      out += c;
+      count -= c;
+      pending -= c;
+    }
+  }
+
+ private:
+  void CopyLiteral(unsigned char* out, unsigned long c) {
+    const unsigned long rounded = (c + kVector - 1) & ~(kVector - 1);
+    if ((unsigned long)(end - at) < rounded) {
+      std::memcpy(out, at, c);
+      return;
+    }
+    for (unsigned long i = 0; i < c; i += kVector)
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + i)));
+  }
+
+  const unsigned char* at;
+  const unsigned char* end;
+  unsigned long pending;
+  unsigned char literal, sample;
+};
 
 // The whole grid, with its bytes per row checked: 2 when rows are not 4 x width bytes.
 long CheckRows(CImage* image) {
@@ -120,14 +257,30 @@ long CImage::ARLECompress(CImage* image, unsigned char* buffer, unsigned long& s
   const unsigned long long n = (unsigned long long)image->UnitsPerRow() * image->TotalRows();
   if (n == 0) return kErrNone;
   if (!buffer || ARLEMaxBytes(n) == 0) return kErrInvalidSize;
-  unsigned char* plane = new (std::nothrow) unsigned char[(size_t)n];
-  if (!plane) return kErrOutOfMemory;
-  unsigned long written = 0;
-  for (unsigned p = 0; p < 4; ++p) {
-    ExtractPlane(navigator.Pixels(), (unsigned long)n, p, plane);
-    written += CompressPlane(plane, (unsigned long)n, buffer + written);
+  // Each plane is coded into its own part of the buffer (4 plane bounds fit in ARLEMaxBytes);
+  // the parts are closed up at the end.
+  CPlaneCoder* coders = new (std::nothrow) CPlaneCoder[4];
+  unsigned char* strip = new (std::nothrow) unsigned char[4 * kStrip];
+  if (!coders || !strip) {
+    delete[] coders;
+    delete[] strip;
+    return kErrOutOfMemory;
   }
-  delete[] plane;
+  const unsigned long samples = (unsigned long)n, part = PlaneBound(samples);
+  for (unsigned p = 0; p < 4; ++p) coders[p].Start(samples, buffer + p * (size_t)part);
+  const CImVector* pixels = navigator.Pixels();
+  for (unsigned long i = 0; i < samples; i += kStrip) {
+    const unsigned long count = samples - i < kStrip ? samples - i : kStrip;
+    SplitPlanes(pixels + i, count, strip, kStrip);
+    for (unsigned p = 0; p < 4; ++p) coders[p].Append(strip + p * kStrip, count);
+  }
+  unsigned long written = coders[0].Written();
+  for (unsigned p = 1; p < 4; ++p) {
+    std::memmove(buffer + written, buffer + p * (size_t)part, coders[p].Written());
+    written += coders[p].Written();
+  }
+  delete[] coders;
+  delete[] strip;
   size = written;
   return kErrNone;
 }
@@ -142,14 +295,25 @@ long CImage::ARLEExpand(CImage* image, const unsigned char* stream, unsigned lon
   const unsigned long n = navigator.Width() * navigator.Rows();
   if (n == 0) return kErrNone;
   if (!stream) return kErrInvalidFormat;
-  unsigned char* bytes = reinterpret_cast<unsigned char*>(navigator.Pixels());
+  // The whole stream is checked before a pixel changes, so a damaged one leaves the image as it
+  // was.
+  CPlaneDecoder decoders[4];
   unsigned long read = 0;
   for (unsigned p = 0; p < 4; ++p) {
-    const unsigned long used = ExpandPlane(stream + read, length - read, n, bytes + kPlaneByte[p]);
-    if (used == 0) return kErrInvalidFormat;
-    read += used;
+    const unsigned long extent = PlaneExtent(stream + read, length - read, n);
+    if (extent == 0) return kErrInvalidFormat;
+    decoders[p] = CPlaneDecoder(stream + read, stream + length);
+    read += extent;
   }
-  ARLERestore_(navigator);
+  unsigned char* strip = new (std::nothrow) unsigned char[4 * kStrip + kMaxRun + kVector];
+  if (!strip) return kErrOutOfMemory;
+  CImVector* pixels = navigator.Pixels();
+  for (unsigned long i = 0; i < n; i += kStrip) {
+    const unsigned long count = n - i < kStrip ? n - i : kStrip;
+    for (unsigned p = 0; p < 4; ++p) decoders[p].Take(strip + p * kStrip, count);
+    JoinPlanes(strip, count, pixels + i, kStrip);
+  }
+  delete[] strip;
   return kErrNone;
 }
 

@@ -1,133 +1,325 @@
 // Blur and scroll of CImage, with the blur's kernels: the conversions between 32-bit pixels and
 // lines of 16-bit channels, and the cascade of [1 2 1] / 4 passes that smooths one line.
 //
-// The drivers smooth their lines in 32-bit lanes (CWideSample) rather than in CImVector64:
-// every value stays within 16 bits between the passes, so the results are the same, and the
-// passes need no packing.
+// The drivers smooth their lines in 32-bit lanes rather than in CImVector64, four lines side by
+// side: every value stays within 16 bits between the passes, so the results are the same, the
+// passes need no packing, and columns are read four adjacent pixels at a time.
 #include <cstdint>
 
 #include "core/imaging/Image.h"
 #include "core/imaging/ImageWalk.h"
 #include "core/runtime/memory/MemBlock.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 using imwalk::Pixel;
 
 namespace {
 
-// One sample: alpha, red, green, blue, each a 16-bit value in a 32-bit lane.
-struct CWideSample {
-  uint32_t c[4];
+// Lanes of 32 bits: one sample is blue, green, red and alpha (the order of a pixel's bytes), each
+// a 16-bit value in its lane; the drivers smooth kGroup lines side by side, one sample of each in
+// a group of lanes.
+template <int N>
+struct CLanes {
+  uint32_t c[N];
 };
-enum { kA = 0, kR = 1, kG = 2, kB = 3 };
+typedef CLanes<4> CWideSample;
+enum { kB = 0, kG = 1, kR = 2, kA = 3 };
+const int kGroup = 4;
+typedef CLanes<4 * kGroup> CGroupSample;
 
-// Which channels a blur changes: all lanes, the colours or the alpha.
-struct CChannels {
-  uint32_t keep[4];  // all ones where the channel stays as it was
-};
-const CChannels kAll = {{0, 0, 0, 0}};
-const CChannels kRGB = {{0xFFFFFFFFu, 0, 0, 0}};
-const CChannels kAlpha = {{0, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu}};
+// Which channels a blur changes: all ones in the lanes that stay as they were.
+const CWideSample kAll = {{0, 0, 0, 0}};
+const CWideSample kRGB = {{0, 0, 0, 0xFFFFFFFFu}};
+const CWideSample kAlpha = {{0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0}};
 
-// Reading and writing the samples of a line, for the two kinds of line.
+template <int N>
+CLanes<N> Repeated(const CWideSample& keep) {
+  CLanes<N> out;
+  for (int i = 0; i < N; ++i) out.c[i] = keep.c[i % 4];
+  return out;
+}
+
+// Reading and writing the samples of a line: 16-bit samples, or lanes as they are.
 struct CNarrowAccess {
   typedef CImVector64 Sample;
-  static CWideSample Load(const CImVector64& s) { return CWideSample{{s.A_(), s.R_(), s.G_(), s.B_()}}; }
+  typedef CWideSample Lanes;
+  static CWideSample Load(const CImVector64& s) { return CWideSample{{s.B_(), s.G_(), s.R_(), s.A_()}}; }
   static void Store(CImVector64& s, const CWideSample& v) {
     s.AR = (v.c[kA] << 16) | v.c[kR];
     s.GB = (v.c[kG] << 16) | v.c[kB];
   }
 };
+template <class L>
 struct CWideAccess {
-  typedef CWideSample Sample;
-  static CWideSample Load(const CWideSample& s) { return s; }
-  static void Store(CWideSample& s, const CWideSample& v) { s = v; }
+  typedef L Sample;
+  typedef L Lanes;
+  static const L& Load(const L& s) { return s; }
+  static void Store(L& s, const L& v) { s = v; }
 };
+
+// (previous + 2 current + next + round) >> 2 in the lanes that change.
+template <class L>
+inline L Smoothed(const L& previous, const L& current, const L& next, uint32_t round, const L& keep) {
+  L out;
+  for (size_t c = 0; c < sizeof(L) / 4; ++c) {
+    const uint32_t v = (previous.c[c] + 2 * current.c[c] + next.c[c] + round) >> 2;
+    out.c[c] = (v & ~keep.c[c]) | (current.c[c] & keep.c[c]);
+  }
+  return out;
+}
 
 // One pass over a chain of m samples, stride apart: each becomes (previous + 2 current + next
 // + 2) >> 2 from the values before the pass; the first without the rounding term.
 template <class Access>
-void SmoothChain(typename Access::Sample* first, unsigned long m, unsigned long stride, const CWideSample& before,
-                 const CWideSample& after, const CChannels& channels) {
-  CWideSample previous = before;
-  CWideSample current = Access::Load(first[0]);
-  for (unsigned long i = 0; i < m; ++i) {
-    typename Access::Sample& here = first[static_cast<size_t>(i) * stride];
-    const CWideSample next = i + 1 < m ? Access::Load(first[static_cast<size_t>(i + 1) * stride]) : after;
-    const uint32_t round = i == 0 ? 0 : 2;
-    CWideSample out;
-    for (int c = 0; c < 4; ++c) {
-      const uint32_t v = (previous.c[c] + 2 * current.c[c] + next.c[c] + round) >> 2;
-      out.c[c] = (v & ~channels.keep[c]) | (current.c[c] & channels.keep[c]);
-    }
-    Access::Store(here, out);
+void SmoothChain(typename Access::Sample* first, unsigned long m, unsigned long stride,
+                 const typename Access::Lanes& before, const typename Access::Lanes& after,
+                 const typename Access::Lanes& keep) {
+  typedef typename Access::Lanes L;
+  if (m == 1) {
+    Access::Store(first[0], Smoothed(before, Access::Load(first[0]), after, 0, keep));
+    return;
+  }
+  L previous = before;
+  L current = Access::Load(first[0]);
+  L next = Access::Load(first[stride]);
+  Access::Store(first[0], Smoothed(previous, current, next, 0, keep));
+  for (unsigned long i = 1; i + 1 < m; ++i) {
     previous = current;
     current = next;
+    next = Access::Load(first[static_cast<size_t>(i + 1) * stride]);
+    Access::Store(first[static_cast<size_t>(i) * stride], Smoothed(previous, current, next, 2, keep));
+  }
+  Access::Store(first[static_cast<size_t>(m - 1) * stride], Smoothed(current, next, after, 2, keep));
+}
+
+#if defined(__SSE2__)
+// The same pass over group samples, held in registers: four registers of four lanes a sample.
+struct CGroupRegs {
+  __m128i q[kGroup];
+  void Load(const CGroupSample& g) {
+    for (int i = 0; i < kGroup; ++i) q[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(g.c + 4 * i));
+  }
+};
+
+template <bool Masked>
+inline void StoreSmoothed(CGroupSample& out, const CGroupRegs& previous, const CGroupRegs& current,
+                          const CGroupRegs& next, __m128i round, const CGroupRegs& keep) {
+  for (int i = 0; i < kGroup; ++i) {
+    const __m128i c = current.q[i];
+    __m128i v = _mm_srli_epi32(
+        _mm_add_epi32(_mm_add_epi32(previous.q[i], _mm_add_epi32(c, c)), _mm_add_epi32(next.q[i], round)), 2);
+    if (Masked) v = _mm_or_si128(_mm_andnot_si128(keep.q[i], v), _mm_and_si128(keep.q[i], c));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out.c + 4 * i), v);
   }
 }
+
+template <bool Masked>
+void SmoothGroupChain(CGroupSample* first, unsigned long m, unsigned long stride, const CGroupSample& before,
+                      const CGroupSample& after, const CGroupSample& mask) {
+  const __m128i none = _mm_setzero_si128(), two = _mm_set1_epi32(2);
+  CGroupRegs previous, current, next, keep;
+  previous.Load(before);
+  current.Load(first[0]);
+  keep.Load(mask);
+  if (m == 1) {
+    next.Load(after);
+    StoreSmoothed<Masked>(first[0], previous, current, next, none, keep);
+    return;
+  }
+  next.Load(first[stride]);
+  StoreSmoothed<Masked>(first[0], previous, current, next, none, keep);
+  for (unsigned long i = 1; i + 1 < m; ++i) {
+    previous = current;
+    current = next;
+    next.Load(first[static_cast<size_t>(i + 1) * stride]);
+    StoreSmoothed<Masked>(first[static_cast<size_t>(i) * stride], previous, current, next, two, keep);
+  }
+  previous = current;
+  current = next;
+  next.Load(after);
+  StoreSmoothed<Masked>(first[static_cast<size_t>(m - 1) * stride], previous, current, next, two, keep);
+}
+
+template <>
+void SmoothChain<CWideAccess<CGroupSample>>(CGroupSample* first, unsigned long m, unsigned long stride,
+                                            const CGroupSample& before, const CGroupSample& after,
+                                            const CGroupSample& keep) {
+  bool masked = false;
+  for (uint32_t k : keep.c) masked = masked || k != 0;
+  if (masked)
+    SmoothGroupChain<true>(first, m, stride, before, after, keep);
+  else
+    SmoothGroupChain<false>(first, m, stride, before, after, keep);
+}
+#endif
 
 // The cascade over a line of n samples: strides min(radius, n - 1), then (s + 1) / 2 ... 1.
 template <class Access>
 void SmoothLine(typename Access::Sample* line, unsigned long n, unsigned long radius, unsigned char wrap,
-                const CChannels& channels) {
+                const typename Access::Lanes& keep) {
+  typedef typename Access::Lanes L;
   if (n == 0) return;
   unsigned long s = radius < n - 1 ? radius : n - 1;
   while (s != 0) {
     const unsigned long q = n / s, e = n % s;
-    const CWideSample first = Access::Load(line[0]), last = Access::Load(line[n - 1]);
+    const L first = Access::Load(line[0]), last = Access::Load(line[n - 1]);
     for (unsigned long p = 0; p < s; ++p) {
       const unsigned long m = p < e ? q + 1 : q;
-      const CWideSample before = wrap ? Access::Load(line[n - s + p]) : first;
-      const CWideSample after = wrap ? Access::Load(line[p]) : last;
-      SmoothChain<Access>(line + p, m, s, before, after, channels);
+      const L before = wrap ? Access::Load(line[n - s + p]) : first;
+      const L after = wrap ? Access::Load(line[p]) : last;
+      SmoothChain<Access>(line + p, m, s, before, after, keep);
     }
     if (s == 1) break;
     s = (s + 1) >> 1;
   }
 }
 
-// Pixels to samples and back, count pixels stride pixels apart.
+// Pixels to samples and back.
 enum ECvt { kCvtPlain, kCvtPremultiplied, kCvtRGB, kCvtAlpha };
 
 template <ECvt Mode>
 CWideSample Widen(Pixel p) {
   const uint32_t a = imwalk::A(p), r = imwalk::R(p), g = imwalk::G(p), b = imwalk::B(p);
   switch (Mode) {
-    case kCvtPremultiplied: return CWideSample{{a * 257, r * a, g * a, b * a}};
-    case kCvtRGB: return CWideSample{{0, r * 257, g * 257, b * 257}};
-    case kCvtAlpha: return CWideSample{{a * 257, 0, 0, 0}};
-    default: return CWideSample{{a * 257, r * 257, g * 257, b * 257}};
+    case kCvtPremultiplied: return CWideSample{{b * a, g * a, r * a, a * 257}};
+    case kCvtRGB: return CWideSample{{b * 257, g * 257, r * 257, 0}};
+    case kCvtAlpha: return CWideSample{{0, 0, 0, a * 257}};
+    default: return CWideSample{{b * 257, g * 257, r * 257, a * 257}};
   }
+}
+
+// floor(2^31 / a) for every 16-bit alpha, made once.
+const uint32_t* Reciprocals() {
+  static uint32_t table[65536];
+  static bool made = false;
+  if (!made) {
+    table[0] = 0;
+    for (uint32_t a = 1; a < 65536; ++a) table[a] = 0x80000000u / a;
+    made = true;
+  }
+  return table;
 }
 
 // A premultiplied 16-bit colour divided by the 16-bit alpha, in the fixed point of the kernel.
 inline uint32_t Unpremultiply(uint32_t c, uint32_t f) { return ((f * c + 0x700000u) >> 23) & 0xFF; }
 
 template <ECvt Mode>
-Pixel Narrow(const CWideSample& v, Pixel old) {
-  const uint32_t a = v.c[kA] >> 8;
+Pixel Narrow(const uint32_t* v, Pixel old, const uint32_t* reciprocals) {
+  const uint32_t a = v[kA] >> 8;
   switch (Mode) {
     case kCvtPremultiplied: {
-      if (v.c[kA] < 256) return a << 24;
-      const uint32_t f = 0x80000000u / v.c[kA];
-      return (a << 24) | (Unpremultiply(v.c[kR], f) << 16) | (Unpremultiply(v.c[kG], f) << 8) |
-             Unpremultiply(v.c[kB], f);
+      if (v[kA] < 256) return a << 24;
+      const uint32_t f = reciprocals[v[kA]];
+      return (a << 24) | (Unpremultiply(v[kR], f) << 16) | (Unpremultiply(v[kG], f) << 8) | Unpremultiply(v[kB], f);
     }
-    case kCvtRGB: return (old & 0xFF000000) | ((v.c[kR] >> 8) << 16) | ((v.c[kG] >> 8) << 8) | (v.c[kB] >> 8);
+    case kCvtRGB: return (old & 0xFF000000) | ((v[kR] >> 8) << 16) | ((v[kG] >> 8) << 8) | (v[kB] >> 8);
     case kCvtAlpha: return (old & 0x00FFFFFF) | (a << 24);
-    default: return (a << 24) | ((v.c[kR] >> 8) << 16) | ((v.c[kG] >> 8) << 8) | (v.c[kB] >> 8);
+    default: return (a << 24) | ((v[kR] >> 8) << 16) | ((v[kG] >> 8) << 8) | (v[kB] >> 8);
   }
 }
 
-template <ECvt Mode, class Access>
-void WidenPixels(const Pixel* src, typename Access::Sample* dst, unsigned long count, unsigned long stride) {
-  for (unsigned long i = 0; i < count; ++i) Access::Store(dst[i], Widen<Mode>(src[static_cast<size_t>(i) * stride]));
+// count pixels stride pixels apart to and from a line of 16-bit samples.
+template <ECvt Mode>
+void WidenPixels(const Pixel* src, CImVector64* dst, unsigned long count, unsigned long stride) {
+  for (unsigned long i = 0; i < count; ++i)
+    CNarrowAccess::Store(dst[i], Widen<Mode>(src[static_cast<size_t>(i) * stride]));
 }
 
-template <ECvt Mode, class Access>
-void NarrowSamples(const typename Access::Sample* src, Pixel* dst, unsigned long count, unsigned long stride) {
+template <ECvt Mode>
+void NarrowSamples(const CImVector64* src, Pixel* dst, unsigned long count, unsigned long stride) {
+  const uint32_t* reciprocals = Reciprocals();
   for (unsigned long i = 0; i < count; ++i) {
     Pixel& p = dst[static_cast<size_t>(i) * stride];
-    p = Narrow<Mode>(Access::Load(src[i]), p);
+    p = Narrow<Mode>(CNarrowAccess::Load(src[i]).c, p, reciprocals);
+  }
+}
+
+// A group of up to kGroup lines, groupStride pixels apart, each count pixels stride apart, to
+// and from a line of group samples; missing lines repeat the last one and are not written.
+#if defined(__SSE2__)
+// The group's pixels at one position as 16 bytes, and back.
+inline __m128i LoadGroup(const Pixel* p, size_t groupStride, int lines) {
+  if (groupStride == 1 && lines == kGroup) return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  Pixel v[kGroup];
+  for (int j = 0; j < kGroup; ++j) v[j] = p[(j < lines ? j : lines - 1) * groupStride];
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(v));
+}
+inline void StoreGroup(__m128i bytes, Pixel* p, size_t groupStride, int lines) {
+  if (groupStride == 1 && lines == kGroup) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), bytes);
+    return;
+  }
+  Pixel v[kGroup];
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(v), bytes);
+  for (int j = 0; j < lines; ++j) p[j * groupStride] = v[j];
+}
+// 16-bit lanes of pixels 0 and 1 (low) and 2 and 3 (high) into the four samples.
+inline void StoreSample(__m128i low, __m128i high, CGroupSample& out) {
+  const __m128i zero = _mm_setzero_si128();
+  __m128i* d = reinterpret_cast<__m128i*>(out.c);
+  _mm_storeu_si128(d, _mm_unpacklo_epi16(low, zero));
+  _mm_storeu_si128(d + 1, _mm_unpackhi_epi16(low, zero));
+  _mm_storeu_si128(d + 2, _mm_unpacklo_epi16(high, zero));
+  _mm_storeu_si128(d + 3, _mm_unpackhi_epi16(high, zero));
+}
+// Bytes widened: c x 257, or with premultiplied colours c x a (alpha a x 257).
+inline __m128i Widened16(__m128i bytes16, bool premultiplied) {
+  const __m128i by257 = _mm_or_si128(bytes16, _mm_slli_epi16(bytes16, 8));
+  if (!premultiplied) return by257;
+  const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(bytes16, 0xFF), 0xFF);
+  const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+  return _mm_or_si128(_mm_and_si128(alphaLanes, by257), _mm_andnot_si128(alphaLanes, _mm_mullo_epi16(bytes16, alpha)));
+}
+#endif
+
+template <ECvt Mode>
+void WidenGroup(const Pixel* start, CGroupSample* dst, unsigned long count, size_t stride, size_t groupStride,
+                int lines) {
+#if defined(__SSE2__)
+  if (Mode == kCvtPlain || Mode == kCvtPremultiplied) {
+    const __m128i zero = _mm_setzero_si128();
+    for (unsigned long i = 0; i < count; ++i) {
+      const __m128i bytes = LoadGroup(start + i * stride, groupStride, lines);
+      StoreSample(Widened16(_mm_unpacklo_epi8(bytes, zero), Mode == kCvtPremultiplied),
+                  Widened16(_mm_unpackhi_epi8(bytes, zero), Mode == kCvtPremultiplied), dst[i]);
+    }
+    return;
+  }
+#endif
+  for (unsigned long i = 0; i < count; ++i) {
+    const Pixel* p = start + i * stride;
+    for (int j = 0; j < kGroup; ++j) {
+      const CWideSample v = Widen<Mode>(p[(j < lines ? j : lines - 1) * groupStride]);
+      for (int c = 0; c < 4; ++c) dst[i].c[4 * j + c] = v.c[c];
+    }
+  }
+}
+
+template <ECvt Mode>
+void NarrowGroup(const CGroupSample* src, Pixel* start, unsigned long count, size_t stride, size_t groupStride,
+                 int lines) {
+#if defined(__SSE2__)
+  if (Mode == kCvtPlain) {
+    for (unsigned long i = 0; i < count; ++i) {
+      const __m128i* v = reinterpret_cast<const __m128i*>(src[i].c);
+      auto high = [v](int q) { return _mm_srli_epi32(_mm_loadu_si128(v + q), 8); };
+      const __m128i bytes =
+          _mm_packus_epi16(_mm_packs_epi32(high(0), high(1)), _mm_packs_epi32(high(2), high(3)));
+      StoreGroup(bytes, start + i * stride, groupStride, lines);
+    }
+    return;
+  }
+#endif
+  const uint32_t* reciprocals = Reciprocals();
+  for (unsigned long i = 0; i < count; ++i) {
+    Pixel* p = start + i * stride;
+    for (int j = 0; j < lines; ++j) {
+      Pixel& q = p[j * groupStride];
+      q = Narrow<Mode>(src[i].c + 4 * j, q, reciprocals);
+    }
   }
 }
 
@@ -135,47 +327,50 @@ inline const Pixel* Pixels(const CImVector* p) { return reinterpret_cast<const P
 inline Pixel* Pixels(CImVector* p) { return reinterpret_cast<Pixel*>(p); }
 
 // One direction of a blur over the navigator's area: every row (or column) widened, smoothed
-// and narrowed again.
+// and narrowed again, kGroup lines at a time.
 struct CBlurDirection {
   unsigned long radius;
   unsigned char columns;  // 0: the rows
-  void (*widen)(const Pixel*, CWideSample*, unsigned long, unsigned long);
-  void (*narrow)(const CWideSample*, Pixel*, unsigned long, unsigned long);
+  void (*widen)(const Pixel*, CGroupSample*, unsigned long, size_t, size_t, int);
+  void (*narrow)(const CGroupSample*, Pixel*, unsigned long, size_t, size_t, int);
 };
 
-void BlurLines(const CImNavigator& nav, CWideSample* scratch, const CBlurDirection& direction, unsigned char wrap,
-               const CChannels& channels) {
+void BlurLines(const CImNavigator& nav, CGroupSample* scratch, const CBlurDirection& direction, unsigned char wrap,
+               const CGroupSample& keep) {
   if (direction.radius == 0) return;
-  const unsigned long pixelsPerRow = nav.R_() / sizeof(Pixel);
+  const size_t pixelsPerRow = nav.R_() / sizeof(Pixel);
   const unsigned long lines = direction.columns ? nav.TotalX() : nav.TotalY();
   const unsigned long length = direction.columns ? nav.TotalY() : nav.TotalX();
-  const unsigned long stride = direction.columns ? pixelsPerRow : 1;
-  for (unsigned long i = 0; i < lines; ++i) {
+  const size_t stride = direction.columns ? pixelsPerRow : 1;
+  const size_t groupStride = direction.columns ? 1 : pixelsPerRow;
+  for (unsigned long i = 0; i < lines; i += kGroup) {
     Pixel* start = direction.columns ? imwalk::RowOf(nav, 0) + i : imwalk::RowOf(nav, i);
-    direction.widen(start, scratch, length, stride);
-    SmoothLine<CWideAccess>(scratch, length, direction.radius, wrap, channels);
-    direction.narrow(scratch, start, length, stride);
+    const int group = lines - i < (unsigned long)kGroup ? static_cast<int>(lines - i) : kGroup;
+    direction.widen(start, scratch, length, stride, groupStride, group);
+    SmoothLine<CWideAccess<CGroupSample>>(scratch, length, direction.radius, wrap, keep);
+    direction.narrow(scratch, start, length, stride, groupStride, group);
   }
 }
 
 // Holds the active area and a scratch line, then runs the directions in order.
 unsigned char BlurImage(CImage* image, const CBlurDirection& first, const CBlurDirection& second, unsigned char wrap,
-                        const CChannels& channels) {
+                        const CWideSample& channels) {
   if (image->ActiveArea().Empty()) return 1;
   if (first.radius == 0 && second.radius == 0) return 1;
   CImNavigator nav(image, nullptr, 1, 0, nullptr);
   if (!nav.IsValid()) return 0;
   const unsigned long longest = nav.TotalX() > nav.TotalY() ? nav.TotalX() : nav.TotalY();
-  CMemBlockT<CWideSample> scratch(CMemPool::Data(), longest);
+  CMemBlockT<CGroupSample> scratch(CMemPool::Data(), longest);
   if (!scratch.IsValid()) return 0;
-  BlurLines(nav, scratch.GetT(), first, wrap, channels);
-  BlurLines(nav, scratch.GetT(), second, wrap, channels);
+  const CGroupSample keep = Repeated<4 * kGroup>(channels);
+  BlurLines(nav, scratch.GetT(), first, wrap, keep);
+  BlurLines(nav, scratch.GetT(), second, wrap, keep);
   return 1;
 }
 
 template <ECvt In, ECvt Out>
 CBlurDirection Direction(unsigned long radius, unsigned char columns) {
-  return CBlurDirection{radius, columns, WidenPixels<In, CWideAccess>, NarrowSamples<Out, CWideAccess>};
+  return CBlurDirection{radius, columns, WidenGroup<In>, NarrowGroup<Out>};
 }
 
 }  // namespace
@@ -183,28 +378,28 @@ CBlurDirection Direction(unsigned long radius, unsigned char columns) {
 // --- Conversions ---
 
 void CImage::BlurCvt32to64S(const CImVector* src, CImVector64* dst, unsigned long count, unsigned long stride) {
-  WidenPixels<kCvtPremultiplied, CNarrowAccess>(Pixels(src), dst, count, stride);
+  WidenPixels<kCvtPremultiplied>(Pixels(src), dst, count, stride);
 }
 void CImage::BlurCvt32to64(const CImVector* src, CImVector64* dst, unsigned long count, unsigned long stride) {
-  WidenPixels<kCvtPlain, CNarrowAccess>(Pixels(src), dst, count, stride);
+  WidenPixels<kCvtPlain>(Pixels(src), dst, count, stride);
 }
 void CImage::BlurCvt32to64RGB(const CImVector* src, CImVector64* dst, unsigned long count, unsigned long stride) {
-  WidenPixels<kCvtRGB, CNarrowAccess>(Pixels(src), dst, count, stride);
+  WidenPixels<kCvtRGB>(Pixels(src), dst, count, stride);
 }
 void CImage::BlurCvt32to64A(const CImVector* src, CImVector64* dst, unsigned long count, unsigned long stride) {
-  WidenPixels<kCvtAlpha, CNarrowAccess>(Pixels(src), dst, count, stride);
+  WidenPixels<kCvtAlpha>(Pixels(src), dst, count, stride);
 }
 void CImage::BlurCvt64Sto32(const CImVector64* src, CImVector* dst, unsigned long count, unsigned long stride) {
-  NarrowSamples<kCvtPremultiplied, CNarrowAccess>(src, Pixels(dst), count, stride);
+  NarrowSamples<kCvtPremultiplied>(src, Pixels(dst), count, stride);
 }
 void CImage::BlurCvt64to32(const CImVector64* src, CImVector* dst, unsigned long count, unsigned long stride) {
-  NarrowSamples<kCvtPlain, CNarrowAccess>(src, Pixels(dst), count, stride);
+  NarrowSamples<kCvtPlain>(src, Pixels(dst), count, stride);
 }
 void CImage::BlurCvt64to32RGB(const CImVector64* src, CImVector* dst, unsigned long count, unsigned long stride) {
-  NarrowSamples<kCvtRGB, CNarrowAccess>(src, Pixels(dst), count, stride);
+  NarrowSamples<kCvtRGB>(src, Pixels(dst), count, stride);
 }
 void CImage::BlurCvt64to32A(const CImVector64* src, CImVector* dst, unsigned long count, unsigned long stride) {
-  NarrowSamples<kCvtAlpha, CNarrowAccess>(src, Pixels(dst), count, stride);
+  NarrowSamples<kCvtAlpha>(src, Pixels(dst), count, stride);
 }
 
 // --- Line kernels ---

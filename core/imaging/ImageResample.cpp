@@ -56,12 +56,45 @@ unsigned long InterpolationStep(unsigned long m, unsigned long n) {
   return static_cast<unsigned long>(((static_cast<unsigned long long>(m) << 16) - 65537) / (n - 1));
 }
 
-// Row r of the source interpolated along x at the destination's positions x * step.
-void InterpolateRow(const Pixel* r, unsigned long step, Pixel* out, unsigned long n) {
-  unsigned long long pos = 0;
-  for (unsigned long x = 0; x < n; ++x, pos += step) {
-    const unsigned long i = static_cast<unsigned long>(pos >> 16);
-    out[x] = imwalk::MixARGB(r[i], r[i + 1], static_cast<unsigned long>(pos >> 8) & 255);
+// Where the destination's columns sample a source row: for column x the left pixel index and
+// the 16-bit weights (256 - f four times, then f four times) of the pair at x * step.
+struct CColumnTaps {
+  CColumnTaps(Pixel* memory, unsigned long n, unsigned long step)
+      : index(memory), weights(reinterpret_cast<unsigned short*>(memory + n)) {
+    unsigned long long pos = 0;
+    for (unsigned long x = 0; x < n; ++x, pos += step) {
+      index[x] = static_cast<unsigned long>(pos >> 16);
+      const unsigned short f = static_cast<unsigned short>((pos >> 8) & 255);
+      for (int i = 0; i < 4; ++i) {
+        weights[8 * x + i] = static_cast<unsigned short>(256 - f);
+        weights[8 * x + 4 + i] = f;
+      }
+    }
+  }
+  // Pixels of memory the taps of n columns take.
+  static unsigned long Units(unsigned long n) { return 5 * n; }
+
+  Pixel* index;
+  unsigned short* weights;
+};
+
+// Row r of the source interpolated along x at the columns' taps.
+void InterpolateRow(const Pixel* r, const CColumnTaps& taps, Pixel* out, unsigned long n) {
+  unsigned long x = 0;
+#if defined(__SSE2__)
+  // The pixel pair in 16-bit lanes, weighted, the halves added: the flooring form.
+  const __m128i zero = _mm_setzero_si128();
+  for (; x < n; ++x) {
+    const __m128i pair = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r + taps.index[x])), zero);
+    const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(taps.weights + 8 * x));
+    const __m128i weighted = _mm_mullo_epi16(pair, w);
+    const __m128i sum = _mm_srli_epi16(_mm_add_epi16(weighted, _mm_srli_si128(weighted, 8)), 8);
+    out[x] = static_cast<Pixel>(_mm_cvtsi128_si32(_mm_packus_epi16(sum, zero)));
+  }
+#endif
+  for (; x < n; ++x) {
+    const Pixel* pair = r + taps.index[x];
+    out[x] = imwalk::MixARGB(pair[0], pair[1], taps.weights[8 * x + 4]);
   }
 }
 
@@ -196,9 +229,10 @@ unsigned char CImage::BilinearScUp(CImNavigator& src, CImNavigator& dst) {
   if (d.width < 3 || d.height < 3 || s.width < 2 || s.height < 2) return NearestScUp(src, dst);
   const unsigned long sx = InterpolationStep(s.width, d.width), sy = InterpolationStep(s.height, d.height);
   // Two source rows interpolated along x, kept while consecutive destination rows use them.
-  CMemBlockT<Pixel> scratch(CMemPool::Data(), 2 * d.width);
+  CMemBlockT<Pixel> scratch(CMemPool::Data(), 2 * d.width + CColumnTaps::Units(d.width));
   if (!scratch.IsValid()) return 0;
   Pixel* rows[2] = {scratch.GetT(), scratch.GetT() + d.width};
+  const CColumnTaps taps(scratch.GetT() + 2 * d.width, d.width, sx);
   unsigned long rowOf[2] = {0xFFFFFFFFul, 0xFFFFFFFFul};
   unsigned long long pos = 0;
   for (unsigned long y = 0; y < d.height; ++y, pos += sy) {
@@ -211,11 +245,11 @@ unsigned char CImage::BilinearScUp(CImNavigator& src, CImNavigator& dst) {
       rowOf[1] = 0xFFFFFFFFul;
     }
     if (rowOf[0] != r) {
-      InterpolateRow(s.Row(r), sx, rows[0], d.width);
+      InterpolateRow(s.Row(r), taps, rows[0], d.width);
       rowOf[0] = r;
     }
     if (rowOf[1] != r + 1) {
-      InterpolateRow(s.Row(r + 1), sx, rows[1], d.width);
+      InterpolateRow(s.Row(r + 1), taps, rows[1], d.width);
       rowOf[1] = r + 1;
     }
     InterpolateRows(rows[0], rows[1], static_cast<unsigned long>(pos >> 8) & 255, d.Row(y), d.width);

@@ -260,17 +260,23 @@ unsigned char ApplyPacked(CImage* target, CImage* shadow, unsigned long k, const
 
 }  // namespace
 
-CImage* CImage::MakeShadow(CImCreation& creation, const CImParms& parms, const CShadowData& data) {
-  // L: the logical active area; G: L moved by the offset and grown by 2r (one column more when
-  // its width is a multiple of 16).
-  const CiRect l = LogicalActiveArea();
+CiRect CImage::ShadowMaskArea_(const CiRect& l, const CShadowData& data) {
   const long long r = data.BlurRadius();
   const long long top = (long long)l.top + data.Offset().y - 2 * r, left = (long long)l.left + data.Offset().x - 2 * r;
-  long long bottom = (long long)l.bottom + data.Offset().y + 2 * r, right = (long long)l.right + data.Offset().x + 2 * r;
+  const long long bottom = (long long)l.bottom + data.Offset().y + 2 * r;
+  long long right = (long long)l.right + data.Offset().x + 2 * r;
   if ((right - left) % 16 == 0) ++right;
-  if (top < -0x40000000ll || left < -0x40000000ll || bottom > 0x40000000ll || right > 0x40000000ll)
-    return nullptr;
-  const CiRect g(static_cast<long>(top), static_cast<long>(left), static_cast<long>(bottom), static_cast<long>(right));
+  // Beyond what logical coordinates hold: no mask.
+  const long long limit = 0x40000000ll;
+  if (top < -limit || left < -limit || bottom > limit || right > limit) return CiRect();
+  return CiRect(static_cast<long>(top), static_cast<long>(left), static_cast<long>(bottom), static_cast<long>(right));
+}
+
+CImage* CImage::MakeShadow(CImCreation& creation, const CImParms& parms, const CShadowData& data) {
+  const CiRect l = LogicalActiveArea();
+  const CiRect g = ShadowMaskArea_(l, data);
+  if (g.Empty() && l.NotEmpty()) return nullptr;
+  const unsigned long r = data.BlurRadius();
   const unsigned long long samples = (unsigned long long)g.Width() * (unsigned long long)g.Height();
   if (samples > 0x3FFFFFFFull) return nullptr;
   CMemBlockT<CSample> block(CMemPool::Data(), static_cast<unsigned long>(samples ? samples : 1));
@@ -288,7 +294,7 @@ CImage* CImage::MakeShadow(CImCreation& creation, const CImParms& parms, const C
             static_cast<CSample>(imwalk::A(row[x]) * 257);
     }
   }
-  long smoothing = static_cast<long>(r > 0x7FFFFFFF ? 0x7FFFFFFF : r);
+  long smoothing = static_cast<long>(r > 0x3FFFFFFF ? 0x3FFFFFFF : r);
   if (g.Height() / 2 - 1 < smoothing) smoothing = g.Height() / 2 - 1;
   if (g.Width() / 2 - 1 < smoothing) smoothing = g.Width() / 2 - 1;
   if (smoothing > 0) SmoothMask(mask, static_cast<unsigned long>(smoothing));

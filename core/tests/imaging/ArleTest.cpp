@@ -1,5 +1,7 @@
 // ARLE compression: the stream bytes of small worked cases, round trips over a table of images,
 // and damaged streams.
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "core/tests/imaging/ImageTestSupport.h"
@@ -7,6 +9,13 @@
 namespace {
 
 typedef std::vector<unsigned char> CBytes;
+
+// An image of a table of cases: its size and every pixel.
+struct SPictureCase {
+  const char* name;
+  unsigned long width, rows;
+  std::function<unsigned long(unsigned long, unsigned long)> pixel;
+};
 
 class ArleTest : public ::testing::Test {
  protected:
@@ -79,11 +88,7 @@ TEST_F(ArleTest, PlanesAreCodedAsTheirWorkedExamplesSay) {
 }
 
 TEST_F(ArleTest, ExpandingWhatWasCompressedGivesTheImageBack) {
-  struct Case {
-    const char* name;
-    unsigned long width, rows;
-    std::function<unsigned long(unsigned long, unsigned long)> pixel;
-  } cases[] = {
+  const SPictureCase cases[] = {
       {"random", 37, 23, [](unsigned long x, unsigned long y) { return TestNoise(x, y, 1); }},
       {"gradient", 64, 16, [](unsigned long x, unsigned long y) { return 0xFF000000ul | (x << 16) | (y << 8) | (x ^ y); }},
       {"one pixel", 1, 1, [](unsigned long, unsigned long) { return 0x12345678ul; }},
@@ -93,7 +98,7 @@ TEST_F(ArleTest, ExpandingWhatWasCompressedGivesTheImageBack) {
        [](unsigned long x, unsigned long y) { return x < 100 ? 0x7F7F7F7Ful : TestNoise(x, y, 2); }},
       {"empty", 0, 4, [](unsigned long, unsigned long) { return 0ul; }},
   };
-  for (const Case& c : cases) {
+  for (const SPictureCase& c : cases) {
     auto image = NewTestImage(&env, c.width, c.rows);
     ASSERT_TRUE(FillImage(image.get(), c.pixel)) << c.name;
     image->SetLogicalOrigin(C2iVector(3, -2));
@@ -106,6 +111,71 @@ TEST_F(ArleTest, ExpandingWhatWasCompressedGivesTheImageBack) {
     EXPECT_EQ(0, CImage::ARLEExpand(copy.get(), stream.data(), (unsigned long)stream.size())) << c.name;
     EXPECT_EQ(before, ImageWords(copy.get())) << c.name;
     EXPECT_EQ(C2iVector(3, -2), image->LogicalOrigin());
+  }
+}
+
+// The coder as its definition reads, one sample at a time: decorrelate, then per plane runs of
+// 3..min(m - 1, 126), literal groups up to the first triple or min(m - 3, 125), a final literal
+// group of the last 1..4 samples.
+CBytes ReferenceStream(const CPixelWords& pixels) {
+  CBytes out;
+  const size_t n = pixels.size();
+  for (int plane = 0; plane < 4; ++plane) {
+    CBytes s(n);
+    for (size_t i = 0; i < n; ++i) {
+      const unsigned long w = pixels[i], red = (w >> 16) & 0xFF;
+      const unsigned long values[4] = {w >> 24, red, ((w >> 8) - red) & 0xFF, (w - red) & 0xFF};
+      s[i] = (unsigned char)values[plane];
+    }
+    auto triple = [&](size_t i) { return s[i] == s[i + 1] && s[i] == s[i + 2]; };
+    for (size_t p = 0; p < n;) {
+      const size_t m = n - p;
+      if (m <= 4) {
+        out.push_back((unsigned char)(0x80 + m));
+        out.insert(out.end(), s.begin() + p, s.end());
+        break;
+      }
+      if (triple(p)) {
+        size_t count = 3;
+        while (count < std::min<size_t>(m - 1, 126) && s[p + count] == s[p]) ++count;
+        out.push_back((unsigned char)count);
+        out.push_back(s[p]);
+        p += count;
+      } else {
+        size_t count = 1;
+        while (count < std::min<size_t>(m - 3, 125) && !triple(p + count)) ++count;
+        out.push_back((unsigned char)(0x80 + count));
+        out.insert(out.end(), s.begin() + p, s.begin() + p + count);
+        p += count;
+      }
+    }
+  }
+  return out;
+}
+
+TEST_F(ArleTest, LargeImagesAreCodedAsTheDefinitionSays) {
+  // Several strips of the coder, with runs and literal groups of every length across their
+  // seams.
+  const SPictureCase cases[] = {
+      {"runs of growing length", 509, 37,
+       [](unsigned long x, unsigned long y) {
+         const unsigned long i = y * 509 + x;
+         const unsigned long r = (unsigned long)std::sqrt(2.0 * i);
+         return (r % 3 ? 0xFF000000ul : 0x80000000ul) | (r * 0x010305ul) | (TestNoise(x, y, 8) & 0x07 * (r % 5 == 0));
+       }},
+      {"noise with rare triples", 4099, 3, [](unsigned long x, unsigned long y) { return TestNoise(x, y, 9) & 0x03070F1Ful; }},
+      {"uniform", 8193, 2, [](unsigned long, unsigned long) { return 0x12345678ul; }},
+  };
+  for (const SPictureCase& c : cases) {
+    auto image = NewTestImage(&env, c.width, c.rows);
+    ASSERT_TRUE(FillImage(image.get(), c.pixel)) << c.name;
+    const CPixelWords pixels = ImageWords(image.get());
+    CBytes stream = Compress(image.get());
+    ASSERT_EQ(0, status) << c.name;
+    EXPECT_TRUE(stream == ReferenceStream(pixels)) << c.name;
+    auto copy = NewTestImage(&env, c.width, c.rows);
+    EXPECT_EQ(0, CImage::ARLEExpand(copy.get(), stream.data(), (unsigned long)stream.size())) << c.name;
+    EXPECT_TRUE(pixels == ImageWords(copy.get())) << c.name;
   }
 }
 
@@ -130,9 +200,11 @@ TEST_F(ArleTest, DamagedStreamsAreRefused) {
   };
   for (const Case& c : cases) {
     auto copy = NewTestImage(&env, 2, 2);
+    ASSERT_TRUE(FillImage(copy.get(), [](unsigned long, unsigned long) { return 0x5A5A5A5Aul; }));
     CBytes stream = c.stream;
     const unsigned char* bytes = stream.empty() ? nullptr : stream.data();
     EXPECT_EQ(2, CImage::ARLEExpand(copy.get(), bytes, (unsigned long)stream.size())) << c.name;
+    EXPECT_EQ(CPixelWords(4, 0x5A5A5A5Aul), ImageWords(copy.get())) << c.name << ": pixels changed";
   }
   // The length bounds the reader even when the buffer holds more.
   CBytes longer = good;

@@ -193,6 +193,7 @@ TEST_F(ImageBlendTest, OneImageOperationsChangeOnlyTheActiveArea) {
     COne ref;
   } cases[] = {
       {"SetIVs", [](CImage* i) { return i->SetIVs(0x12345678ul); }, [](unsigned long) { return 0x12345678ul; }},
+      {"SetIVs colour", [](CImage* i) { return i->SetIVs(CImVector(0x0BADCAFEul)); }, [](unsigned long) { return 0x0BADCAFEul; }},
       {"SetIVsA", [](CImage* i) { return i->SetIVsA(0x9A); }, [](unsigned long d) { return (d & 0x00FFFFFF) | 0x9A000000; }},
       {"SetIVsG", [](CImage* i) { return i->SetIVsG(0x9A); }, [](unsigned long d) { return (d & 0xFFFF00FF) | 0x9A00; }},
       {"SetIVsRGB", [](CImage* i) { return i->SetIVsRGB(0xFF123456ul); }, [](unsigned long d) { return (d & 0xFF000000) | 0x123456; }},

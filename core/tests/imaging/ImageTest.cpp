@@ -2,6 +2,7 @@
 #include <cstdlib>
 
 #include "core/imaging/ImageGuards.h"
+#include "core/runtime/memory/MemRecover.h"
 #include "core/tests/imaging/ImageTestSupport.h"
 
 namespace {
@@ -58,6 +59,44 @@ TEST_F(ImageTest, ThePoolCountsThePixelsWhileTheyAreAllocated) {
   EXPECT_EQ(nullptr, image->DDB());
 }
 
+TEST_F(ImageTest, AShortPoolPurgesUnheldImagesForANewOne) {
+  CMemPool pool(64 * 1024, nullptr, 0);
+  CMemRecover recovery(&pool, CDynParms(4, 4));
+  ASSERT_TRUE(recovery.IsValid());
+  CDiscardEnv small(nullptr, &pool, CDynParms(8, 8), CSpoolSys::kSortByAccess, 0, nullptr, 0);
+  ASSERT_TRUE(recovery.SubscribeToMRCF(reinterpret_cast<intptr_t>(&small), CSpoolSys::MRCFProc, 10));
+  CImage first(CImCreation(&small, 100, 100), CImParms());
+  CImage second(CImCreation(&small, 100, 100), CImParms());
+  { CImNavigator navigator(&first); }
+  EXPECT_TRUE(first.IsAllocated());
+  EXPECT_EQ(40000ul, pool.Used());
+  {
+    CImNavigator navigator(&second);
+    EXPECT_TRUE(navigator.IsValid());
+    EXPECT_FALSE(first.IsAllocated());
+    EXPECT_EQ(40000ul, pool.Used());
+  }
+  recovery.RemoveFromMRCF(reinterpret_cast<intptr_t>(&small));
+}
+
+TEST_F(ImageTest, MovingToAnotherPoolMovesTheCountNotThePixels) {
+  CMemPool pool(1 << 20, nullptr, 0);
+  CDiscardEnv other(nullptr, &pool, CDynParms(8, 8), CSpoolSys::kSortByAccess, 0, nullptr, 0);
+  auto image = NewTestImage(&env, 8, 8);
+  ASSERT_TRUE(FillImage(image.get(), [](unsigned long x, unsigned long y) { return x * y; }));
+  const CPixelWords before = ImageWords(image.get());
+  const HBITMAP section = image->DDB();
+  const unsigned long used = CMemPool::Data()->Used();
+  ASSERT_EQ(1, image->MoveToSystem(&other, 1));
+  EXPECT_EQ(&other, image->SystemPhy());
+  EXPECT_EQ(section, image->DDB());
+  EXPECT_EQ(256ul, pool.Used());
+  EXPECT_EQ(used - 256, CMemPool::Data()->Used());
+  EXPECT_EQ(before, ImageWords(image.get()));
+  image.reset();
+  EXPECT_EQ(0ul, pool.Used());
+}
+
 TEST_F(ImageTest, AGeometryBeyondADibSectionIsRefused) {
   auto image = NewTestImage(&env, 0x10000, 0x10000);  // 16 GiB of pixels
   CImNavigator navigator(image.get());
@@ -92,11 +131,18 @@ TEST_F(ImageTest, ResizeWithoutKeepMakesANewSectionAndKeepsTheOrigin) {
   EXPECT_EQ(CPixelWords(12, 0), ImageWords(image.get()));
 }
 
-TEST_F(ImageTest, ResizeWithoutKeepOfAHeldImageIsRefused) {
+TEST_F(ImageTest, ResizeWithoutKeepFailsWhenHeldOrWithoutMemory) {
   auto image = NewTestImage(&env, 4, 4);
-  CImNavigator navigator(image.get());
-  EXPECT_EQ(0, image->Resize(8, 8, 0, 0, 0));
-  EXPECT_EQ(4ul, image->Width());
+  {
+    CImNavigator navigator(image.get());
+    EXPECT_EQ(0, image->Resize(8, 8, 0, 0, 0));
+    EXPECT_EQ(0, image->Resize(8, 8, 0, 1, 0));
+    EXPECT_EQ(4ul, image->Width());
+  }
+  EXPECT_EQ(0, image->Resize(0x10000, 0x10000, 0, 0, 0));
+  EXPECT_EQ(nullptr, image->DDB());
+  EXPECT_EQ(1, image->Resize(2, 2, 0, 0, 0));  // the next size that fits works again
+  EXPECT_NE(nullptr, image->DDB());
 }
 
 TEST_F(ImageTest, ResizeWithKeepPutsTheOldPixelsAtTheirLogicalPlace) {

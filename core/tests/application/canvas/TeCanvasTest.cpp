@@ -263,3 +263,44 @@ TEST_F(TeCanvas, ControlShortcutsCompareKeysOnKeyDown) {
     EXPECT_EQ(c.text, Text(canvas)) << c.what;
   }
 }
+
+TEST_F(TeCanvas, PaintsItsBackgroundThroughTheControlColourMessage) {
+  ASSERT_TRUE(Put(env, "canv", 3, "green", CanvRecord(CiRect(0, 0, 0, 0), 0, C2Vector(0, 0), C2Vector(1, 1),
+                                                      0xFF00FF00ul, 1)));
+  ASSERT_TRUE(Put(env, "teca", 3, "green", TecaRecord(CTecaFields())));
+  CTeCanvas canvas;
+  const CiRect rect(200, 100, 230, 400);
+  ASSERT_EQ(0, canvas.TeBegin(*env, 3, nullptr, &rect));
+  ASSERT_EQ(0, canvas.TeResume());
+  InvalidateRect(canvas.DestWindow(), nullptr, TRUE);
+  UpdateWindow(canvas.DestWindow());
+  Pump();
+  const std::vector<unsigned long> pixels = ReadPixels(canvas.DestWindow(), CiRect(20, 250, 25, 255));
+  ASSERT_FALSE(pixels.empty());
+  for (unsigned long pixel : pixels) EXPECT_EQ(0x00FF00ul, pixel);
+}
+
+namespace {
+long KeepEditingAfterClicks(CTeCanvas*, CCFEntryParms& message, CCFEntryData&) {
+  if (message.Value() == CTeCanvas::kTeButton) message.SetPar1(message.Par1() | CTeCanvas::kTeKeepEditing);
+  return 0;
+}
+}  // namespace
+
+TEST_F(TeCanvas, AClickOutsideEndsEditingUnlessTheFilterKeepsIt) {
+  CCanvas elsewhere(CiRect(400, 500, 450, 600), 1, CCanvas::kStylePopup, nullptr, 100);
+  for (bool keep : {false, true}) {
+    CTeCanvas canvas;
+    Begin(canvas, CTecaFields(), keep ? 2 : 1);
+    if (keep) canvas.TeSetFilter(KeepEditingAfterClicks);
+    PostMessageA(elsewhere.DestWindow(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    Pump();
+    EXPECT_EQ(keep, canvas.TeInProgress() != 0) << keep;
+  }
+}
+
+TEST_F(TeCanvas, LinkingProceduresNeedsTheFragmentSystem) {
+  CTeCanvas canvas;
+  Begin(canvas, CTecaFields());
+  EXPECT_EQ(110, canvas.LinkSymbolReferenceTable(*env, 1, nullptr));
+}
