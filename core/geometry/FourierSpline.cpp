@@ -8,6 +8,7 @@
 #include "core/geometry/FloatVector.h"
 #include "core/geometry/Matrix.h"
 #include "core/geometry/MathTables.h"
+#include "core/runtime/status/CorvixStatus.h"
 
 const unsigned char CFourierSpline::bitrev_[256] = {
     0x00, 0x80, 0x40, 0xC0, 0x20, 0xA0, 0x60, 0xE0, 0x10, 0x90, 0x50, 0xD0, 0x30, 0xB0, 0x70, 0xF0,
@@ -74,13 +75,6 @@ inline void Butterfly4(const Complex& t0, const Complex& t1, const Complex& t2, 
 }
 
 bool IsPowerOfTwo(unsigned long n) { return n != 0 && (n & (n - 1)) == 0; }
-
-// The float whose bits are given.
-inline float FloatFromBits(unsigned long bits) {
-  float f;
-  std::memcpy(&f, &bits, sizeof f);
-  return f;
-}
 
 }  // namespace
 
@@ -172,20 +166,20 @@ float CFourierSpline::fftransform_(const float* in, C2Vector* out, unsigned long
 // sample shifted into the fraction gives 1 + v / 65536 (16-bit, shift 7) or 1 + v / 256
 // (8-bit, shift 15); signed samples are centred on 1.5.
 void CFourierSpline::fftconvert_(const unsigned short* in, float* work, unsigned long n) {
-  for (unsigned long i = 0; i < n; ++i) work[i] = FloatFromBits(((unsigned long)in[i] + 0x7F0000UL) << 7);
+  for (unsigned long i = 0; i < n; ++i) work[i] = CorvixBitCast_<float>(((unsigned long)in[i] + 0x7F0000UL) << 7);
 }
 
 void CFourierSpline::fftconvert_(const unsigned char* in, float* work, unsigned long n) {
-  for (unsigned long i = 0; i < n; ++i) work[i] = FloatFromBits(((unsigned long)in[i] + 32512UL) << 15);
+  for (unsigned long i = 0; i < n; ++i) work[i] = CorvixBitCast_<float>(((unsigned long)in[i] + 32512UL) << 15);
 }
 
 void CFourierSpline::fftconvert_(const short* in, float* work, unsigned long n) {
-  for (unsigned long i = 0; i < n; ++i) work[i] = FloatFromBits((unsigned long)((long)in[i] + 0x7F8000L) << 7);
+  for (unsigned long i = 0; i < n; ++i) work[i] = CorvixBitCast_<float>((unsigned long)((long)in[i] + 0x7F8000L) << 7);
 }
 
 void CFourierSpline::fftconvert_(const char* in, float* work, unsigned long n) {
   for (unsigned long i = 0; i < n; ++i)
-    work[i] = FloatFromBits((unsigned long)((long)(signed char)in[i] + 32640L) << 15);
+    work[i] = CorvixBitCast_<float>((unsigned long)((long)(signed char)in[i] + 32640L) << 15);
 }
 
 namespace {

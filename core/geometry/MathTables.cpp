@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/runtime/status/CorvixStatus.h"
+
 static_assert(sizeof(unsigned long) == 4, "long is 32 bits on Windows");
 
 // ---------------------------------------------------------------------------------------------
@@ -112,32 +114,8 @@ const double CMath::log2tab_[64] = {
 };
 
 // ---------------------------------------------------------------------------------------------
-// Bit access to IEEE numbers.
+// Rounding and bit access to IEEE numbers (CorvixBitCast_).
 namespace {
-
-inline uint32_t FloatBits(float f) {
-  uint32_t b;
-  std::memcpy(&b, &f, sizeof b);
-  return b;
-}
-
-inline float BitsFloat(uint32_t b) {
-  float f;
-  std::memcpy(&f, &b, sizeof f);
-  return f;
-}
-
-inline uint64_t DoubleBits(double d) {
-  uint64_t b;
-  std::memcpy(&b, &d, sizeof b);
-  return b;
-}
-
-inline double BitsDouble(uint64_t b) {
-  double d;
-  std::memcpy(&d, &b, sizeof d);
-  return d;
-}
 
 // The nearest integer, ties to even, for |t| < 2^51. Adding and subtracting 1.5 * 2^52 does it
 // in two operations where doubles are evaluated in double precision; with extended (x87)
@@ -150,11 +128,11 @@ inline double RoundToInteger(double t) {
 #endif
 }
 
-inline uint32_t HighWord(double d) { return static_cast<uint32_t>(DoubleBits(d) >> 32); }
+inline uint32_t HighWord(double d) { return static_cast<uint32_t>(CorvixBitCast_<uint64_t>(d) >> 32); }
 
 // d with its upper 32 bits replaced, the lower 32 bits kept.
 inline double WithHighWord(double d, uint32_t high) {
-  return BitsDouble((static_cast<uint64_t>(high) << 32) | (DoubleBits(d) & 0xFFFFFFFFu));
+  return CorvixBitCast_<double>((static_cast<uint64_t>(high) << 32) | (CorvixBitCast_<uint64_t>(d) & 0xFFFFFFFFu));
 }
 
 // First estimates of 1/x and 1/sqrt(x) on the upper word of a double.
@@ -174,7 +152,7 @@ struct STurn {
 
 inline STurn FixedTurn(float x) {
   const float t = x * 0.15915494f;
-  const uint32_t bits = FloatBits(t);
+  const uint32_t bits = CorvixBitCast_<uint32_t>(t);
   const int e = static_cast<int>((bits >> 23) & 0xFF);
   STurn turn = {kTableAngle, 0, (bits >> 31) != 0};
   if (e < 104) {
@@ -328,9 +306,9 @@ double CMath::atan2_(double y, double x) { return std::atan2(y, x); }
 // Logarithms and exponentials.
 double CMath::log2_(double x) {
   if (!(x > 1e-307)) return LREAL_MINF;  // also for not-a-number
-  const uint64_t bits = DoubleBits(x);
+  const uint64_t bits = CorvixBitCast_<uint64_t>(x);
   const int e = static_cast<int>((bits >> 52) & 0x7FF) - 1023;
-  const double m = BitsDouble((bits & 0x000FFFFFFFFFFFFFull) | 0x3FF0000000000000ull);
+  const double m = CorvixBitCast_<double>((bits & 0x000FFFFFFFFFFFFFull) | 0x3FF0000000000000ull);
   const int i = static_cast<int>((bits >> 46) & 63);
   const double z = m * log2rcptab_[i] - 1.0;  // in [0, 1/64)
   const double z2 = z * z;
@@ -348,10 +326,10 @@ double CMath::exp2_(double x) {
   const int32_t n = static_cast<int32_t>(y) - 1;
   if (n < 0) return 0.0;
   const double f = y - n;  // in [1, 2)
-  const uint64_t fbits = DoubleBits(f);
+  const uint64_t fbits = CorvixBitCast_<uint64_t>(f);
   const int j = static_cast<int>((fbits >> 46) & 63);
-  const double g = BitsDouble(fbits & ~(63ull << 46));  // in [1, 1 + 1/64)
-  const double scale = BitsDouble(static_cast<uint64_t>(n) << 52) * exp2tab_[j];
+  const double g = CorvixBitCast_<double>(fbits & ~(63ull << 46));  // in [1, 1 + 1/64)
+  const double scale = CorvixBitCast_<double>(static_cast<uint64_t>(n) << 52) * exp2tab_[j];
   const double g2 = g * g;
   const double poly = ((0.0026811946517564956 * g + 0.005830032491308937) * g2 +
                        (0.06087614283854009 * g + 0.23603244393034895)) * g2 +
@@ -392,7 +370,7 @@ float CMath::cbrt_(float x) {
 float CMath::sqrt_(float a, float b) {
   const float p = a * b;
   if (p > 1e-38f) {
-    float r = BitsFloat(0x5F3997BBu - ((FloatBits(p) >> 1) & 0x3FFFFFFFu));
+    float r = CorvixBitCast_<float>(0x5F3997BBu - ((CorvixBitCast_<uint32_t>(p) >> 1) & 0x3FFFFFFFu));
     const float h = 0.5f * p;
     r = r * (1.5f - h * r * r);
     r = r * (1.5f - h * r * r);
@@ -400,7 +378,7 @@ float CMath::sqrt_(float a, float b) {
   }
   if (!(p > 0.0f)) return 0.0f;
   // Tiny product: scale it into the range of the estimate and scale the answer back.
-  const float r0 = BitsFloat(0x5F3997BBu - ((FloatBits(p * 16777216.0f) >> 1) & 0x3FFFFFFFu));
+  const float r0 = CorvixBitCast_<float>(0x5F3997BBu - ((CorvixBitCast_<uint32_t>(p * 16777216.0f) >> 1) & 0x3FFFFFFFu));
   return r0 * 4096.0f * a;
 }
 
@@ -526,14 +504,14 @@ void CMath::sqrtinvarray_(double* a, unsigned long n) {
 // ---------------------------------------------------------------------------------------------
 // Bit-trick estimates.
 float CMath::frsqrte_(float x, unsigned long k) {
-  return BitsFloat(static_cast<uint32_t>(k) - ((FloatBits(x) >> 1) & 0x3FFFFFFFu));
+  return CorvixBitCast_<float>(static_cast<uint32_t>(k) - ((CorvixBitCast_<uint32_t>(x) >> 1) & 0x3FFFFFFFu));
 }
 
 double CMath::frsqrte_(double x, unsigned long k) {
   return WithHighWord(x, static_cast<uint32_t>(k) - ((HighWord(x) >> 1) & 0x3FFFFFFFu));
 }
 
-float CMath::fres_(float x, unsigned long k) { return BitsFloat(static_cast<uint32_t>(k) - FloatBits(x)); }
+float CMath::fres_(float x, unsigned long k) { return CorvixBitCast_<float>(static_cast<uint32_t>(k) - CorvixBitCast_<uint32_t>(x)); }
 
 double CMath::fres_(double x, unsigned long k) {
   return WithHighWord(x, static_cast<uint32_t>(k) - HighWord(x));
@@ -585,9 +563,9 @@ double CMath::atanoid_(double x, double c0, double c1, double c2, double c3, dou
 
 double CMath::logoid2_(double x, double c0, double c1, double c2, double c3) {
   if (!(x > 1e-307)) return 0.0;
-  const uint64_t bits = DoubleBits(x);
+  const uint64_t bits = CorvixBitCast_<uint64_t>(x);
   const int e = static_cast<int>((bits >> 52) & 0x7FF) - 1023;
-  const double m = BitsDouble((bits & 0x000FFFFFFFFFFFFFull) | 0x3FF0000000000000ull);
+  const double m = CorvixBitCast_<double>((bits & 0x000FFFFFFFFFFFFFull) | 0x3FF0000000000000ull);
   return e + (c0 * m + c1) * m * m + (c2 * m + c3);
 }
 

@@ -5,6 +5,7 @@
 
 #include "core/geometry/MathTables.h"
 #include "core/runtime/memory/MemBlock.h"
+#include "core/runtime/status/CorvixStatus.h"
 
 CRndSeed CRandom::gs;
 float CRandom::gaussianSpare = 0.0f;
@@ -22,24 +23,12 @@ inline uint32_t TapBack(uint32_t tap, uint32_t step, uint32_t ring) {
   return tap >= step ? tap - step : tap + ring - step;
 }
 
-inline float FloatFromBits(uint32_t bits) {
-  float f;
-  std::memcpy(&f, &bits, sizeof f);
-  return f;
-}
-
-inline double DoubleFromBits(uint64_t bits) {
-  double d;
-  std::memcpy(&d, &bits, sizeof d);
-  return d;
-}
-
 // A float in [1, 2) with the low 23 bits of an output.
-inline float UnitFloat(uint32_t u) { return FloatFromBits(0x3F800000u | (u & 0x7FFFFFu)); }
+inline float UnitFloat(uint32_t u) { return CorvixBitCast_<float>(0x3F800000u | (u & 0x7FFFFFu)); }
 
 // A double in [1, 2) with 20 bits of the first output and all of the second.
 inline double UnitDouble(uint32_t u1, uint32_t u2) {
-  return DoubleFromBits((static_cast<uint64_t>(0x3FF00000u | (u1 & 0xFFFFFu)) << 32) | u2);
+  return CorvixBitCast_<double>((static_cast<uint64_t>(0x3FF00000u | (u1 & 0xFFFFFu)) << 32) | u2);
 }
 
 // The high word of output * n: a value in [0, n - 1] (0 for n = 0).

@@ -126,7 +126,8 @@ long CopyReferencePart(const char*& p, char* out) {
 // ---------------------------------------------------------------------------------------------
 // CFragment
 
-CFragment::CFragment(long& status, const char* fragmentName, CIxText& searchPath, unsigned char tell)
+// The part of construction that does not depend on where the library is looked for.
+CFragment::CFragment(long& status, const char* fragmentName)
     : module(nullptr),
       name(),
       data(),
@@ -134,21 +135,17 @@ CFragment::CFragment(long& status, const char* fragmentName, CIxText& searchPath
       linked(0),
       valid(0) {
   Construct(status, fragmentName);
-  if (status) return;
-  status = LinkLibrary(fragmentName, searchPath, tell);
+}
+
+CFragment::CFragment(long& status, const char* fragmentName, CIxText& searchPath, unsigned char tell)
+    : CFragment(status, fragmentName) {
+  if (!status) status = LinkLibrary(fragmentName, searchPath, tell);
   valid = status == 0;
 }
 
 CFragment::CFragment(long& status, const char* fragmentName, const char* folder, unsigned char tell)
-    : module(nullptr),
-      name(),
-      data(),
-      symbols(CSymTabCreation(CSymTabCreation::DefaultSystem(), CDynParms(0, 32)), CSymTabParms()),
-      linked(0),
-      valid(0) {
-  Construct(status, fragmentName);
-  if (status) return;
-  status = LinkLibrary(fragmentName, folder, tell);
+    : CFragment(status, fragmentName) {
+  if (!status) status = LinkLibrary(fragmentName, folder, tell);
   valid = status == 0;
 }
 
@@ -158,6 +155,7 @@ CFragment::~CFragment() {
   valid = 0;
 }
 
+// Status 0 when the symbol table was made and the name is fit to look for.
 void CFragment::Construct(long& status, const char* fragmentName) {
   status = kErrFailedCreation;
   if (fragmentName) std::memcpy(name, fragmentName, strnlen(fragmentName, kMaxNameLength));

@@ -112,6 +112,8 @@ class QELCORVIX_API CFragment : public CBaseObject {
   long LoadAndEnter(const CFileSp& path, const char* fragmentName);
   long CallEntry(const char* exportName);
   const char* CallText(const char* exportName);
+  // What both public constructors do first: the name and the symbol table (see Construct).
+  CFragment(long& status, const char* name);
 
   void* module;  // the loaded library (HMODULE)
   char name[kNameSize];

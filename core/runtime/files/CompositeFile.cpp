@@ -289,16 +289,12 @@ long CCmFile::WriteDirect(unsigned long offset, const char* data, unsigned long 
   return kErrNone;
 }
 
-// Writes the first count bytes held back. On failure they are all dropped, as a failed direct
-// write would have lost them, and so are the tags that were among them.
+// Writes the first count bytes held back. On failure every byte stays held (some of them may have
+// reached the disk, which the next try writes again): their writer was told they were taken, and
+// the operations that need them on disk answer the failure until they get there.
 long CCmFile::WriteHeld(unsigned long count) {
   long status = WriteDirect(writeBehind.Start(), writeBehind.Bytes(), count);
-  if (status) {
-    unsigned long long end = writeBehind.End();
-    tags.Forget(writeBehind.Start(), end > 0xFFFFFFFFull ? 0xFFFFFFFFul : (unsigned long)end);
-    writeBehind.Drop(writeBehind.Length());
-    return status;
-  }
+  if (status) return status;
   writeBehind.Drop(count);
   return kErrNone;
 }
@@ -348,59 +344,65 @@ long CCmFile::WriteTag(unsigned long offset, const STag& tag) {
 
 // CFile's transfers used directly on this file.
 
+// Before the file is changed past this object's bookkeeping: everything held is written (a
+// failure answers, and nothing is forgotten), then what this object knows of the file goes.
+long CCmFile::PrepareDirectWrite() {
+  long status = SettleSize();
+  if (status) return status;
+  ForgetBytes();
+  fileSize = 0;  // asked again by the next walk
+  return kErrNone;
+}
+
 long CCmFile::SetFilePos(EPosMode mode, long offset) {
-  (void)SettleSize();  // before the pointer moves: settling moves it
+  long status = SettleSize();  // before the pointer moves: settling moves it
+  if (status) return status;
   positionKnown = 0;
   return CFile::SetFilePos(mode, offset);
 }
 
 long CCmFile::SetSize(unsigned long size) {
-  (void)SettleSize();
-  ForgetBytes();
-  fileSize = 0;  // asked again by the next walk
-  return CFile::SetSize(size);
+  long status = PrepareDirectWrite();
+  return status ? status : CFile::SetSize(size);
 }
 
 // The reads and writes below first bring the disk to the file's full size, as a direct transfer
 // sees the file as it is; the reads are const as CFile's, though settling the size writes zeros
 // that the file already holds in all but the disk.
 long CCmFile::Read(unsigned long& count, char* buffer, unsigned char eofIsError) const {
-  (void)const_cast<CCmFile*>(this)->SettleSize();
+  long status = const_cast<CCmFile*>(this)->SettleSize();
+  if (status) return status;
   positionKnown = 0;
   return CFile::Read(count, buffer, eofIsError);
 }
 
 long CCmFile::Read(unsigned long& count, CMemBlock& block, unsigned char eofIsError) const {
-  (void)const_cast<CCmFile*>(this)->SettleSize();
+  long status = const_cast<CCmFile*>(this)->SettleSize();
+  if (status) return status;
   positionKnown = 0;
   return CFile::Read(count, block, eofIsError);
 }
 
 long CCmFile::Read_(unsigned long& count, CMemBlock& block, unsigned char eofIsError) const {
-  (void)const_cast<CCmFile*>(this)->SettleSize();
+  long status = const_cast<CCmFile*>(this)->SettleSize();
+  if (status) return status;
   positionKnown = 0;
   return CFile::Read_(count, block, eofIsError);
 }
 
 long CCmFile::Write(unsigned long& count, const char* data) {
-  (void)SettleSize();
-  ForgetBytes();
-  fileSize = 0;
-  return CFile::Write(count, data);
+  long status = PrepareDirectWrite();
+  return status ? status : CFile::Write(count, data);
 }
 
 long CCmFile::Write(unsigned long& count, const CMemBlock& block) {
-  (void)SettleSize();
-  ForgetBytes();
-  fileSize = 0;
-  return CFile::Write(count, block);
+  long status = PrepareDirectWrite();
+  return status ? status : CFile::Write(count, block);
 }
 
 long CCmFile::Write_(unsigned long& count, const CMemBlock& block) {
-  (void)SettleSize();
-  ForgetBytes();
-  fileSize = 0;
-  return CFile::Write_(count, block);
+  long status = PrepareDirectWrite();
+  return status ? status : CFile::Write_(count, block);
 }
 
 long CCmFile::GetSize(unsigned long& size) const {

@@ -216,6 +216,7 @@ class QELCORVIX_API CCmFile : public CFile {
   long WriteAt(unsigned long offset, const char* data, unsigned long count);
   long WriteDirect(unsigned long offset, const char* data, unsigned long count);
   long WriteHeld(unsigned long count);
+  long PrepareDirectWrite();
   long LoadTag(unsigned long offset, STag& tag, unsigned long ahead);
   void ForgetBytes();
   long ReadHeaderRecord(char* record);

@@ -36,6 +36,15 @@ int DefaultMove(const char* from, const char* to) { return MoveFileA(from, to); 
 
 CFile::CMoveProc exchangeMove = DefaultMove;
 
+int DefaultWrite(void* handle, const char* data, unsigned long count, unsigned long& written) {
+  DWORD done = 0;
+  BOOL ok = WriteFile(handle, data, count, &done, nullptr);
+  written = done;
+  return ok;
+}
+
+CFile::CWriteProc writeProc = DefaultWrite;
+
 // Renames from to to; the mapped Windows error on failure.
 long Move(const char* from, const char* to) { return exchangeMove(from, to) ? kErrNone : CvWE_(); }
 
@@ -197,11 +206,20 @@ long CFile::Read_(unsigned long& count, CMemBlock& block, unsigned char eofIsErr
   return Read(count, block.Get_(), eofIsError);
 }
 
+// A write that the platform reports as done but that wrote fewer bytes than asked fails: the bytes
+// that did not arrive must not be taken for written.
 long CFile::Write(unsigned long& count, const char* data) {
-  DWORD written = 0;
-  BOOL ok = WriteFile(handle, data, count, &written, nullptr);
+  unsigned long wanted = count, written = 0;
+  int ok = writeProc(handle, data, wanted, written);
   count = written;
-  return ok ? kErrNone : CvWE_();
+  if (!ok) return CvWE_();
+  return written < wanted ? kErrDiskFull : kErrNone;
+}
+
+CFile::CWriteProc CFile::SetWriteProc(CWriteProc proc) {
+  CWriteProc previous = writeProc;
+  writeProc = proc ? proc : DefaultWrite;
+  return previous;
 }
 
 long CFile::Write(unsigned long& count, const CMemBlock& block) {

@@ -20,6 +20,8 @@ class QELCORVIX_API CFile : public CBaseObject {
 
   // Rename service of Exchange (answers non-zero on success, like MoveFileA).
   typedef int (*CMoveProc)(const char* from, const char* to);
+  // Write service of every write (answers non-zero on success and sets written, like WriteFile).
+  typedef int (*CWriteProc)(void* handle, const char* data, unsigned long count, unsigned long& written);
 
   CFile();
   explicit CFile(const CFileSp& fsp);
@@ -46,7 +48,8 @@ class QELCORVIX_API CFile : public CBaseObject {
   long Read(unsigned long& count, char* buffer, unsigned char eofIsError) const;
   long Read(unsigned long& count, CMemBlock& block, unsigned char eofIsError) const;
   long Read_(unsigned long& count, CMemBlock& block, unsigned char eofIsError) const;
-  // Writes count bytes; count receives the bytes written. Block forms as for Read.
+  // Writes count bytes; count receives the bytes written. Fewer bytes than asked is a failure
+  // (-34, disk full), also when the platform reports success. Block forms as for Read.
   long Write(unsigned long& count, const char* data);
   long Write(unsigned long& count, const CMemBlock& block);
   long Write_(unsigned long& count, const CMemBlock& block);
@@ -71,6 +74,9 @@ class QELCORVIX_API CFile : public CBaseObject {
   // Replaces the rename service of Exchange (null restores MoveFileA); answers the previous one.
   // Lets tests make a chosen rename fail.
   static CMoveProc SetExchangeMoveProc(CMoveProc proc);
+  // Replaces the write service of every file (null restores WriteFile); answers the previous
+  // one. Lets tests make writes fail or come up short.
+  static CWriteProc SetWriteProc(CWriteProc proc);
 
   unsigned char IsOpen() const { return open; }
   EPermission Permission() const { return permission; }

@@ -10,6 +10,9 @@
 #include "core/runtime/files/File.h"
 #include "core/runtime/memory/MemBlock.h"
 
+const char dir_[] = "\\";
+const char dircurrent_[] = "";
+
 namespace {
 
 // Counter of temporary names: starts at the top and goes down by one for every name tried,

@@ -13,6 +13,11 @@
 
 class CMemBlock;
 
+// Texts of path building: the folder separator (one backslash) and the current folder as a path
+// prefix (empty).
+extern QELCORVIX_API const char dir_[];
+extern QELCORVIX_API const char dircurrent_[];
+
 // A file's name as records and file lists carry it. The two words are always 0 here.
 struct FSSpec {
   int32_t word0;

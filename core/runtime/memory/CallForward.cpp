@@ -2,6 +2,13 @@
 
 #include <algorithm>
 
+unsigned char CFTableFirst(CDynTable<CCFEntry>& table, CIterator& iterator) { return table.FirstEntry(iterator); }
+
+unsigned char CFTableFind(const CDynTable<CCFEntry>& table, const CCFEntry* key, CIterator& iterator,
+                          CCFCompareProc compare) {
+  return table.FindNextEntry(key, iterator, compare);
+}
+
 CCmFunction::CCmFunction() : CCmFunction(CDynParms(0, 8), nullptr, 0) {}
 
 CCmFunction::CCmFunction(const CDynParms& parms, CMemPool* pool, unsigned long prologueSize)
@@ -45,12 +52,12 @@ CCFEntry* CCmFunction::IdToEntry(intptr_t identity) {
 // Entries marked removed are passed over: they are gone for everybody but the running walk.
 CCFEntry* CCmFunction::IdToEntry(intptr_t identity, unsigned long& index) {
   CIterator iterator;
-  if (!FirstEntry(iterator)) return nullptr;
+  if (!CFTableFirst(*this, iterator)) return nullptr;
   CCFEntry key(identity, nullptr);
-  unsigned char found = FindNextEntry(&key, iterator, IdentitySortP);
+  unsigned char found = CFTableFind(*this, &key, iterator, IdentitySortP);
   while (found && IsRemoved(*Entry(iterator.Index()))) {
     iterator.SetIndex(iterator.Index() + 1);
-    found = FindNextEntry(&key, iterator, IdentitySortP);
+    found = CFTableFind(*this, &key, iterator, IdentitySortP);
   }
   EndAccess();
   if (!found) return nullptr;

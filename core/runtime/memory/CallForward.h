@@ -97,6 +97,14 @@ class QELCORVIX_API CCFEntry : public CBaseObject {
   CCFEntryData data;
 };
 
+// Searches of a table of entries: CFTableFirst starts an iteration at entry 0 (0 for an empty
+// table; the caller ends it with EndAccess), CFTableFind finds from the iterator's index the
+// first entry that compare reports equal (0) to key and leaves its index in the iterator.
+typedef long (*CCFCompareProc)(const CCFEntry* entry, const CCFEntry* key);
+QELCORVIX_API unsigned char CFTableFirst(CDynTable<CCFEntry>& table, CIterator& iterator);
+QELCORVIX_API unsigned char CFTableFind(const CDynTable<CCFEntry>& table, const CCFEntry* key, CIterator& iterator,
+                                        CCFCompareProc compare);
+
 // Sends come in two kinds. Execute and ExecuteBackwards walk the table as it stands: an entry
 // removed during the walk shifts the later ones down, so the walk passes over the one that moved
 // into its place. Send and SendBackwards are the sends of priority lists: they sort first when a

@@ -119,6 +119,14 @@ class CDynTable : public CMemBlockT<T> {
   unsigned long accessCount;
 };
 
+// Appends n copies of a word-sized element (a 32-bit word or a pointer, as the progress stack
+// keeps); 0 when the table cannot grow.
+template <class T>
+inline unsigned char DynTableAppend(CDynTable<T>& table, const T& element, unsigned long n) {
+  static_assert(sizeof(T) == 4 || sizeof(T) == sizeof(void*), "a table of word-sized elements");
+  return table.InsertEntries(&element, n);
+}
+
 template <class T>
 class CDynQueue : public CDynTable<T> {
  public:

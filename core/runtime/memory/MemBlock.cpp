@@ -1,5 +1,7 @@
 #include "core/runtime/memory/MemBlock.h"
 
+#include <utility>
+
 #include "core/runtime/files/File.h"
 
 CMemBlock::CMemBlock(unsigned long dataSize, CMemPool* pool, unsigned long prologueSize, unsigned char doNotAllocate)
@@ -86,21 +88,11 @@ long CMemBlock::Compare_(const CMemBlock& other) const {
 // one that does not would orphan the memory (or free nothing): it is refused.
 unsigned char CMemBlock::Swap(CMemBlock& other) {
   if (allocated != other.allocated) return 0;
-  CMemPool* otherPool = other.pool;
-  char* otherBase = other.base;
-  unsigned long otherTotal = other.totalSize;
-  char* otherData = other.data;
-  unsigned long otherDataSize = other.dataSize;
-  other.pool = pool;
-  other.base = base;
-  other.totalSize = totalSize;
-  other.data = data;
-  other.dataSize = dataSize;
-  pool = otherPool;
-  base = otherBase;
-  totalSize = otherTotal;
-  data = otherData;
-  dataSize = otherDataSize;
+  std::swap(pool, other.pool);
+  std::swap(base, other.base);
+  std::swap(totalSize, other.totalSize);
+  std::swap(data, other.data);
+  std::swap(dataSize, other.dataSize);
   return 1;
 }
 

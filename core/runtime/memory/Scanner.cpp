@@ -10,7 +10,7 @@ unsigned long RangeUnits(long low, long high) { return high > low ? (unsigned lo
 // --- CScanner ---
 
 CScanner::CScanner(CMemBlock* block, unsigned long bytesPerUnit, const CiRange* range)
-    : block(nullptr), base(nullptr), bytesPerUnit(0), units(0), limit(0), position(0), valid(0) {
+    : link(block), base(nullptr), bytesPerUnit(0), units(0), limit(0), position(0) {
   if (!block) return;
   long low = 0;
   if (range) {
@@ -19,50 +19,16 @@ CScanner::CScanner(CMemBlock* block, unsigned long bytesPerUnit, const CiRange* 
   } else {
     units = bytesPerUnit ? block->Size() / bytesPerUnit : 0;
   }
-  this->block = block;
   this->bytesPerUnit = bytesPerUnit;
   base = cursor::Advance(block->Get(), low, bytesPerUnit);
   limit = units - 1;
-  valid = 1;
-  block->RegisterNavigator();
-}
-
-CScanner::CScanner(const CScanner& other)
-    : CBaseObject(other),
-      block(other.block),
-      base(other.base),
-      bytesPerUnit(other.bytesPerUnit),
-      units(other.units),
-      limit(other.limit),
-      position(other.position),
-      valid(other.valid) {
-  if (valid) block->RegisterNavigator();
-}
-
-// The count moves from the block this cursor leaves to the block it joins.
-CScanner& CScanner::operator=(const CScanner& other) {
-  if (this == &other) return *this;
-  if (other.valid) other.block->RegisterNavigator();
-  if (valid) block->UnregisterNavigator();
-  block = other.block;
-  base = other.base;
-  bytesPerUnit = other.bytesPerUnit;
-  units = other.units;
-  limit = other.limit;
-  position = other.position;
-  valid = other.valid;
-  return *this;
-}
-
-CScanner::~CScanner() {
-  if (valid) block->UnregisterNavigator();
 }
 
 // --- CNavigator ---
 
 CNavigator::CNavigator(CMemBlock* block, unsigned long bytesPerUnit, unsigned long unitsPerRow, const CiRect* area,
                        unsigned long bytesPerRow)
-    : block(nullptr),
+    : link(block),
       base(nullptr),
       bytesPerUnit(0),
       unitsPerRow(0),
@@ -72,10 +38,8 @@ CNavigator::CNavigator(CMemBlock* block, unsigned long bytesPerUnit, unsigned lo
       limitX(0),
       limitY(0),
       x(0),
-      y(0),
-      valid(0) {
+      y(0) {
   if (!block) return;
-  this->block = block;
   this->bytesPerUnit = bytesPerUnit;
   this->unitsPerRow = unitsPerRow;
   this->bytesPerRow = bytesPerRow ? bytesPerRow : bytesPerUnit * unitsPerRow;
@@ -92,46 +56,4 @@ CNavigator::CNavigator(CMemBlock* block, unsigned long bytesPerUnit, unsigned lo
   base = cursor::Advance(cursor::Advance(block->Get(), top, this->bytesPerRow), left, bytesPerUnit);
   limitX = width - 1;
   limitY = height - 1;
-  valid = 1;
-  block->RegisterNavigator();
-}
-
-CNavigator::CNavigator(const CNavigator& other)
-    : CBaseObject(other),
-      block(other.block),
-      base(other.base),
-      bytesPerUnit(other.bytesPerUnit),
-      unitsPerRow(other.unitsPerRow),
-      bytesPerRow(other.bytesPerRow),
-      width(other.width),
-      height(other.height),
-      limitX(other.limitX),
-      limitY(other.limitY),
-      x(other.x),
-      y(other.y),
-      valid(other.valid) {
-  if (valid) block->RegisterNavigator();
-}
-
-CNavigator& CNavigator::operator=(const CNavigator& other) {
-  if (this == &other) return *this;
-  if (other.valid) other.block->RegisterNavigator();
-  if (valid) block->UnregisterNavigator();
-  block = other.block;
-  base = other.base;
-  bytesPerUnit = other.bytesPerUnit;
-  unitsPerRow = other.unitsPerRow;
-  bytesPerRow = other.bytesPerRow;
-  width = other.width;
-  height = other.height;
-  limitX = other.limitX;
-  limitY = other.limitY;
-  x = other.x;
-  y = other.y;
-  valid = other.valid;
-  return *this;
-}
-
-CNavigator::~CNavigator() {
-  if (valid) block->UnregisterNavigator();
 }

@@ -67,15 +67,39 @@ inline unsigned char StepForward_(unsigned long& pos, unsigned long extent) {
 
 }  // namespace cursor
 
+// A cursor's entry in its block's count of live cursors: the block counts the link while it
+// lives, and an assignment moves the count from the block it leaves to the block it joins, so
+// that cursors can be copied and assigned with the count kept right.
+class QELCORVIX_API CCursorLink {
+ public:
+  explicit CCursorLink(CMemBlock* block = nullptr) : block(block) {
+    if (block) block->RegisterNavigator();
+  }
+  CCursorLink(const CCursorLink& other) : CCursorLink(other.block) {}
+  CCursorLink& operator=(const CCursorLink& other) {
+    if (other.block) other.block->RegisterNavigator();
+    if (block) block->UnregisterNavigator();
+    block = other.block;
+    return *this;
+  }
+  ~CCursorLink() {
+    if (block) block->UnregisterNavigator();
+  }
+
+  CMemBlock* Block() const { return block; }
+
+ private:
+  CMemBlock* block;
+};
+
 class QELCORVIX_API CScanner : public CBaseObject {
  public:
   // Units low .. high - 1 of the range, or the whole block without one.
   CScanner(CMemBlock* block, unsigned long bytesPerUnit, const CiRange* range = nullptr);
-  CScanner(const CScanner& other);
-  CScanner& operator=(const CScanner& other);
-  ~CScanner() override;
+  CScanner(const CScanner& other) = default;
+  CScanner& operator=(const CScanner& other) = default;
 
-  unsigned char IsValid() const { return valid && block && block->IsValid(); }
+  unsigned char IsValid() const { return link.Block() && link.Block()->IsValid(); }
 
   unsigned long Map(long i) const { return cursor::WrapIndex(i, units); }
   unsigned long Map_(long i) const { return cursor::ClampIndex(i, units); }
@@ -110,7 +134,7 @@ class QELCORVIX_API CScanner : public CBaseObject {
   char* AtRel_f(long d, char* other) const { return cursor::Advance(other, (long long)position + d, bytesPerUnit); }
   char* AtAbs(unsigned long i, char* other) const { return cursor::Advance(other, i, bytesPerUnit); }
 
-  CMemBlock* MemBlock() const { return block; }
+  CMemBlock* MemBlock() const { return link.Block(); }
   char* B_() const { return base; }
   unsigned long BytesPerUnit() const { return bytesPerUnit; }
   unsigned long Total() const { return units; }
@@ -120,13 +144,12 @@ class QELCORVIX_API CScanner : public CBaseObject {
   unsigned long Pos() const { return position; }
 
  private:
-  CMemBlock* block;
+  CCursorLink link;  // the block, counted while the cursor lives; none for an invalid cursor
   char* base;
   unsigned long bytesPerUnit;
   unsigned long units;
   unsigned long limit;
   unsigned long position;
-  unsigned char valid;
 };
 
 class QELCORVIX_API CNavigator : public CBaseObject {
@@ -135,11 +158,10 @@ class QELCORVIX_API CNavigator : public CBaseObject {
   // one. A bytes per row of 0 means bytes per unit times units per row.
   CNavigator(CMemBlock* block, unsigned long bytesPerUnit, unsigned long unitsPerRow, const CiRect* area = nullptr,
              unsigned long bytesPerRow = 0);
-  CNavigator(const CNavigator& other);
-  CNavigator& operator=(const CNavigator& other);
-  ~CNavigator() override;
+  CNavigator(const CNavigator& other) = default;
+  CNavigator& operator=(const CNavigator& other) = default;
 
-  unsigned char IsValid() const { return valid && block && block->IsValid(); }
+  unsigned char IsValid() const { return link.Block() && link.Block()->IsValid(); }
 
   unsigned long MapX(long i) const { return cursor::WrapIndex(i, width); }
   unsigned long MapY(long i) const { return cursor::WrapIndex(i, height); }
@@ -197,7 +219,7 @@ class QELCORVIX_API CNavigator : public CBaseObject {
     return Address(other, otherBytesPerRow, ax, ay);
   }
 
-  CMemBlock* MemBlock() const { return block; }
+  CMemBlock* MemBlock() const { return link.Block(); }
   char* B_() const { return base; }
   unsigned long BytesPerUnit() const { return bytesPerUnit; }
   unsigned long UnitsPerRow() const { return unitsPerRow; }
@@ -218,7 +240,7 @@ class QELCORVIX_API CNavigator : public CBaseObject {
     return cursor::Advance(cursor::Advance(origin, ay, rowStride), ax, bytesPerUnit);
   }
 
-  CMemBlock* block;
+  CCursorLink link;  // the block, counted while the cursor lives; none for an invalid cursor
   char* base;
   unsigned long bytesPerUnit;
   unsigned long unitsPerRow;
@@ -229,5 +251,4 @@ class QELCORVIX_API CNavigator : public CBaseObject {
   unsigned long limitY;
   unsigned long x;
   unsigned long y;
-  unsigned char valid;
 };

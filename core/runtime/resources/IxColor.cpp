@@ -61,8 +61,7 @@ long CIxColor::GetColor(unsigned long item, CImVector* out) {
   if (holder.Result()) return holder.Result();
   if (entry >= entries_()) return kErrNotFound;
   const unsigned char* at = reinterpret_cast<const unsigned char*>(subscriber->Get()) + kIxHeaderSize + 4 * entry;
-  unsigned long word = ((unsigned long)at[0] << 24) | ((unsigned long)at[1] << 16) | ((unsigned long)at[2] << 8) | at[3];
-  if (out) *out = CImVector(word);
+  if (out) *out = CImVector(CorvixGetBE32_(at));
   return kErrNone;
 }
 

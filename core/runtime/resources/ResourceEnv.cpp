@@ -211,14 +211,20 @@ void CResourceEnv::UndoConstruction(long status) {
   result = status ? status : kErrFailedCreation;
 }
 
+// Closing writes the changed tables and the file's directory. A destructor cannot answer, so a
+// failure there (the first one) is told to the user through the application's error report:
+// what was not written is lost, and nothing else would say so.
 CResourceEnv::~CResourceEnv() {
   if (valid) {
-    DeleteAndClear(companion);
+    DeleteAndClear(companion);  // tells its own failures
     DeleteAndClear(sharedTable);
+    result = 0;
     RemoveAllKTt();
     DeleteAndClear(knownTypes);
     DeleteAndClear(masterTable);
-    cmFile->Close();
+    long closed = cmFile->Close();
+    long status = result ? result : closed;
+    if (CorvixReportError_(status) && CAppl::Appl()) CAppl::Appl()->Tell(status);
     valid = 0;
   }
   DeleteAndClear(cmFile);

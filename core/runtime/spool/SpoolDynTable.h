@@ -2,13 +2,15 @@
 // Spool dynamic tables: growable arrays of fixed-size rows in one spool block, so that they can
 // be written to a composite file, purged under memory pressure and restored.
 //  CStCreationT<T>, CSpoolTableT<T>: a spool table whose unit is a T.
+//  CStScannerT<T>:    the scanner of such a table.
 //  CSpoolDynTable<T>: the growable table (grow step, used rows, scan count).
 //  CSdtCreation<T>:   its creation record: the system and the sizing (initial rows, grow rows).
 //  CSdtParms<T>:      its subscription parameters, with the default storage procedure that keeps
 //                     the table's 32-byte header.
 //  CMaintainer<T>:    guard that puts a variable's value back at the end of a scope.
 // Rows are reached only while the block is held (a CHolder); the row operations hold it
-// themselves. Rows are moved by bytes, so T must be relocatable that way.
+// themselves. Rows are moved by bytes, so T must be relocatable that way. A table that is not
+// valid (its subscription failed) fails every row operation: its rows could never be stored.
 //
 // Stored header (the header entry), 32 bytes, every word big-endian:
 //   0 unit size (must equal sizeof(T)), 4 capacity (rows), 8 grow step, 12 used rows,
@@ -39,6 +41,17 @@ class CSpoolTableT : public CSpoolTable {
   }
 
   T* GetT() const { return reinterpret_cast<T*>(Get()); }
+};
+
+// The scanner of a table of T (CSpoolTableT<T>): units of one T, the first one typed.
+template <class T>
+class CStScannerT : public CStScanner {
+ public:
+  // A table of T and then CStScanner's arguments (range, changed, write on release, error procedure).
+  template <class... TRest>
+  explicit CStScannerT(CSpoolTableT<T>* table, TRest... rest) : CStScanner(table, rest...) {}
+
+  T* GetT() const { return reinterpret_cast<T*>(B_()); }
 };
 
 template <class T>
@@ -73,6 +86,7 @@ class CSpoolDynTable : public CSpoolTableT<T> {
   // Appends n rows, each a copy of *fill (a null fill leaves them as they are). A table that must
   // grow adds max(grow step, shortfall) rows; with grow step 0 it refuses and nothing changes.
   unsigned char InsertEntries(const T* fill, unsigned long n) {
+    if (!this->IsValid()) return 0;
     if (n == 0) return 1;
     unsigned long needed;
     if (!CorvixSizeSum(used, n, needed)) return 0;
@@ -93,7 +107,7 @@ class CSpoolDynTable : public CSpoolTableT<T> {
 
   // Removes up to n rows from index on; the rows behind them move down.
   unsigned char RemoveEntries(unsigned long index, unsigned long n) {
-    if (index >= used) return 0;
+    if (!this->IsValid() || index >= used) return 0;
     if (n > used - index) n = used - index;
     if (n == 0) return 1;
     unsigned long behind = used - index - n;
@@ -107,7 +121,7 @@ class CSpoolDynTable : public CSpoolTableT<T> {
 
   // Starts a scan at row 0 (the caller ends it with EndScan).
   unsigned char FirstEntry(CIterator& iterator) {
-    if (used == 0) return 0;
+    if (!this->IsValid() || used == 0) return 0;
     iterator.SetIndex(0);
     ++scanCount;
     return 1;
@@ -115,7 +129,7 @@ class CSpoolDynTable : public CSpoolTableT<T> {
 
   // The next row; fails on the last row (and on a table emptied during the scan).
   unsigned char NextEntry(CIterator& iterator) const {
-    if (used == 0 || iterator.Index() >= used - 1) return 0;
+    if (!this->IsValid() || used == 0 || iterator.Index() >= used - 1) return 0;
     iterator.SetIndex(iterator.Index() + 1);
     return 1;
   }
@@ -123,7 +137,7 @@ class CSpoolDynTable : public CSpoolTableT<T> {
   // The first row from 0 on that compare reports equal to key.
   template <class K>
   unsigned char FindEntry(const K* key, unsigned long& index, CCompareProc<K> compare) {
-    if (used == 0) return 0;
+    if (!this->IsValid() || used == 0) return 0;
     ++scanCount;
     CIterator iterator;
     unsigned char found = FindNextEntry(key, iterator, compare);
@@ -135,7 +149,7 @@ class CSpoolDynTable : public CSpoolTableT<T> {
   // The first row from the iterator's index on that compare reports equal to key.
   template <class K>
   unsigned char FindNextEntry(const K* key, CIterator& iterator, CCompareProc<K> compare) {
-    if (iterator.Index() >= used) return 0;
+    if (!this->IsValid() || iterator.Index() >= used) return 0;
     CHolder holder(this, 0, 0, nullptr, 1);
     if (!holder.IsHeld()) return 0;
     for (unsigned long i = iterator.Index(); i < used; ++i) {
@@ -207,23 +221,13 @@ class CSdtParms : public CSuParms {
   static CSmStorageProc DefaultStorageP() { return static_cast<CSmStorageProc>(&CSdtParms<T>::StorageP); }
 
  private:
-  static void PutWord(char* at, unsigned long value) {
-    unsigned long stored = CorvixByteFlip_(value);
-    CMemPool::MemCopy(at, &stored, 4);
-  }
-  static unsigned long GetWord(const char* at) {
-    unsigned long stored;
-    CMemPool::MemCopy(&stored, at, 4);
-    return CorvixByteFlip_(stored);
-  }
-
   static bool FillHeader(CSpoolDynTable<T>* table, CMemBlock* header) {
     if (!header || header->Size() < kHeaderSize) return false;
     char* bytes = header->Get();
-    PutWord(bytes + 0, table->BytesPerUnit());
-    PutWord(bytes + 4, table->TotalUnits());
-    PutWord(bytes + 8, table->growStep);
-    PutWord(bytes + 12, table->used);
+    CorvixPutBE32_(bytes + 0, table->BytesPerUnit());
+    CorvixPutBE32_(bytes + 4, table->TotalUnits());
+    CorvixPutBE32_(bytes + 8, table->growStep);
+    CorvixPutBE32_(bytes + 12, table->used);
     return true;
   }
 
@@ -235,10 +239,10 @@ class CSdtParms : public CSuParms {
       return false;
     }
     const char* bytes = header->Get();
-    unsigned long unitSize = GetWord(bytes + 0);
-    unsigned long capacity = GetWord(bytes + 4);
-    unsigned long growStep = GetWord(bytes + 8);
-    unsigned long used = GetWord(bytes + 12);
+    unsigned long unitSize = CorvixGetBE32_(bytes + 0);
+    unsigned long capacity = CorvixGetBE32_(bytes + 4);
+    unsigned long growStep = CorvixGetBE32_(bytes + 8);
+    unsigned long used = CorvixGetBE32_(bytes + 12);
     if (unitSize != sizeof(T) || capacity < used) {
       table->SetSmResult(kErrInvalidParameter);
       return false;

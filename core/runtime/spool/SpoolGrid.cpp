@@ -1,5 +1,7 @@
 #include "core/runtime/spool/SpoolGrid.h"
 
+#include <utility>
+
 #include "core/runtime/status/CorvixStatus.h"
 
 // --- CSgCreation ---
@@ -59,23 +61,14 @@ unsigned char CSpoolGrid::Resize(unsigned long, unsigned char, unsigned char) {
   CORVIX_ILLEGAL_OVERLOAD("CSpoolGrid::Resize");
 }
 
-namespace {
-template <class T>
-void Exchange(T& a, T& b) {
-  T t = a;
-  a = b;
-  b = t;
-}
-}  // namespace
-
 unsigned char CSpoolGrid::Swap(CSpoolGrid& other) {
   if (!CSubscriber::Swap(other)) return 0;
-  Exchange(bytesPerUnit, other.bytesPerUnit);
-  Exchange(unitsPerRow, other.unitsPerRow);
-  Exchange(bytesPerRow, other.bytesPerRow);
-  Exchange(totalRows, other.totalRows);
-  Exchange(logicalOrigin, other.logicalOrigin);
-  Exchange(activeArea, other.activeArea);
+  std::swap(bytesPerUnit, other.bytesPerUnit);
+  std::swap(unitsPerRow, other.unitsPerRow);
+  std::swap(bytesPerRow, other.bytesPerRow);
+  std::swap(totalRows, other.totalRows);
+  std::swap(logicalOrigin, other.logicalOrigin);
+  std::swap(activeArea, other.activeArea);
   return 1;
 }
 

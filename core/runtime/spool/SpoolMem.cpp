@@ -1,5 +1,7 @@
 #include "core/runtime/spool/SpoolMem.h"
 
+#include <utility>
+
 #include "core/application/Appl.h"
 #include "core/runtime/files/CompositeFile.h"
 #include "core/runtime/status/CorvixStatus.h"
@@ -400,15 +402,6 @@ long CSpoolMem::Compare_(const CMemBlock&) const { CORVIX_ILLEGAL_OVERLOAD("CSpo
 
 unsigned char CSpoolMem::Swap(CMemBlock&) { CORVIX_ILLEGAL_OVERLOAD("CSpoolMem::Swap"); }
 
-namespace {
-template <class T>
-void Exchange(T& a, T& b) {
-  T t = a;
-  a = b;
-  b = t;
-}
-}  // namespace
-
 // The memory and everything that describes it change places; the user words and the valid
 // flags stay with their objects.
 bool CSpoolMem::Swap(CSpoolMem& other) {
@@ -418,22 +411,22 @@ bool CSpoolMem::Swap(CSpoolMem& other) {
   CHolder theirs(&other, 0, 0, nullptr, 1);
   if (!theirs.IsHeld()) return false;
   CMemBlock::Swap(other);
-  Exchange(spoolFile, other.spoolFile);
-  Exchange(reference, other.reference);
-  Exchange(result, other.result);
-  Exchange(storageProc, other.storageProc);
-  Exchange(size, other.size);
-  Exchange(prologue, other.prologue);
-  Exchange(pool, other.pool);
-  Exchange(lastAccess, other.lastAccess);
-  Exchange(holdCount, other.holdCount);
-  Exchange(recreatedProc, other.recreatedProc);
-  Exchange(allocated, other.allocated);
-  Exchange(changed, other.changed);
-  Exchange(readOnly, other.readOnly);
-  Exchange(autoFree, other.autoFree);
-  Exchange(purgeDisabled, other.purgeDisabled);
-  Exchange(autoPreserve, other.autoPreserve);
+  std::swap(spoolFile, other.spoolFile);
+  std::swap(reference, other.reference);
+  std::swap(result, other.result);
+  std::swap(storageProc, other.storageProc);
+  std::swap(size, other.size);
+  std::swap(prologue, other.prologue);
+  std::swap(pool, other.pool);
+  std::swap(lastAccess, other.lastAccess);
+  std::swap(holdCount, other.holdCount);
+  std::swap(recreatedProc, other.recreatedProc);
+  std::swap(allocated, other.allocated);
+  std::swap(changed, other.changed);
+  std::swap(readOnly, other.readOnly);
+  std::swap(autoFree, other.autoFree);
+  std::swap(purgeDisabled, other.purgeDisabled);
+  std::swap(autoPreserve, other.autoPreserve);
   return true;
 }
 

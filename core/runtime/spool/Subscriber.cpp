@@ -1,5 +1,7 @@
 #include "core/runtime/spool/Subscriber.h"
 
+#include <utility>
+
 #include "core/application/Appl.h"
 #include "core/runtime/files/CompositeFile.h"
 #include "core/runtime/status/CorvixStatus.h"
@@ -104,12 +106,8 @@ unsigned char CSubscriber::MoveToSystem(CSpoolSys* system, unsigned char logical
 unsigned char CSubscriber::Swap(CSubscriber& other) {
   if (systemPhy != other.systemPhy || systemLog != other.systemLog || subscribed != other.subscribed) return 0;
   if (!CSpoolMem::Swap(other)) return 0;
-  CResRef reference = resourceRef;
-  resourceRef = other.resourceRef;
-  other.resourceRef = reference;
-  unsigned char link = resourceLink;
-  resourceLink = other.resourceLink;
-  other.resourceLink = link;
+  std::swap(resourceRef, other.resourceRef);
+  std::swap(resourceLink, other.resourceLink);
   return 1;
 }
 

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 
 #include "core/application/Appl.h"
@@ -78,25 +79,18 @@ const WinMapping kWinMappings[] = {
     {80, 17},     {87, 16},     {170, 18},    {183, 7},
 };
 
-template <typename T, typename U>
-T FlipBytes(T value) {
-  static_assert(sizeof(T) == sizeof(U), "flip through an integer of the same size");
-  U bits;
-  std::memcpy(&bits, &value, sizeof bits);
+// The bytes of a word in reverse order.
+template <typename U>
+U FlipBits(U bits) {
   U flipped = 0;
   for (unsigned i = 0; i < sizeof(U); ++i) flipped = static_cast<U>((flipped << 8) | ((bits >> (8 * i)) & 0xFF));
-  std::memcpy(&value, &flipped, sizeof value);
-  return value;
+  return flipped;
 }
 
 template <typename U>
 void FlipInPlace(void* where) {
   unsigned char* bytes = static_cast<unsigned char*>(where);
-  for (unsigned i = 0; i < sizeof(U) / 2; ++i) {
-    unsigned char t = bytes[i];
-    bytes[i] = bytes[sizeof(U) - 1 - i];
-    bytes[sizeof(U) - 1 - i] = t;
-  }
+  std::reverse(bytes, bytes + sizeof(U));
 }
 
 }  // namespace
@@ -139,12 +133,12 @@ void Fatality_(const char*, unsigned long, const char*) {
   std::exit(kCorvixFatalityExitCode);
 }
 
-short CorvixByteFlip_(short v) { return FlipBytes<short, unsigned short>(v); }
-unsigned short CorvixByteFlip_(unsigned short v) { return FlipBytes<unsigned short, unsigned short>(v); }
-long CorvixByteFlip_(long v) { return FlipBytes<long, unsigned long>(v); }
-unsigned long CorvixByteFlip_(unsigned long v) { return FlipBytes<unsigned long, unsigned long>(v); }
-float CorvixByteFlip_(float v) { return FlipBytes<float, unsigned long>(v); }
-double CorvixByteFlip_(double v) { return FlipBytes<double, unsigned long long>(v); }
+short CorvixByteFlip_(short v) { return (short)FlipBits<unsigned short>((unsigned short)v); }
+unsigned short CorvixByteFlip_(unsigned short v) { return FlipBits<unsigned short>(v); }
+long CorvixByteFlip_(long v) { return (long)FlipBits<unsigned long>((unsigned long)v); }
+unsigned long CorvixByteFlip_(unsigned long v) { return FlipBits<unsigned long>(v); }
+unsigned long CorvixByteFlip_(float v) { return FlipBits(CorvixBitCast_<unsigned long>(v)); }
+unsigned long long CorvixByteFlip_(double v) { return FlipBits(CorvixBitCast_<unsigned long long>(v)); }
 void CorvixByteFlip_X(short& v) { v = CorvixByteFlip_(v); }
 void CorvixByteFlip_X(unsigned short& v) { v = CorvixByteFlip_(v); }
 void CorvixByteFlip_X(long& v) { v = CorvixByteFlip_(v); }

@@ -1,6 +1,8 @@
 #pragma once
 // Status codes of the whole system, their built-in English texts and message-table slots,
 // the mapping of Windows error codes, the fatal end and the byte-order helpers.
+#include <cstring>
+
 #include "core/qelcorvix_export.h"
 
 enum ECorvixError : long {
@@ -77,19 +79,46 @@ extern QELCORVIX_API const char kCorvixFatalityMessage[];
 enum : int { kCorvixFatalityExitCode = 3 };
 [[noreturn]] QELCORVIX_API void Fatality_(const char* sourceFile, unsigned long line, const char* reason);
 
-// Byte order: stored records are big-endian; the same swap serves both directions.
+// Byte order: stored records are big-endian; the same swap serves both directions. A float or
+// double is answered as its flipped bits: returned as a number, a pattern that looks like a
+// signalling NaN could change on its way through the x87 unit (32-bit build). Turn the bits into
+// the number with CorvixBitCast_ where it is a number again.
 QELCORVIX_API short CorvixByteFlip_(short v);
 QELCORVIX_API unsigned short CorvixByteFlip_(unsigned short v);
 QELCORVIX_API long CorvixByteFlip_(long v);
 QELCORVIX_API unsigned long CorvixByteFlip_(unsigned long v);
-QELCORVIX_API float CorvixByteFlip_(float v);
-QELCORVIX_API double CorvixByteFlip_(double v);
+QELCORVIX_API unsigned long CorvixByteFlip_(float v);
+QELCORVIX_API unsigned long long CorvixByteFlip_(double v);
 QELCORVIX_API void CorvixByteFlip_X(short& v);
 QELCORVIX_API void CorvixByteFlip_X(unsigned short& v);
 QELCORVIX_API void CorvixByteFlip_X(long& v);
 QELCORVIX_API void CorvixByteFlip_X(unsigned long& v);
 QELCORVIX_API void CorvixByteFlip_X(float& v);
 QELCORVIX_API void CorvixByteFlip_X(double& v);
+
+// The same bytes seen as another type of the same size (the bits of a float or double, a number
+// from its bits).
+template <class To, class From>
+inline To CorvixBitCast_(const From& from) {
+  static_assert(sizeof(To) == sizeof(From), "a bit cast keeps the size");
+  To to;
+  std::memcpy(&to, &from, sizeof to);
+  return to;
+}
+
+// Big-endian 32-bit words of stored records, at any address.
+inline unsigned long CorvixGetBE32_(const void* at) {
+  const unsigned char* b = static_cast<const unsigned char*>(at);
+  return ((unsigned long)b[0] << 24) | ((unsigned long)b[1] << 16) | ((unsigned long)b[2] << 8) | b[3];
+}
+
+inline void CorvixPutBE32_(void* at, unsigned long value) {
+  unsigned char* b = static_cast<unsigned char*>(at);
+  b[0] = (unsigned char)(value >> 24);
+  b[1] = (unsigned char)(value >> 16);
+  b[2] = (unsigned char)(value >> 8);
+  b[3] = (unsigned char)value;
+}
 
 // Classes that must not be copied call these from their copy constructor and operator=.
 #define CORVIX_ILLEGAL_COPY(ClassName) Fatality_(__FILE__, __LINE__, #ClassName ": illegal copy constructor")

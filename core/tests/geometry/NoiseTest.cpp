@@ -65,7 +65,22 @@ TEST_F(NoiseTest, HashesSpreadOverTheirArguments) {
   EXPECT_EQ(std::unique(seen.begin(), seen.end()), seen.end());
   EXPECT_NE(CRandom::lattice_(1, 2), CRandom::lattice_(2, 1));
   EXPECT_NE(CRandom::lattice_(1, 2, 3), CRandom::lattice_(1, 2, 3, 0));
-  EXPECT_EQ(CRandom::lattice_(1, 2, 3, 4), CRandom::lattice_(1, 2, 3, 4));
+}
+
+// The forms of several arguments nest the one-argument hash from the last argument outward:
+// lattice_(i, j) = L(rotl(L(j), 4) XOR i), and one more level for each further argument.
+TEST_F(NoiseTest, HashesOfSeveralArgumentsNestTheSingleHash) {
+  auto level = [](unsigned long inner, long outer) {
+    const unsigned long rotated = ((inner << 4) | (inner >> 28)) & 0xFFFFFFFFul;
+    return CRandom::lattice_((long)(rotated ^ (unsigned long)outer));
+  };
+  const long cases[][4] = {{1, 2, 3, 4}, {-1, 0, 7, -8}, {2147483647, (long)0x80000000ul, 5, 0}};
+  for (const auto& c : cases) {
+    const unsigned long innermost = CRandom::lattice_(c[3]);
+    EXPECT_EQ(level(innermost, c[2]), CRandom::lattice_(c[2], c[3]));
+    EXPECT_EQ(level(level(innermost, c[2]), c[1]), CRandom::lattice_(c[1], c[2], c[3]));
+    EXPECT_EQ(level(level(level(innermost, c[2]), c[1]), c[0]), CRandom::lattice_(c[0], c[1], c[2], c[3]));
+  }
 }
 
 // At whole coordinates the fraction is 0: only the corner's value counts.

@@ -68,14 +68,24 @@ TEST(PixelLayout, ColorrefConversionDropsAlpha) {
   EXPECT_EQ(0x00332211UL, CImVector(0xFF112233UL).To());
 }
 
-TEST(PixelLayout, FreeChannelFunctionsCountFromTheTop) {
-  EXPECT_EQ(0x12UL, Byte0(0x12345678UL));
-  EXPECT_EQ(0x34UL, Byte1(0x12345678UL));
-  EXPECT_EQ(0x56UL, Byte2(0x12345678UL));
-  EXPECT_EQ(0x78UL, Byte3(0x12345678UL));
-  EXPECT_EQ(0x56UL, GreenByte(0x12345678UL));
-  EXPECT_EQ(0x56UL, CImVector::G_(0x12345678UL));
-  EXPECT_EQ(0x00ABCDEFUL, MakeRGB(0x1AB, 0xCD, 0xEF));  // each argument taken as a byte
+// The free channel functions read a pixel word as the pixel's own channels: over a sweep of
+// words they agree with the bytes the pixel has in memory (B, G, R, A) and with its members, and
+// alpha with MakeRGB of the three colour bytes rebuilds the word; MakeRGB keeps one byte of each
+// argument.
+TEST(PixelLayout, FreeChannelFunctionsAgreeWithThePixelInMemory) {
+  for (unsigned long word = 0x01234567UL, k = 0; k < 4096; ++k, word = word * 1664525UL + 1013904223UL) {
+    const CImVector v(word);
+    unsigned char bytes[4];
+    std::memcpy(bytes, &v, 4);
+    ASSERT_EQ(bytes[3], Byte0(word)) << std::hex << word;
+    ASSERT_EQ(bytes[2], Byte1(word)) << std::hex << word;
+    ASSERT_EQ(bytes[1], Byte2(word)) << std::hex << word;
+    ASSERT_EQ(bytes[0], Byte3(word)) << std::hex << word;
+    ASSERT_EQ(v.G_(), GreenByte(word)) << std::hex << word;
+    ASSERT_EQ(v.G_(), CImVector::G_(word)) << std::hex << word;
+    ASSERT_EQ(word, (Byte0(word) << 24) | MakeRGB(Byte1(word), Byte2(word), Byte3(word))) << std::hex << word;
+  }
+  EXPECT_EQ(0x00ABCDEFUL, MakeRGB(0x1AB, 0xFFFFFFCD, 0x3EF));
 }
 
 // ---- negation, gray, scaling ----

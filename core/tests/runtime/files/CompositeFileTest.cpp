@@ -19,17 +19,9 @@ const char kBanner9[] = "Qelv composite file, format 9\r\nEntries in block chain
 const char kBanner7[] = "Qelv composite file, format 7\r\nEntries in block chains.\r\n\x1A";
 const char kBanner5[] = "Qelv composite file, format 5\r\nEntries in block chains.\r\n\x1A";
 
-void PutBE32(std::string& bytes, size_t offset, unsigned long v) {
-  bytes[offset] = (char)(v >> 24);
-  bytes[offset + 1] = (char)(v >> 16);
-  bytes[offset + 2] = (char)(v >> 8);
-  bytes[offset + 3] = (char)v;
-}
+void PutBE32(std::string& bytes, size_t offset, unsigned long v) { CorvixPutBE32_(&bytes[offset], v); }
 
-unsigned long GetBE32(const std::string& bytes, size_t offset) {
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes.data()) + offset;
-  return ((unsigned long)p[0] << 24) | ((unsigned long)p[1] << 16) | ((unsigned long)p[2] << 8) | p[3];
-}
+unsigned long GetBE32(const std::string& bytes, size_t offset) { return CorvixGetBE32_(bytes.data() + offset); }
 
 std::vector<char> Pattern(unsigned long size, unsigned seed) {
   std::vector<char> bytes(size);

@@ -216,6 +216,32 @@ TEST_F(CallForwardTest, MembersAreFoundAndRemovedByIdentity) {
   EXPECT_EQ(4ul, list.Capacity());
 }
 
+// The table searches that the identity lookups use, with any compare procedure: an iteration
+// starts at entry 0 (none over an empty table) and each find goes on from the iterator's index.
+TEST_F(CallForwardTest, TableSearchesFindFromTheIteratorOn) {
+  CIterator iterator;
+  EXPECT_EQ(0, CFTableFirst(list, iterator));
+  Add(5, 1);
+  Add(6, 2);
+  Add(7, 1);
+  ASSERT_EQ(1, CFTableFirst(list, iterator));
+  EXPECT_EQ(1ul, list.AccessCount());
+  auto sameData0 = [](const CCFEntry* entry, const CCFEntry* key) -> long {
+    return entry->Data().Data0() == key->Data().Data0() ? 0 : 1;
+  };
+  CCFEntry key(0, nullptr);
+  key.Data().SetData0(1);
+  ASSERT_EQ(1, CFTableFind(list, &key, iterator, sameData0));
+  EXPECT_EQ(0ul, iterator.Index());
+  iterator.SetIndex(1);
+  ASSERT_EQ(1, CFTableFind(list, &key, iterator, sameData0));
+  EXPECT_EQ(2ul, iterator.Index());
+  iterator.SetIndex(3);
+  EXPECT_EQ(0, CFTableFind(list, &key, iterator, sameData0));
+  EXPECT_EQ(3ul, iterator.Index());
+  list.EndAccess();
+}
+
 // Identities are addresses; on 64 bits two of them may differ by a multiple of 2^32.
 TEST_F(CallForwardTest, IdentitiesThatDifferOnlyInTheirHighWordAreDistinct) {
   if (sizeof(intptr_t) < 8) GTEST_SKIP() << "identities are 32 bits wide here";

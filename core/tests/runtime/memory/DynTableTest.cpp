@@ -35,6 +35,18 @@ TEST_F(DynTableTest, ATableThatCannotGrowRefusesBeyondItsCapacity) {
   EXPECT_EQ((std::vector<long>{1, 2, 3, 4}), Contents(table));
 }
 
+// The append of word-sized elements: n copies at the end, refused whole when the table cannot
+// grow.
+TEST_F(DynTableTest, DynTableAppendAddsCopiesOfAWord) {
+  CDynTable<intptr_t> table(CDynParms(4, 0), &pool);
+  const intptr_t address = reinterpret_cast<intptr_t>(&table);
+  EXPECT_EQ(1, DynTableAppend(table, address, 3));
+  EXPECT_EQ(0, DynTableAppend(table, (intptr_t)7, 2));
+  EXPECT_EQ(1, DynTableAppend(table, (intptr_t)7, 1));
+  EXPECT_EQ((std::vector<intptr_t>{address, address, address, 7}),
+            std::vector<intptr_t>(table.Entry(0), table.Entry(0) + table.Count()));
+}
+
 TEST_F(DynTableTest, GrowthAddsTheLargerOfStepAndShortfall) {
   struct Case {
     unsigned long prealloc, step, filled, appended, capacityAfter;

@@ -1,6 +1,8 @@
 // Tests of the system heap. Each test drives a heap record of its own whose segments come from a
 // counting source, so the library's global heap is not disturbed. Layout numbers are stated in
 // heap words (W = pointer size): a header is W, blocks are multiples of 2W, the smallest is 4W.
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -566,13 +568,33 @@ TEST(SysHeapHostBuffers, HeapObtainsAndReleasesHostSegments) {
   EXPECT_TRUE(host.buffers.empty());
 }
 
-TEST(SysHeapHostBuffers, SettersAnswerWhatTheyStore) {
+// What the setters install decides where segments come from: the host's locked buffers while an
+// allocate procedure is installed (none at all when it has no lock procedure), the system's
+// global memory once it is taken away. The stored VM procedure changes nothing. Each setter
+// answers the procedure it was given.
+TEST(SysHeapHostBuffers, TheInstalledProceduresDecideWhereSegmentsComeFrom) {
+  SysHeapRec heap;
+  SysHeapInit(&heap);
   int marker = 0;
   EXPECT_EQ(static_cast<CorvixMemVMProc>(&marker), SetMemVMProc(&marker));
+  {
+    FakeHostBuffers host;
+    void* segment = SysHeapObtainSegment(100, &heap);
+    ASSERT_EQ(1u, host.buffers.size());
+    EXPECT_EQ(static_cast<char*>(host.buffers.begin()->second) + W, segment);
+    SysHeapReleaseSegment(segment, &heap);
+
+    EXPECT_EQ(nullptr, SetMemLockProc(nullptr));
+    EXPECT_EQ(nullptr, SysHeapObtainSegment(100, &heap));
+    EXPECT_TRUE(host.buffers.empty());
+    EXPECT_EQ(&FakeHostBuffers::Lock, SetMemLockProc(&FakeHostBuffers::Lock));
+    host.journal.clear();
+  }  // the fake takes its procedures away again
+  void* segment = SysHeapObtainSegment(100, &heap);
+  ASSERT_NE(nullptr, segment);
+  EXPECT_GE(GlobalSize(segment), 100u);  // a block of global memory
+  SysHeapReleaseSegment(segment, &heap);
   EXPECT_EQ(nullptr, SetMemVMProc(nullptr));
-  EXPECT_EQ(nullptr, SetMemAllocProc(nullptr));
-  EXPECT_EQ(&FakeHostBuffers::Lock, SetMemLockProc(&FakeHostBuffers::Lock));
-  SetMemLockProc(nullptr);
 }
 
 // The exported C functions on the library's own heap.

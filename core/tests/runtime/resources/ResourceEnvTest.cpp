@@ -3,6 +3,7 @@
 #include <set>
 
 #include "core/geometry/Random.h"
+#include "core/runtime/status/CorvixSys.h"
 #include "testsupport/ResTestSupport.h"
 
 namespace {
@@ -42,6 +43,13 @@ unsigned long LookUp(CResourceEnv* env, const CResRef& ref) {
   if (env->GetResEntry(ref, row)) return row.Reference().DataR();
   EXPECT_EQ(kErrNotFound, env->ResResult());
   return CSmRef::kNone;
+}
+
+// A write service that fails as a full disk does.
+int DiskFullWrite(void*, const char*, unsigned long, unsigned long& written) {
+  written = 0;
+  SetLastError(ERROR_DISK_FULL);
+  return 0;
 }
 
 }  // namespace
@@ -521,4 +529,25 @@ TEST_F(ResourceEnv, OrdersShortOfTheirTableAreRebuilt) {
   EXPECT_EQ(70u, LookUp(env, CResRef("TEXT", 9L, 0)));
   EXPECT_EQ(70u, LookUp(env, CResRef("TEXT", "nine", 0)));
   table->RemoveEntries(1, 1);  // the entries were never taken from the file
+}
+
+// Closing writes the changed tables and the directory; a destructor cannot answer, so a failure
+// there reaches the user through the application's error report, and a clean close tells nothing.
+TEST_F(ResourceEnv, AClosingThatCannotWriteIsToldThroughTheApplication) {
+  CResourceEnv* env = Open("closing.res");
+  ASSERT_TRUE(Put(env, "PICT", 1, "one", "data"));
+  appl->messages.clear();
+  CFile::CWriteProc previous = CFile::SetWriteProc(DiskFullWrite);
+  Close(env);
+  CFile::SetWriteProc(previous);
+  char expected[192];
+  CorvixErrorDesc_(kErrDiskFull, expected);
+  EXPECT_EQ(std::vector<std::string>{expected}, appl->messages);
+
+  appl->messages.clear();
+  env = Open("clean.res");
+  ASSERT_TRUE(env->IsValid()) << env->ResResult();
+  ASSERT_TRUE(Put(env, "PICT", 2, "two", "more"));
+  Close(env);
+  EXPECT_TRUE(appl->messages.empty());
 }

@@ -221,6 +221,28 @@ TEST_F(SpoolDynTableTest, AHeaderOfAnotherRowSizeIsRefused) {
   EXPECT_FALSE(wrong.IsLinked());
 }
 
+// A table whose subscription failed has nowhere to keep its rows: it refuses every row operation
+// rather than take rows that would be lost.
+TEST_F(SpoolDynTableTest, ATableThatCouldNotBeLinkedFailsEveryRowOperation) {
+  CSdtParms<Row12> restoreInASpoolEnv(1);  // restoring is for resource environments only
+  CSpoolDynTable<Row12> table(CSdtCreation<Row12>(env.get(), CDynParms(4, 4)), restoreInASpoolEnv);
+  ASSERT_FALSE(table.IsValid());
+  const Row12 row = MakeRow(1);
+  EXPECT_EQ(0, table.InsertEntries(&row, 1));
+  EXPECT_EQ(0, table.InsertEntries(nullptr, 5));
+  EXPECT_EQ(0, table.InsertEntries(&row, 0));
+  EXPECT_EQ(0ul, table.Used());
+  EXPECT_EQ(0, table.RemoveEntries(0, 1));
+  CIterator iterator;
+  EXPECT_EQ(0, table.FirstEntry(iterator));
+  EXPECT_EQ(0, table.NextEntry(iterator));
+  unsigned long index = 0;
+  const long key = 1;
+  EXPECT_EQ(0, table.FindEntry(&key, index, CompareKey));
+  EXPECT_EQ(0, table.FindNextEntry(&key, iterator, CompareKey));
+  EXPECT_EQ(0ul, table.ScanCount());
+}
+
 TEST_F(SpoolDynTableTest, ParmsDefaultToTheTablesStorageProcedure) {
   CSdtParms<Row12> parms;
   EXPECT_EQ(CSdtParms<Row12>::DefaultStorageP(), parms.StorageP());

@@ -2,8 +2,10 @@
 // pools, swapping, resource references and the creation records.
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "core/tests/runtime/spool/SpoolTestSupport.h"
+#include "core/runtime/spool/SpoolDynTable.h"
 #include "core/runtime/spool/Subscriber.h"
 
 namespace {
@@ -248,6 +250,30 @@ TEST_F(SubscriberTest, ASpoolTableResizesByUnitsAndScansByItsUnit) {
   EXPECT_EQ(2ul, table.BytesPerUnit());
   EXPECT_EQ(5ul, table.TotalUnits());
   EXPECT_EQ(10ul, other.TotalUnits());
+}
+
+// The typed scanner walks a table of T by whole elements from a range's first one, holds the
+// table while it lives, and what is written through it survives a purge.
+TEST_F(SubscriberTest, ATypedScannerWalksItsTableByElements) {
+  auto env = NewEnv("env.cmf");
+  CSpoolTableT<uint64_t> table(CStCreationT<uint64_t>(env.get(), 6), CSuParms());
+  ASSERT_TRUE(table.IsValid());
+  {
+    const CiRange range(2, 5);
+    CStScannerT<uint64_t> scanner(&table, &range, 1, 0);
+    ASSERT_TRUE(scanner.IsValid());
+    EXPECT_TRUE(table.IsHeld());
+    EXPECT_EQ(3ul, scanner.TotalUnits());
+    for (unsigned long i = 0; i < scanner.TotalUnits(); ++i) scanner.GetT()[i] = 0x1111111111111111ull * (i + 1);
+  }
+  EXPECT_FALSE(table.IsHeld());
+  ASSERT_TRUE(table.Purge());
+  CStScannerT<uint64_t> whole(&table);
+  ASSERT_TRUE(whole.IsValid());
+  EXPECT_EQ((std::vector<uint64_t>{0, 0, 0x1111111111111111ull, 0x2222222222222222ull, 0x3333333333333333ull, 0}),
+            std::vector<uint64_t>(whole.GetT(), whole.GetT() + 6));
+  CStScannerT<uint64_t> none(nullptr);
+  EXPECT_FALSE(none.IsValid());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/runtime/status/CorvixStatus.h"
 #include "testsupport/ChildProcess.h"
@@ -101,36 +102,44 @@ TEST(ByteFlip, IntegersReverseTheirBytes) {
   EXPECT_EQ(0xCDAB, us);
 }
 
-TEST(ByteFlip, FloatsKeepEveryBitPattern) {
-  // A signalling NaN with a payload must come back bit for bit.
-  const uint32_t nanBits = 0x7F800123;
-  float f;
-  std::memcpy(&f, &nanBits, 4);
-  CorvixByteFlip_X(f);
-  uint32_t flipped;
-  std::memcpy(&flipped, &f, 4);
-  EXPECT_EQ(0x2301807Fu, flipped);
-  CorvixByteFlip_X(f);
-  std::memcpy(&flipped, &f, 4);
-  EXPECT_EQ(nanBits, flipped);
+// Floats and doubles are flipped as bits and answered as bits, in the value form as in place, so
+// that a pattern that is (or becomes) a signalling NaN keeps every bit.
+TEST(ByteFlip, FloatsAndDoublesKeepEveryBitPattern) {
+  const struct {
+    uint32_t bits, flipped;
+  } floats[] = {
+      {0x0100807Fu, 0x7F800001u},  // flips into a signalling NaN
+      {0x7F800123u, 0x2301807Fu},  // a signalling NaN with a payload
+      {0x0000803Fu, 0x3F800000u},  // 1.0 as stored, big-endian
+  };
+  for (const auto& c : floats) {
+    float f = CorvixBitCast_<float>(c.bits);
+    EXPECT_EQ(c.flipped, CorvixByteFlip_(f)) << std::hex << c.bits;
+    CorvixByteFlip_X(f);
+    EXPECT_EQ(c.flipped, CorvixBitCast_<uint32_t>(f)) << std::hex << c.bits;
+  }
+  const struct {
+    uint64_t bits, flipped;
+  } doubles[] = {
+      {0x010000000000F07Full, 0x7FF0000000000001ull},
+      {0x7FF0000000000F01ull, 0x010F00000000F07Full},
+      {0x000000000000F83Full, 0x3FF8000000000000ull},  // 1.5
+  };
+  for (const auto& c : doubles) {
+    double d = CorvixBitCast_<double>(c.bits);
+    EXPECT_EQ(c.flipped, CorvixByteFlip_(d)) << std::hex << c.bits;
+    CorvixByteFlip_X(d);
+    EXPECT_EQ(c.flipped, CorvixBitCast_<uint64_t>(d)) << std::hex << c.bits;
+  }
+  EXPECT_EQ(1.5, CorvixBitCast_<double>(CorvixByteFlip_(CorvixBitCast_<double>(CorvixByteFlip_(1.5)))));
+}
 
-  const uint64_t doubleBits = 0x7FF0000000000F01ull;
-  double d;
-  std::memcpy(&d, &doubleBits, 8);
-  CorvixByteFlip_X(d);
-  CorvixByteFlip_X(d);
-  uint64_t back;
-  std::memcpy(&back, &d, 8);
-  EXPECT_EQ(doubleBits, back);
-
-  const double value = 1.5;
-  EXPECT_EQ(value, CorvixByteFlip_(CorvixByteFlip_(value)));
-  float one = 1.0f;  // 3F 80 00 00 big-endian
-  float stored = CorvixByteFlip_(one);
-  unsigned char bytes[4];
-  std::memcpy(bytes, &stored, 4);
-  EXPECT_EQ(0x3F, bytes[0]);
-  EXPECT_EQ(0x80, bytes[1]);
+TEST(ByteFlip, BigEndianWordsAtAnyAddress) {
+  unsigned char bytes[6] = {0xEE, 0, 0, 0, 0, 0xEE};
+  CorvixPutBE32_(bytes + 1, 0x12345678ul);
+  EXPECT_EQ((std::vector<unsigned char>{0xEE, 0x12, 0x34, 0x56, 0x78, 0xEE}), std::vector<unsigned char>(bytes, bytes + 6));
+  EXPECT_EQ(0x12345678ul, CorvixGetBE32_(bytes + 1));
+  EXPECT_EQ(0xEE123456ul, CorvixGetBE32_(bytes));
 }
 
 // The fatal end runs in a child copy of this test program, which calls it from a disabled test.
