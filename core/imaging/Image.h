@@ -94,7 +94,7 @@ class QELCORVIX_API CImage : public CSpoolGridT<CImVector> {
   // The longest stream of n pixels: ((n x 65) >> 4) + 16; 0 when that does not fit 32 bits.
   static unsigned long ARLEMaxBytes(unsigned long long samples);
 
-  // Drawing into a device context (1 drawn, 0 when the pixels cannot be held):
+  // Drawing into a device context (1 drawn, 0 when the pixels cannot be held or GDI failed):
   // the active area at its logical position; the active area with its top-left at position;
   // the image's rectangle r at r; source (image pixels) with its top-left at destination's.
   unsigned char Blit(HDC context);
@@ -130,6 +130,7 @@ class QELCORVIX_API CImage : public CSpoolGridT<CImVector> {
   bool Dispose() override;
 
  public:
+  // Between pools only the pool's count of the pixels moves; the DIB section stays.
   unsigned char MoveToSystem(CSpoolSys* system, unsigned char logicalToo) override;
 
  protected:
@@ -153,9 +154,6 @@ class QELCORVIX_API CImage : public CSpoolGridT<CImVector> {
   unsigned char FlipFormat();
 
  private:
-  friend class CImPlatformData;
-
-  void DeleteDIB();
   unsigned char ImportPacked(const unsigned char* packed, unsigned long bytes, unsigned long bitsOffset,
                              unsigned char processAlpha);
   void CopyOldPixels(CImage& old);
