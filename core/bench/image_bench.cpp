@@ -18,7 +18,7 @@ namespace {
 
 const unsigned long kSide = 4096;
 const unsigned long kSmallSide = 1024;
-const int kPasses = 3;  // the best of these counts
+const int kPasses = 5;  // the best of these counts (other work on the machine makes single runs noisy)
 
 using Clock = std::chrono::steady_clock;
 

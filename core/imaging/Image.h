@@ -330,6 +330,8 @@ class QELCORVIX_API CImage : public CSpoolGridT<CImVector> {
   // The rectangle of a shadow's mask: the logical area moved by the offset and grown by twice
   // the radius on every side, one column wider when its width is a multiple of 16.
   static CiRect ShadowMaskArea_(const CiRect& logicalArea, const CShadowData& data);
+
+ public:
 };
 
 class QELCORVIX_API CImParms : public CSuParms {

@@ -1,9 +1,9 @@
 // Blur and scroll of CImage, with the blur's kernels: the conversions between 32-bit pixels and
 // lines of 16-bit channels, and the cascade of [1 2 1] / 4 passes that smooths one line.
 //
-// The drivers smooth their lines in 32-bit lanes rather than in CImVector64, four lines side by
-// side: every value stays within 16 bits between the passes, so the results are the same, the
-// passes need no packing, and columns are read four adjacent pixels at a time.
+// The drivers smooth eight lines side by side, one 16-bit lane per channel and line, so that
+// columns are read eight adjacent pixels at a time and a pass works on whole registers; the
+// results are those of the kernels on CImVector64 lines.
 #include <cstdint>
 
 #include "core/imaging/Image.h"
@@ -18,27 +18,28 @@ using imwalk::Pixel;
 
 namespace {
 
-// Lanes of 32 bits: one sample is blue, green, red and alpha (the order of a pixel's bytes), each
-// a 16-bit value in its lane; the drivers smooth kGroup lines side by side, one sample of each in
-// a group of lanes.
-template <int N>
+// Lanes: one sample is blue, green, red and alpha (the order of a pixel's bytes), each a 16-bit
+// value; the kernels hold it in 32-bit lanes, the drivers smooth kGroup lines side by side, one
+// sample of each in a group of 16-bit lanes.
+template <class T, int N>
 struct CLanes {
-  uint32_t c[N];
+  typedef T Lane;
+  T c[N];
 };
-typedef CLanes<4> CWideSample;
+typedef CLanes<uint32_t, 4> CWideSample;
 enum { kB = 0, kG = 1, kR = 2, kA = 3 };
-const int kGroup = 4;
-typedef CLanes<4 * kGroup> CGroupSample;
+const int kGroup = 8;
+const int kQuads = kGroup / 4;  // four pixels fill a register of bytes
+typedef CLanes<uint16_t, 4 * kGroup> CGroupSample;
 
 // Which channels a blur changes: all ones in the lanes that stay as they were.
 const CWideSample kAll = {{0, 0, 0, 0}};
 const CWideSample kRGB = {{0, 0, 0, 0xFFFFFFFFu}};
 const CWideSample kAlpha = {{0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0}};
 
-template <int N>
-CLanes<N> Repeated(const CWideSample& keep) {
-  CLanes<N> out;
-  for (int i = 0; i < N; ++i) out.c[i] = keep.c[i % 4];
+CGroupSample GroupMask(const CWideSample& keep) {
+  CGroupSample out;
+  for (int i = 0; i < 4 * kGroup; ++i) out.c[i] = static_cast<uint16_t>(keep.c[i % 4]);
   return out;
 }
 
@@ -64,9 +65,10 @@ struct CWideAccess {
 template <class L>
 inline L Smoothed(const L& previous, const L& current, const L& next, uint32_t round, const L& keep) {
   L out;
-  for (size_t c = 0; c < sizeof(L) / 4; ++c) {
-    const uint32_t v = (previous.c[c] + 2 * current.c[c] + next.c[c] + round) >> 2;
-    out.c[c] = (v & ~keep.c[c]) | (current.c[c] & keep.c[c]);
+  for (size_t c = 0; c < sizeof(L) / sizeof(typename L::Lane); ++c) {
+    const uint32_t k = keep.c[c], here = current.c[c];
+    const uint32_t v = (previous.c[c] + 2 * here + next.c[c] + round) >> 2;
+    out.c[c] = static_cast<typename L::Lane>((v & ~k) | (here & k));
   }
   return out;
 }
@@ -96,51 +98,52 @@ void SmoothChain(typename Access::Sample* first, unsigned long m, unsigned long 
 }
 
 #if defined(__SSE2__)
-// The same pass over group samples, held in registers: four registers of four lanes a sample.
+// The same pass over group samples, held in registers of eight 16-bit lanes. With h the floor of
+// (previous + next) / 2, (previous + 2 current + next + 2) >> 2 is the rounded-up mean of h and
+// current, and without the rounding term its floor, so no lane leaves 16 bits.
+const int kRegs = static_cast<int>(sizeof(CGroupSample) / 16);
 struct CGroupRegs {
-  __m128i q[kGroup];
+  __m128i q[kRegs];
   void Load(const CGroupSample& g) {
-    for (int i = 0; i < kGroup; ++i) q[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(g.c + 4 * i));
+    for (int i = 0; i < kRegs; ++i) q[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(g.c) + i);
   }
 };
 
+inline __m128i FloorMean(__m128i a, __m128i b) {
+  return _mm_sub_epi16(_mm_avg_epu16(a, b), _mm_and_si128(_mm_xor_si128(a, b), _mm_set1_epi16(1)));
+}
+
 template <bool Masked>
 inline void StoreSmoothed(CGroupSample& out, const CGroupRegs& previous, const CGroupRegs& current,
-                          const CGroupRegs& next, __m128i round, const CGroupRegs& keep) {
-  for (int i = 0; i < kGroup; ++i) {
-    const __m128i c = current.q[i];
-    __m128i v = _mm_srli_epi32(
-        _mm_add_epi32(_mm_add_epi32(previous.q[i], _mm_add_epi32(c, c)), _mm_add_epi32(next.q[i], round)), 2);
+                          const CGroupRegs& next, bool rounded, const CGroupRegs& keep) {
+  for (int i = 0; i < kRegs; ++i) {
+    const __m128i c = current.q[i], h = FloorMean(previous.q[i], next.q[i]);
+    __m128i v = rounded ? _mm_avg_epu16(h, c) : FloorMean(h, c);
     if (Masked) v = _mm_or_si128(_mm_andnot_si128(keep.q[i], v), _mm_and_si128(keep.q[i], c));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out.c + 4 * i), v);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out.c) + i, v);
   }
 }
 
 template <bool Masked>
 void SmoothGroupChain(CGroupSample* first, unsigned long m, unsigned long stride, const CGroupSample& before,
                       const CGroupSample& after, const CGroupSample& mask) {
-  const __m128i none = _mm_setzero_si128(), two = _mm_set1_epi32(2);
   CGroupRegs previous, current, next, keep;
   previous.Load(before);
   current.Load(first[0]);
   keep.Load(mask);
-  if (m == 1) {
-    next.Load(after);
-    StoreSmoothed<Masked>(first[0], previous, current, next, none, keep);
-    return;
-  }
-  next.Load(first[stride]);
-  StoreSmoothed<Masked>(first[0], previous, current, next, none, keep);
+  next.Load(m == 1 ? after : first[stride]);
+  StoreSmoothed<Masked>(first[0], previous, current, next, false, keep);
+  if (m == 1) return;
   for (unsigned long i = 1; i + 1 < m; ++i) {
     previous = current;
     current = next;
     next.Load(first[static_cast<size_t>(i + 1) * stride]);
-    StoreSmoothed<Masked>(first[static_cast<size_t>(i) * stride], previous, current, next, two, keep);
+    StoreSmoothed<Masked>(first[static_cast<size_t>(i) * stride], previous, current, next, true, keep);
   }
   previous = current;
   current = next;
   next.Load(after);
-  StoreSmoothed<Masked>(first[static_cast<size_t>(m - 1) * stride], previous, current, next, two, keep);
+  StoreSmoothed<Masked>(first[static_cast<size_t>(m - 1) * stride], previous, current, next, true, keep);
 }
 
 template <>
@@ -148,7 +151,7 @@ void SmoothChain<CWideAccess<CGroupSample>>(CGroupSample* first, unsigned long m
                                             const CGroupSample& before, const CGroupSample& after,
                                             const CGroupSample& keep) {
   bool masked = false;
-  for (uint32_t k : keep.c) masked = masked || k != 0;
+  for (uint16_t k : keep.c) masked = masked || k != 0;
   if (masked)
     SmoothGroupChain<true>(first, m, stride, before, after, keep);
   else
@@ -206,18 +209,21 @@ const uint32_t* Reciprocals() {
 // A premultiplied 16-bit colour divided by the 16-bit alpha, in the fixed point of the kernel.
 inline uint32_t Unpremultiply(uint32_t c, uint32_t f) { return ((f * c + 0x700000u) >> 23) & 0xFF; }
 
-template <ECvt Mode>
-Pixel Narrow(const uint32_t* v, Pixel old, const uint32_t* reciprocals) {
-  const uint32_t a = v[kA] >> 8;
+// The high byte of a 16-bit sample.
+inline Pixel High(uint32_t c) { return c >> 8; }
+
+template <ECvt Mode, class T>
+Pixel Narrow(const T* v, Pixel old, const uint32_t* reciprocals) {
+  const uint32_t a = static_cast<uint32_t>(v[kA]) >> 8;
   switch (Mode) {
     case kCvtPremultiplied: {
       if (v[kA] < 256) return a << 24;
       const uint32_t f = reciprocals[v[kA]];
       return (a << 24) | (Unpremultiply(v[kR], f) << 16) | (Unpremultiply(v[kG], f) << 8) | Unpremultiply(v[kB], f);
     }
-    case kCvtRGB: return (old & 0xFF000000) | ((v[kR] >> 8) << 16) | ((v[kG] >> 8) << 8) | (v[kB] >> 8);
+    case kCvtRGB: return (old & 0xFF000000) | High(v[kR]) << 16 | High(v[kG]) << 8 | High(v[kB]);
     case kCvtAlpha: return (old & 0x00FFFFFF) | (a << 24);
-    default: return (a << 24) | ((v[kR] >> 8) << 16) | ((v[kG] >> 8) << 8) | (v[kB] >> 8);
+    default: return (a << 24) | High(v[kR]) << 16 | High(v[kG]) << 8 | High(v[kB]);
   }
 }
 
@@ -240,30 +246,29 @@ void NarrowSamples(const CImVector64* src, Pixel* dst, unsigned long count, unsi
 // A group of up to kGroup lines, groupStride pixels apart, each count pixels stride apart, to
 // and from a line of group samples; missing lines repeat the last one and are not written.
 #if defined(__SSE2__)
-// The group's pixels at one position as 16 bytes, and back.
-inline __m128i LoadGroup(const Pixel* p, size_t groupStride, int lines) {
-  if (groupStride == 1 && lines == kGroup) return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  Pixel v[kGroup];
-  for (int j = 0; j < kGroup; ++j) v[j] = p[(j < lines ? j : lines - 1) * groupStride];
-  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(v));
+// Pixels quad x 4 to quad x 4 + 3 of the group at one position as 16 bytes, and back.
+inline __m128i LoadQuad(const Pixel* p, size_t groupStride, int lines, int quad) {
+  const int first = 4 * quad;
+  if (groupStride == 1 && first + 4 <= lines) return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + first));
+  auto at = [&](int j) {
+    return _mm_cvtsi32_si128(static_cast<int>(p[(first + j < lines ? first + j : lines - 1) * groupStride]));
+  };
+  return _mm_unpacklo_epi64(_mm_unpacklo_epi32(at(0), at(1)), _mm_unpacklo_epi32(at(2), at(3)));
 }
-inline void StoreGroup(__m128i bytes, Pixel* p, size_t groupStride, int lines) {
-  if (groupStride == 1 && lines == kGroup) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), bytes);
+inline void StoreQuad(__m128i bytes, Pixel* p, size_t groupStride, int lines, int quad) {
+  const int first = 4 * quad;
+  if (groupStride == 1 && first + 4 <= lines) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + first), bytes);
     return;
   }
-  Pixel v[kGroup];
+  Pixel v[4];
   _mm_storeu_si128(reinterpret_cast<__m128i*>(v), bytes);
-  for (int j = 0; j < lines; ++j) p[j * groupStride] = v[j];
+  for (int j = first; j < lines && j < first + 4; ++j) p[j * groupStride] = v[j - first];
 }
-// 16-bit lanes of pixels 0 and 1 (low) and 2 and 3 (high) into the four samples.
-inline void StoreSample(__m128i low, __m128i high, CGroupSample& out) {
-  const __m128i zero = _mm_setzero_si128();
-  __m128i* d = reinterpret_cast<__m128i*>(out.c);
-  _mm_storeu_si128(d, _mm_unpacklo_epi16(low, zero));
-  _mm_storeu_si128(d + 1, _mm_unpackhi_epi16(low, zero));
-  _mm_storeu_si128(d + 2, _mm_unpacklo_epi16(high, zero));
-  _mm_storeu_si128(d + 3, _mm_unpackhi_epi16(high, zero));
+// The 16-bit lanes of a quad's pixels 0 and 1 (low) and 2 and 3 (high) in the group sample.
+inline __m128i* QuadLanes(CGroupSample& g, int quad) { return reinterpret_cast<__m128i*>(g.c + 16 * quad); }
+inline const __m128i* QuadLanes(const CGroupSample& g, int quad) {
+  return reinterpret_cast<const __m128i*>(g.c + 16 * quad);
 }
 // Bytes widened: c x 257, or with premultiplied colours c x a (alpha a x 257).
 inline __m128i Widened16(__m128i bytes16, bool premultiplied) {
@@ -273,6 +278,32 @@ inline __m128i Widened16(__m128i bytes16, bool premultiplied) {
   const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
   return _mm_or_si128(_mm_and_si128(alphaLanes, by257), _mm_andnot_si128(alphaLanes, _mm_mullo_epi16(bytes16, alpha)));
 }
+
+// One pixel's premultiplied sample (32-bit lanes blue, green, red, alpha) narrowed as
+// Unpremultiply does, the products taken two lanes at a time.
+inline __m128i UnpremultipliedPixel(__m128i sample, uint32_t alpha16, const uint32_t* reciprocals) {
+  const __m128i f = _mm_set1_epi32(static_cast<int>(alpha16 < 256 ? 0 : reciprocals[alpha16]));
+  const __m128i bias = _mm_set1_epi32(0x700000);
+  const __m128i lowDwords = _mm_set_epi32(0, -1, 0, -1);
+  const __m128i even = _mm_srli_epi32(_mm_add_epi32(_mm_mul_epu32(sample, f), bias), 23);
+  const __m128i odd = _mm_srli_epi32(_mm_add_epi32(_mm_mul_epu32(_mm_srli_epi64(sample, 32), f), bias), 23);
+  const __m128i colours = _mm_and_si128(_mm_or_si128(_mm_and_si128(even, lowDwords), _mm_slli_epi64(odd, 32)),
+                                        _mm_set_epi32(0, 0xFF, 0xFF, 0xFF));
+  return _mm_or_si128(colours, _mm_set_epi32(static_cast<int>(alpha16 >> 8), 0, 0, 0));
+}
+
+// A quad of premultiplied samples as four pixels' bytes.
+inline __m128i UnpremultipliedBytes(const CGroupSample& g, int quad, const uint32_t* reciprocals) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i low = _mm_loadu_si128(QuadLanes(g, quad));
+  const __m128i high = _mm_loadu_si128(QuadLanes(g, quad) + 1);
+  const uint16_t* alpha = g.c + 16 * quad + kA;
+  const __m128i p0 = UnpremultipliedPixel(_mm_unpacklo_epi16(low, zero), alpha[0], reciprocals);
+  const __m128i p1 = UnpremultipliedPixel(_mm_unpackhi_epi16(low, zero), alpha[4], reciprocals);
+  const __m128i p2 = UnpremultipliedPixel(_mm_unpacklo_epi16(high, zero), alpha[8], reciprocals);
+  const __m128i p3 = UnpremultipliedPixel(_mm_unpackhi_epi16(high, zero), alpha[12], reciprocals);
+  return _mm_packus_epi16(_mm_packs_epi32(p0, p1), _mm_packs_epi32(p2, p3));
+}
 #endif
 
 template <ECvt Mode>
@@ -281,11 +312,13 @@ void WidenGroup(const Pixel* start, CGroupSample* dst, unsigned long count, size
 #if defined(__SSE2__)
   if (Mode == kCvtPlain || Mode == kCvtPremultiplied) {
     const __m128i zero = _mm_setzero_si128();
-    for (unsigned long i = 0; i < count; ++i) {
-      const __m128i bytes = LoadGroup(start + i * stride, groupStride, lines);
-      StoreSample(Widened16(_mm_unpacklo_epi8(bytes, zero), Mode == kCvtPremultiplied),
-                  Widened16(_mm_unpackhi_epi8(bytes, zero), Mode == kCvtPremultiplied), dst[i]);
-    }
+    for (unsigned long i = 0; i < count; ++i)
+      for (int quad = 0; quad < kQuads; ++quad) {
+        const __m128i bytes = LoadQuad(start + i * stride, groupStride, lines, quad);
+        _mm_storeu_si128(QuadLanes(dst[i], quad), Widened16(_mm_unpacklo_epi8(bytes, zero), Mode == kCvtPremultiplied));
+        _mm_storeu_si128(QuadLanes(dst[i], quad) + 1,
+                         Widened16(_mm_unpackhi_epi8(bytes, zero), Mode == kCvtPremultiplied));
+      }
     return;
   }
 #endif
@@ -293,7 +326,7 @@ void WidenGroup(const Pixel* start, CGroupSample* dst, unsigned long count, size
     const Pixel* p = start + i * stride;
     for (int j = 0; j < kGroup; ++j) {
       const CWideSample v = Widen<Mode>(p[(j < lines ? j : lines - 1) * groupStride]);
-      for (int c = 0; c < 4; ++c) dst[i].c[4 * j + c] = v.c[c];
+      for (int c = 0; c < 4; ++c) dst[i].c[4 * j + c] = static_cast<uint16_t>(v.c[c]);
     }
   }
 }
@@ -303,13 +336,20 @@ void NarrowGroup(const CGroupSample* src, Pixel* start, unsigned long count, siz
                  int lines) {
 #if defined(__SSE2__)
   if (Mode == kCvtPlain) {
-    for (unsigned long i = 0; i < count; ++i) {
-      const __m128i* v = reinterpret_cast<const __m128i*>(src[i].c);
-      auto high = [v](int q) { return _mm_srli_epi32(_mm_loadu_si128(v + q), 8); };
-      const __m128i bytes =
-          _mm_packus_epi16(_mm_packs_epi32(high(0), high(1)), _mm_packs_epi32(high(2), high(3)));
-      StoreGroup(bytes, start + i * stride, groupStride, lines);
-    }
+    for (unsigned long i = 0; i < count; ++i)
+      for (int quad = 0; quad < kQuads; ++quad) {
+        const __m128i* v = QuadLanes(src[i], quad);
+        const __m128i bytes =
+            _mm_packus_epi16(_mm_srli_epi16(_mm_loadu_si128(v), 8), _mm_srli_epi16(_mm_loadu_si128(v + 1), 8));
+        StoreQuad(bytes, start + i * stride, groupStride, lines, quad);
+      }
+    return;
+  }
+  if (Mode == kCvtPremultiplied) {
+    const uint32_t* reciprocals = Reciprocals();
+    for (unsigned long i = 0; i < count; ++i)
+      for (int quad = 0; quad < kQuads; ++quad)
+        StoreQuad(UnpremultipliedBytes(src[i], quad, reciprocals), start + i * stride, groupStride, lines, quad);
     return;
   }
 #endif
@@ -362,7 +402,7 @@ unsigned char BlurImage(CImage* image, const CBlurDirection& first, const CBlurD
   const unsigned long longest = nav.TotalX() > nav.TotalY() ? nav.TotalX() : nav.TotalY();
   CMemBlockT<CGroupSample> scratch(CMemPool::Data(), longest);
   if (!scratch.IsValid()) return 0;
-  const CGroupSample keep = Repeated<4 * kGroup>(channels);
+  const CGroupSample keep = GroupMask(channels);
   BlurLines(nav, scratch.GetT(), first, wrap, keep);
   BlurLines(nav, scratch.GetT(), second, wrap, keep);
   return 1;

@@ -171,6 +171,76 @@ TEST_F(ImageBlurTest, FullBlurDropsColoursWhereAlmostNothingIsLeft) {
   for (size_t i = 0; i < before.size(); ++i) ASSERT_EQ(after[i] & 0xFFFFFF, last[i] & 0xFFFFFF);
 }
 
+// The blurs of an image against the kernels applied line by line as the operations' steps say.
+TEST_F(ImageBlurTest, BlursFollowTheirKernelsLineByLine) {
+  typedef void (*CCvtIn)(const CImVector*, CImVector64*, unsigned long, unsigned long);
+  typedef void (*CCvtOut)(const CImVector64*, CImVector*, unsigned long, unsigned long);
+  typedef void (*CScan)(CImVector64*, unsigned long, unsigned long, unsigned char);
+  struct CStep {
+    CCvtIn in;
+    CScan scan;
+    CCvtOut out;
+  };
+  const struct {
+    const char* name;
+    std::function<unsigned char(CImage*, unsigned long, unsigned long, unsigned char)> blur;
+    CStep rows, rowsAlone, columns, columnsAlone;
+  } forms[] = {
+      {"BlurIVs", [](CImage* i, unsigned long h, unsigned long v, unsigned char w) { return i->BlurIVs(h, v, w); },
+       {CBlurKernels::BlurCvt32to64S, CBlurKernels::Blur64Scan, CBlurKernels::BlurCvt64to32},
+       {CBlurKernels::BlurCvt32to64S, CBlurKernels::Blur64Scan, CBlurKernels::BlurCvt64Sto32},
+       {CBlurKernels::BlurCvt32to64, CBlurKernels::Blur64Scan, CBlurKernels::BlurCvt64Sto32},
+       {CBlurKernels::BlurCvt32to64S, CBlurKernels::Blur64Scan, CBlurKernels::BlurCvt64Sto32}},
+      {"BlurIVsRGB", [](CImage* i, unsigned long h, unsigned long v, unsigned char w) { return i->BlurIVsRGB(h, v, w); },
+       {CBlurKernels::BlurCvt32to64RGB, CBlurKernels::Blur64ScanRGB, CBlurKernels::BlurCvt64to32RGB},
+       {CBlurKernels::BlurCvt32to64RGB, CBlurKernels::Blur64ScanRGB, CBlurKernels::BlurCvt64to32RGB},
+       {CBlurKernels::BlurCvt32to64RGB, CBlurKernels::Blur64ScanRGB, CBlurKernels::BlurCvt64to32RGB},
+       {CBlurKernels::BlurCvt32to64RGB, CBlurKernels::Blur64ScanRGB, CBlurKernels::BlurCvt64to32RGB}},
+      {"BlurIVsA", [](CImage* i, unsigned long h, unsigned long v, unsigned char w) { return i->BlurIVsA(h, v, w); },
+       {CBlurKernels::BlurCvt32to64A, CBlurKernels::Blur64ScanA, CBlurKernels::BlurCvt64to32A},
+       {CBlurKernels::BlurCvt32to64A, CBlurKernels::Blur64ScanA, CBlurKernels::BlurCvt64to32A},
+       {CBlurKernels::BlurCvt32to64A, CBlurKernels::Blur64ScanA, CBlurKernels::BlurCvt64to32A},
+       {CBlurKernels::BlurCvt32to64A, CBlurKernels::Blur64ScanA, CBlurKernels::BlurCvt64to32A}},
+  };
+  const unsigned long radii[][2] = {{3, 2}, {5, 0}, {0, 7}, {1, 20}};
+  for (const auto& form : forms)
+    for (const auto& r : radii)
+      for (unsigned char wrap = 0; wrap < 2; ++wrap) {
+        SCOPED_TRACE(std::string(form.name) + " " + std::to_string(r[0]) + "," + std::to_string(r[1]) + " wrap " +
+                     std::to_string(wrap));
+        // 11 x 9 in a 13 x 10 grid: groups of lines that are not whole, rows apart from columns.
+        auto image = NewTestImage(&env, 13, 10);
+        FillImage(image.get(), [](unsigned long x, unsigned long y) { return MixedPixel(x, y, 11); });
+        const CiRect area(1, 2, 10, 13);
+        image->SetActiveArea(area);
+        std::vector<CImVector> grid;
+        for (unsigned long w : ImageWords(image.get())) grid.push_back(CImVector(w));
+        CImVector* first = grid.data() + 13 + 2;
+        std::vector<CImVector64> line(11);
+        const bool both = r[0] && r[1];
+        if (r[0]) {
+          const CStep& step = both ? form.rows : form.rowsAlone;
+          for (int y = 0; y < 9; ++y) {
+            step.in(first + 13 * y, line.data(), 11, 1);
+            step.scan(line.data(), 11, r[0], wrap);
+            step.out(line.data(), first + 13 * y, 11, 1);
+          }
+        }
+        if (r[1]) {
+          const CStep& step = both ? form.columns : form.columnsAlone;
+          for (int x = 0; x < 11; ++x) {
+            step.in(first + x, line.data(), 9, 13);
+            step.scan(line.data(), 9, r[1], wrap);
+            step.out(line.data(), first + x, 9, 13);
+          }
+        }
+        CPixelWords expected;
+        for (const CImVector& v : grid) expected.push_back(v.Word);
+        ASSERT_EQ(1, form.blur(image.get(), r[0], r[1], wrap));
+        EXPECT_EQ(expected, ImageWords(image.get()));
+      }
+}
+
 // --- Scroll ---
 
 TEST_F(ImageBlurTest, ScrollMovesAndFillsTheUncoveredStrips) {

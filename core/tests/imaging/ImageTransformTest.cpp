@@ -102,6 +102,23 @@ TEST_F(ImageTransformTest, CropKeepsTheActiveAreaAtItsLogicalPlace) {
   EXPECT_EQ(0ul, image->Rows());
 }
 
+// A subscribed image cannot exchange its block with an unsubscribed one: it is given the new
+// geometry and the pixels are copied in.
+TEST_F(ImageTransformTest, SubscribedImagesTurnAndCropInTheirOwnBlock) {
+  std::unique_ptr<CImage> image(new CImage(CImCreation(&env, 3, 2), CImParms()));
+  ASSERT_TRUE(image->IsValid());
+  ASSERT_TRUE(image->DoesSubscribe());
+  FillImage(image.get(), [](unsigned long x, unsigned long y) { return 0xA + y * 3 + x; });
+  ASSERT_EQ(1, image->RotateCW());
+  EXPECT_EQ(CPixelWords({0xD, 0xA, 0xE, 0xB, 0xF, 0xC}), ImageWords(image.get()));
+  EXPECT_EQ(2, SectionWidth(image.get()));
+  EXPECT_TRUE(image->DoesSubscribe());
+  image->SetActiveArea(CiRect(1, 0, 3, 1));
+  ASSERT_EQ(1, image->Crop());
+  EXPECT_EQ(CPixelWords({0xE, 0xF}), ImageWords(image.get()));
+  EXPECT_EQ(C2iVector(0, 1), image->LogicalOrigin());
+}
+
 // --- Resampling ---
 
 struct CResampleCase {
