@@ -115,7 +115,7 @@ long zCPSFilterSys::PSFilterSysRestoreFromHost() {
   int32_t size = procs.getSizeProc(handle);
   if (size <= 0) return kErrNone;
   char* text = procs.lockProc(handle, 0);
-  if (!text) return kErrNone;
+  if (!text) return kErrOutOfMemory;
   long status = RestoreList(text, (unsigned long)size, effects);
   procs.unlockProc(handle);
   return status;

@@ -200,6 +200,9 @@ TEST_F(FilterSys, RestoresEveryEffectFromTheParameters) {
   EXPECT_EQ("first", static_cast<CTestEffect*>(system->Effects()[0])->value);
   EXPECT_EQ("second", static_cast<CTestEffect*>(system->Effects()[1])->value);
 
+  host.handles.lockProc = [](HostHandle, unsigned char) -> char* { return nullptr; };
+  EXPECT_EQ(kErrOutOfMemory, Send(kMsgGetAttribute, kFilterSysClass, kFilterSysClass));
+  EXPECT_EQ(2u, system->Effects().Count());
   host.record.handleProcs = nullptr;
   EXPECT_EQ(kErrNotFound, Send(kMsgGetAttribute, kFilterSysClass, kFilterSysClass));
 }

@@ -58,6 +58,8 @@ static void CopyTextIntoParms(FilterRecord& record, HostHandle text) {
   if (to && from) std::memcpy(to, from, (size_t)size);
   if (from) h.unlockProc(text);
   if (to) h.unlockProc(record.parameters);
+  // Without both addresses nothing was copied: the parameters are left empty, not undefined.
+  if (!to || !from) h.setSizeProc(record.parameters, 0);
 }
 
 void zCPSFilter::ReadParmsFromDescriptor() {

@@ -124,7 +124,7 @@ long zCPSFilterUtils::ScaleInput(CImage* image, bool wholeDocument) {
   unsigned long request[zCPSFilter::kPlaneRequestWords];
   long layout = 0;
   if (!ChoosePlanes(request, layout)) return kErrNotFound;
-  if (fitted.NothingToRead()) return kErrNone;
+  if (fitted.NothingToRead()) return kErrInvalidSize;  // an empty area has no picture to fit
   CLentBlock tileMemory;
   long percent = 0;
   while (percent < 100 && zCPSFilter::LockReadPlanes(fitted.Tile(), request) == 0) {
@@ -149,7 +149,7 @@ long zCPSFilterUtils::ScaleMaskIntoImageAlpha(CImage* image, unsigned char whole
   CFittedImage fitted(image, wholeDocument != 0);
   if (fitted.Status()) return fitted.Status();
   if (placed) *placed = fitted.Placed();
-  if (fitted.NothingToRead()) return kErrNone;
+  if (fitted.NothingToRead()) return kErrInvalidSize;  // an empty area has no picture to fit
   CLentBlock tileMemory;
   long percent = 0;
   while (percent < 100) {

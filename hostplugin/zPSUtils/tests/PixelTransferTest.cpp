@@ -150,6 +150,9 @@ TEST_F(ScaledReads, TheMaskIntoTheAlpha) {
 
 TEST_F(ScaledReads, RefusedWhileTheInputIsRequested) {
   CImage image(CImCreation(nullptr, 8, 8));
+  host.record.filterRect = HostRect16{10, 20, 10, 180};  // no rows
+  EXPECT_EQ(kErrInvalidSize, zCPSFilterUtils::ScaleInputImage(&image, 0));
+  host.record.filterRect = HostRect16{10, 20, 90, 180};
   zCPSFilter::LockRead();
   EXPECT_EQ(kErrUnexpectedStatus, zCPSFilterUtils::ScaleInputImage(&image, 0));
   host.record.imageMode = kHostModeLab;
