@@ -8,7 +8,8 @@ top="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$top"
 jobs="$(nproc 2>/dev/null || echo 2)"
 
-packages=(cmake g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64 xvfb xauth googletest)
+packages=(cmake g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64 xvfb xauth googletest
+          g++ pkg-config libfreetype-dev fonts-dejavu-core)
 
 install_packages() {
   local missing=()

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <sstream>
 
 #include "core/runtime/files/File.h"
@@ -215,8 +216,36 @@ const char* TypeOfKind(const std::string& kind) {
 
 }  // namespace
 
+// A file statement: the header and the data entry of one spool block from a file.
+static bool FileStatement(const std::vector<std::string>& words, CResourceScript::SResource& resource, std::string& why) {
+  if (words.size() != 6) {
+    why = "a file statement is: file <type> <id> <name> <header bytes> <path>";
+    return false;
+  }
+  long long identity, headerBytes;
+  std::string path;
+  if (!Unquote(words[1], resource.type, why) || resource.type.empty() || resource.type.size() > 15) {
+    if (why.empty()) why = "a type has 1 to 15 characters";
+    return false;
+  }
+  if (!Number(words[2], identity, why) || !Name(words[3], resource.name, why) ||
+      !Number(words[4], headerBytes, why) || !Unquote(words[5], path, why))
+    return false;
+  std::ifstream input(path, std::ios::binary);
+  std::stringstream contents;
+  contents << input.rdbuf();
+  std::string bytes = contents.str();
+  if (!input || headerBytes < 0 || (size_t)headerBytes > bytes.size()) {
+    why = "cannot read a header of " + std::to_string(headerBytes) + " bytes from " + path;
+    return false;
+  }
+  resource.identity = (long)identity;
+  resource.header = bytes.substr(0, (size_t)headerBytes);
+  resource.bytes = bytes.substr((size_t)headerBytes);
+  return true;
+}
+
 bool CResourceScript::Parse(const std::string& text, std::string& error) {
-  resources.clear();
   std::istringstream lines(text);
   std::string line, kind;
   unsigned long number = 0, entries = 0;
@@ -231,6 +260,13 @@ bool CResourceScript::Parse(const std::string& text, std::string& error) {
     std::string why;
     if (!SplitWords(line, words, why)) return fail(why);
     if (words.empty() || words[0][0] == '#') continue;
+    if (kind.empty() && words[0] == "file") {
+      current = SResource();
+      current.line = number;
+      if (!FileStatement(words, current, why)) return fail(why);
+      resources.push_back(current);
+      continue;
+    }
     if (kind.empty()) {
       const char* fixedType = TypeOfKind(words[0]);
       bool typed = words[0] == "record" || words[0] == "raw";
@@ -266,6 +302,25 @@ bool CResourceScript::Parse(const std::string& text, std::string& error) {
   return true;
 }
 
+namespace {
+
+// The storage procedure of blocks with a header of their own: the header is the string that
+// user word 0 points to.
+bool HeaderStorageP(CSpoolMem* block, CSpoolMem::EStorageMsg message, unsigned long* argument) {
+  const std::string* header = reinterpret_cast<const std::string*>(block->UserData(CSpoolMem::kUserData0));
+  if (message == CSpoolMem::kSmHeaderSize) {
+    *argument = (unsigned long)header->size();
+    return true;
+  }
+  if (message == CSpoolMem::kSmPreserveHeader) {
+    std::memcpy(reinterpret_cast<CMemBlock*>(argument)->Get(), header->data(), header->size());
+    return true;
+  }
+  return CSpoolMem::StorageP(block, message, argument);
+}
+
+}  // namespace
+
 long CResourceScript::Write(const std::string& path, std::string& error) const {
   CFileSp file;
   long status = file.Set(path.c_str(), 0, 0);
@@ -286,12 +341,16 @@ long CResourceScript::Write(const std::string& path, std::string& error) const {
     if (!resource.name.empty()) named.SetName(resource.name.c_str());
     CResRef byIdentity(resource.type.c_str(), resource.identity, 0);
     CSubscriber block(CSuCreation(&env, (unsigned long)resource.bytes.size(), 0));
-    bool written = env.AddResEntry(named) && block.IsValid() && block.Subscribe(CSuParms(0, byIdentity));
+    const bool hasHeader = !resource.header.empty();
+    if (hasHeader) block.SetUserData(CSpoolMem::kUserData0, reinterpret_cast<intptr_t>(&resource.header));
+    CSuParms parms(0, byIdentity, CSmRef(), hasHeader ? HeaderStorageP : CSpoolMem::StorageP);
+    bool written = env.AddResEntry(named) && block.IsValid() && block.Subscribe(parms);
     if (written) {
       CHolder holder(&block, 1, 1);
       written = holder.IsHeld();
       if (written && !resource.bytes.empty()) std::memcpy(block.Get(), resource.bytes.data(), resource.bytes.size());
     }
+    if (written && hasHeader) written = block.Preserve();
     if (!written) {
       error = "line " + std::to_string(resource.line) + ": the resource cannot be written";
       return CorvixError_(env.ResResult());

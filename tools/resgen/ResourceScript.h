@@ -13,6 +13,11 @@
 //                                 chars <size> "text" | bytes <hex byte>...
 //   raw    <type> <id> <name>   bytes given in hexadecimal, any number per line
 //   end                         closes the statement above
+//   file   <type> <id> <name> <header bytes> <path>
+//                               one line: a spool block written elsewhere (an outline font made
+//                               by the font converter): the file's first bytes are the header
+//                               entry, the rest the data entry; a relative path is taken from
+//                               the current folder
 // A name is a quoted text, or "-" for none; numbers are decimal, 0x hexadecimal or 'four'
 // character codes. Quoted texts know the escapes \" \\ \n \r \t and \xHH.
 #include <string>
@@ -24,11 +29,13 @@ class CResourceScript {
     std::string type;
     long identity = 0;
     std::string name;
+    std::string header;  // the header entry; empty for plain records
     std::string bytes;
     unsigned long line = 0;
   };
 
-  // Reads a description; on failure error says where and why, and the answer is false.
+  // Reads a description and appends its resources; on failure error says where and why, and the
+  // answer is false.
   bool Parse(const std::string& text, std::string& error);
   // Writes every resource into a new resource file at path (an old file is replaced); the
   // answer is a status of the library, 0 on success, with error set on failure.

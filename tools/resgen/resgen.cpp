@@ -1,4 +1,4 @@
-// resgen <description> <resource file>: writes a resource file from its text description
+// resgen <description>... <resource file>: writes a resource file from its text descriptions
 // (ResourceScript.h). Run by the build, under Wine, for the shared data folder.
 #include <cstdio>
 #include <fstream>
@@ -27,31 +27,33 @@ class CResgenAppl : public CAppl {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: resgen <description> <resource file>\n");
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: resgen <description>... <resource file>\n");
     return 2;
   }
-  std::ifstream input(argv[1], std::ios::binary);
-  if (!input) {
-    std::fprintf(stderr, "resgen: cannot read %s\n", argv[1]);
-    return 1;
-  }
-  std::stringstream text;
-  text << input.rdbuf();
   CResourceScript script;
   std::string error;
-  if (!script.Parse(text.str(), error)) {
-    std::fprintf(stderr, "%s:%s\n", argv[1], error.c_str());
-    return 1;
+  for (int i = 1; i + 1 < argc; ++i) {
+    std::ifstream input(argv[i], std::ios::binary);
+    if (!input) {
+      std::fprintf(stderr, "resgen: cannot read %s\n", argv[i]);
+      return 1;
+    }
+    std::stringstream text;
+    text << input.rdbuf();
+    if (!script.Parse(text.str(), error)) {
+      std::fprintf(stderr, "%s:%s\n", argv[i], error.c_str());
+      return 1;
+    }
   }
   CResgenAppl appl;
   if (!appl.IsValid() || !appl.SpoolEnv() || !appl.SpoolEnv()->IsValid()) {
     std::fprintf(stderr, "resgen: the library could not be started\n");
     return 1;
   }
-  long status = script.Write(argv[2], error);
+  long status = script.Write(argv[argc - 1], error);
   if (status) {
-    std::fprintf(stderr, "%s: %s (status %ld)\n", argv[1], error.c_str(), status);
+    std::fprintf(stderr, "%s: %s (status %ld)\n", argv[argc - 1], error.c_str(), status);
     return 1;
   }
   return 0;

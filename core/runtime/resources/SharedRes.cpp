@@ -70,6 +70,24 @@ long GetSharedSubscriber_(CSubscriber*& out, const CSuCreation& creation, const 
   return GetSharedObject_<CSubscriber, CSuCreation, CSuParms>(out, creation, parms);
 }
 
+long CorvixSharedAddUser_(CSubscriber* object) {
+  if (!object) return kErrInvalidParameter;
+  CResourceEnv* env = nullptr;
+  long status = CorvixSharedEnv_(object->SystemPhy(), env);
+  if (status) return status;
+  CSpoolDynTable<CSharedEntry>* table = env->SharedResTable();
+  if (!table) return kErrInvalidParameter;
+  CHolder holder(table, 1, 0, nullptr, 1);
+  if (!holder.IsHeld()) return CorvixError_(table->SmResult());
+  for (unsigned long index = 0; index < table->Used(); ++index) {
+    if (table->Entry(index)->Subscriber() == object) {
+      table->Entry(index)->AddUser();
+      return kErrNone;
+    }
+  }
+  return kErrNotFound;
+}
+
 long ReleaseSharedSubscriber_(CSubscriber*& object) {
   if (!object) return kErrInvalidParameter;
   CResourceEnv* env = nullptr;

@@ -90,6 +90,9 @@ long GetSharedObject_(TObject*& out, const TCreation& creation, const TParms& pa
 }
 
 QELCORVIX_API long GetSharedSubscriber_(CSubscriber*& out, const CSuCreation& creation, const CSuParms& parms);
+// One more user of an object already shared (a copy of its holder takes a user of its own); 6 when
+// no shared table of its environment lists it.
+QELCORVIX_API long CorvixSharedAddUser_(CSubscriber* object);
 // Gives back one use of a shared object of any kind; the last one deletes it. The pointer is
 // cleared on success. 6 when no shared table of its environment lists it.
 QELCORVIX_API long ReleaseSharedSubscriber_(CSubscriber*& object);

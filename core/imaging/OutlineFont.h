@@ -1,0 +1,191 @@
+#pragma once
+// The system's own outline fonts.
+//  COutlineFont: glyph outlines of straight segments and quadratic curves, a character map,
+//                advances and the font's bounds, stored as an "OutlineFont" resource ('outf').
+//                One-byte fonts are read whole; two-byte fonts (Shift-JIS lead bytes) keep their
+//                tables in purgeable blocks and read one glyph at a time into a cache that all
+//                fonts share. Fonts draw text into images with their own scan converter.
+//  CFontHolder:  holds a font for one drawing and releases it at the end of the scope.
+//  CFoResRef, CFoParms: which "OutlineFont" resource a font stands for, and how it subscribes.
+//
+// Resource layout (big-endian in resource files, native in scratch systems):
+//  header (68 bytes): "outf", "0100", points P, glyphs G (<= 32768), bounds top, left, bottom,
+//    right (floats, top < bottom, left < right), flags (bit 0: two-byte font), 32 reserved.
+//  data: CMap[256] glyph per one-byte code, Loca[G] first point of each glyph, Hori[G] advances
+//    (floats), Flag[P] (bit 0 on the curve, bit 1 last of its contour, bit 2 last of its glyph),
+//    Glyf[P] x and y (floats, y grows downward from the baseline), and for two-byte fonts
+//    TwoBData[32768] (16-bit glyph per two-byte code with its top bit cleared).
+// Everything read from a resource is checked against the bytes really there: a header or a data
+// entry that does not hold what it declares leaves the font invalid or fails the hold.
+//
+// Drawing is not re-entrant: the glyph cache and the scan converter's buffers are class-level.
+#include "core/geometry/FloatRect.h"
+#include "core/geometry/FloatVector.h"
+#include "core/geometry/IntRect.h"
+#include "core/geometry/Matrix.h"
+#include "core/imaging/Pixel.h"
+#include "core/runtime/memory/MemBlock.h"
+#include "core/runtime/spool/Subscriber.h"
+#include "core/qelcorvix_export.h"
+
+class CImage;
+class CFoStyle;
+class CResourceEnv;
+
+// The resource type of outline fonts.
+QELCORVIX_API extern const char kCOutlineFontResType[];
+
+class QELCORVIX_API CFoResRef : public CResRef {
+ public:
+  explicit CFoResRef(unsigned char canBeGlobal = 1) : CResRef(kCOutlineFontResType, 0L, canBeGlobal) {}
+  CFoResRef(long identity, unsigned char canBeGlobal) : CResRef(kCOutlineFontResType, identity, canBeGlobal) {}
+  CFoResRef(const char* name, unsigned char canBeGlobal) : CResRef(kCOutlineFontResType, name, canBeGlobal) {}
+  CFoResRef(const CFoResRef& other) = default;
+  CFoResRef& operator=(const CFoResRef& other) = default;
+};
+
+class QELCORVIX_API CFoParms : public CSuParms {
+ public:
+  // A null storage procedure means the font's own.
+  CFoParms(unsigned char restore = 0, const CResRef& reference = CFoResRef(), const CSmRef& smReference = CSmRef(),
+           CSmStorageProc storageP = nullptr, CCFProcedure sscfProc = CSpoolSys::SSCFProc,
+           long priority = CSpoolSys::kDefaultPriority);
+  CFoParms(const CFoParms& other) = default;
+  CFoParms& operator=(const CFoParms& other) = default;
+};
+
+class QELCORVIX_API COutlineFont : public CSubscriber {
+ public:
+  enum : unsigned long {
+    kHeaderSize = 68,
+    kMaxGlyphs = 32768,
+    kCMapBytes = 256,
+    kTwoByteMapBytes = 65536,
+    kCachePoints = 256,  // the most points of one glyph of a two-byte font
+    kMaxCrossings = 32   // crossings kept per scan line; further ones are dropped
+  };
+  enum : unsigned char { kOnCurve = 1, kLastOfContour = 2, kLastOfGlyph = 4 };
+
+  explicit COutlineFont(const CSuCreation& creation);
+  COutlineFont(const CSuCreation& creation, const CFoParms& parms);
+  ~COutlineFont() override;
+
+  unsigned char ValidFont() const { return !invalid; }
+  unsigned char TwoByte() const { return twoByte; }
+  const CRect& FontBounds() const { return fontBounds; }
+  unsigned long NumPoints() const { return numPoints; }
+  unsigned long NumGlyphs() const { return numGlyphs; }
+
+  // Makes the font's data usable; 0 with the status in SmResult.
+  unsigned char Hold();
+  unsigned char Release(unsigned char changed, unsigned char write);
+
+  // Text: the pixels a drawing can touch, the drawing, and one line fitted into an area with an
+  // ellipsis when it does not fit.
+  CiRect Bounds(char* const text, const C2Vector& position, const CFoStyle& style);
+  unsigned char Draw(char* const text, const C2Vector& position, CImage* image, const CFoStyle& style);
+  unsigned char DrawListItem(char* const text, CImage* image, float size, float spacing, const CImVector* color,
+                             const CiRect* area);
+
+  static bool StorageP(CSpoolMem* block, EStorageMsg message, unsigned long* argument);
+
+  // Whether a byte leads a two-byte code.
+  static unsigned char CheckRange(unsigned long byte) {
+    return (byte >= 129 && byte <= 159) || (byte >= 224 && byte <= 252);
+  }
+
+  // Rendering of one glyph (or the glyph of a code) into an image: filled, or as a one-pixel
+  // outline; in a colour, or into the alpha channel when no colour is given.
+  unsigned char RasterizeGlyph(unsigned short glyph, const C2Vector& origin, const C22Matrix& m, CImage* image,
+                               const CImVector* color, unsigned char outline) const;
+  unsigned char RasterizeChar(unsigned short code, const C2Vector& origin, const C22Matrix& m, CImage* image,
+                              const CImVector* color, unsigned char outline) const;
+
+  // Glyph access.
+  unsigned short CMap(unsigned long code) const;
+  unsigned long Loca(unsigned long glyph) const;
+  float Hori(unsigned long glyph) const;
+  CRect GlyphBounds(unsigned short glyph, const C2Vector& origin, const C22Matrix& m) const;
+  CiRect GlyphIBounds(unsigned short glyph, const C2Vector& origin, const C22Matrix& m) const;
+  CiRect GlyphIBounds(unsigned short glyph, const C2Vector& origin, float size) const;
+
+  // Measuring in font units at unit scale.
+  float WordWidth(char* const text, float spacing, float leading) const;
+  float LineWidth(char* const text, float spacing, float leading) const;
+  float LineWidth(char* const text, float spacing, float leading, float wrap) const;
+  CRect Bounds(float& descent, char* const text, float spacing, float leading) const;
+  CRect Bounds(float& descent, char* const text, float spacing, float leading, float wrap) const;
+
+ protected:
+  // Sections of the font's data.
+  const unsigned char* CMap() const;
+  const unsigned long* Loca() const;
+  const float* Hori() const;
+  const unsigned short* TwoBData() const;
+  const unsigned char* Flag() const;
+  const C2Vector* Glyf() const;
+  // Flags and points of a glyph (through the cache for two-byte fonts); null when the glyph
+  // cannot be read.
+  const unsigned char* Flag(unsigned long glyph) const;
+  const C2Vector* Glyf(unsigned long glyph) const;
+  long FillCache(unsigned long glyph) const;
+
+  unsigned char FlipFormat_();
+  unsigned char SpReadPost_();
+  unsigned char SpWritePre_() { return SpReadPost_(); }
+  unsigned char SpWritePost_() { return SpReadPost_(); }
+  unsigned char SpRestore_(CMemBlock* header);
+  unsigned char SpPreserve_(CMemBlock* header);
+  unsigned char SpPersistency_(unsigned long* size);
+
+  // The scan converter's class-level buffers.
+  static unsigned char Initialize();
+  static void Terminate();
+  static unsigned char HoldBuffers(unsigned long width, unsigned long height);
+  static void ReleaseBuffers();
+
+ private:
+  friend class CFontHolder;
+  unsigned char InResourceEnv() const;
+  unsigned long DataBytesNeeded() const;
+  // One-byte fonts: every glyph's point run lies inside the points and ends its glyph.
+  unsigned char GlyphRunsAreSound() const;
+  unsigned char HoldTwoByteBlock(CSubscriber*& block, unsigned long size, unsigned long offset, bool words16);
+  void ReleaseTwoByteBlocks();
+  unsigned long GlyphPointCount(const unsigned char* flags, unsigned long available) const;
+
+  unsigned long numPoints;
+  unsigned long numGlyphs;
+  CRect fontBounds;
+  unsigned char twoByte;
+  unsigned char invalid;
+  CSubscriber* tablesBlock;  // two-byte fonts: CMap, Loca, Hori in native order
+  CSubscriber* mapBlock;     // two-byte fonts: TwoBData in native order
+
+ public:
+  // Shared by every font (the glyph cache of two-byte fonts, and the count that creates and
+  // deletes the scan converter's buffers).
+  static unsigned long fontcnt;
+  static long cachechar;
+  static const COutlineFont* cachefont;
+  static unsigned char flagcache[kCachePoints];
+  static C2Vector* glyfcache;
+  static CSubscriber *dalpha, *dnumsox, *dsolnsx, *dsolnpx, *dnumsoy, *dsolnsy, *dsolnpy;
+};
+
+// Holds a font for one drawing; releases what the hold took when it ends.
+class QELCORVIX_API CFontHolder : public CBaseObject {
+ public:
+  explicit CFontHolder(COutlineFont* font) : font(font), held(font ? font->Hold() : 0) {}
+  CFontHolder(const CFontHolder&) = delete;
+  CFontHolder& operator=(const CFontHolder&) = delete;
+  ~CFontHolder() override;
+  unsigned char IsHeld() const { return held; }
+
+ private:
+  COutlineFont* font;
+  unsigned char held;
+};
+
+// The shared-font loader: one font per "OutlineFont" resource, counted by its users.
+QELCORVIX_API long GetSharedOutlineFont_(COutlineFont*& out, const CSuCreation& creation, const CFoParms& parms);

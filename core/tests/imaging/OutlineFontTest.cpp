@@ -1,0 +1,379 @@
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "core/imaging/FontStyle.h"
+#include "core/imaging/Image.h"
+#include "core/imaging/OutlineFont.h"
+#include "core/runtime/resources/SharedRes.h"
+#include "core/tests/imaging/FontTestSupport.h"
+#include "core/tests/imaging/ImageTestSupport.h"
+
+namespace {
+
+const C22Matrix kIdentity(1.0f, 0.0f, 0.0f, 1.0f);
+const unsigned long kBlack = 0xFF000000ul;
+
+class OutlineFontTest : public ResFixture {
+ protected:
+  void SetUp() override {
+    ResFixture::SetUp();
+    env = Open("fonts.res");
+    ASSERT_TRUE(env->IsValid());
+  }
+  // A font subscribed to resource identity; the caller deletes it.
+  COutlineFont* Load(long identity) {
+    COutlineFont* font = new COutlineFont(CSuCreation(env, 0, 0));
+    font->Subscribe(CFoParms(1, CFoResRef(identity, 0)));
+    return font;
+  }
+  std::unique_ptr<CImage> Canvas(unsigned long w, unsigned long h, unsigned long fill = kBlack) {
+    std::unique_ptr<CImage> image = NewTestImage(appl->SpoolEnv(), w, h);
+    FillImage(image.get(), [fill](unsigned long, unsigned long) { return fill; });
+    return image;
+  }
+  // Summed coverage of a white-on-black drawing, in pixels.
+  static double Coverage(CImage* image) {
+    double sum = 0;
+    for (unsigned long w : ImageWords(image)) sum += (double)(w & 0xFF) / 255.0;
+    return sum;
+  }
+  CResourceEnv* env = nullptr;
+};
+
+TEST_F(OutlineFontTest, HeadersAreCheckedBeforeTheFontBecomesValid) {
+  struct SCase {
+    const char* name;
+    SFontSpec spec;
+    bool valid;
+    unsigned char twoByte;
+  };
+  SFontSpec twoByte;
+  twoByte.twoByte = true;
+  SFontSpec flagInHighByte;
+  flagInHighByte.flagBytes[0] = 1;
+  SFontSpec badKind;
+  badKind.kind = "outg";
+  SFontSpec badVersion;
+  badVersion.version = "0200";
+  SFontSpec flat;
+  flat.bottom = flat.top;
+  SFontSpec tooMany;
+  tooMany.glyphCount = 32769;
+  SFontSpec noGlyphs;
+  noGlyphs.glyphCount = 0;
+  SFontSpec moreThanStored;  // the data entry lacks the declared glyphs' tables
+  moreThanStored.glyphCount = 600;
+  const SCase cases[] = {{"one-byte", SFontSpec(), true, 0},
+                         {"two-byte", twoByte, true, 1},
+                         {"flag in byte 32", flagInHighByte, true, 0},
+                         {"kind", badKind, false, 0},
+                         {"version", badVersion, false, 0},
+                         {"flat bounds", flat, false, 0},
+                         {"32769 glyphs", tooMany, false, 0},
+                         {"no glyphs", noGlyphs, false, 0},
+                         {"short data", moreThanStored, false, 0}};
+  long id = 1;
+  for (const SCase& c : cases) {
+    ASSERT_TRUE(PutTestFont(env, id, "", c.spec)) << c.name;
+    std::unique_ptr<COutlineFont> font(Load(id++));
+    EXPECT_EQ(c.valid ? 1 : 0, font->ValidFont()) << c.name;
+    if (c.valid) {
+      EXPECT_EQ(c.twoByte, font->TwoByte()) << c.name;
+      EXPECT_EQ(6ul, font->NumGlyphs()) << c.name;
+    }
+  }
+}
+
+TEST_F(OutlineFontTest, TheLargestGlyphCountIsAccepted) {
+  std::vector<SFontGlyph> glyphs(32768, SFontGlyph{1.0f, {{0.0f, 0.0f, 1}}});
+  std::pair<std::string, std::string> bytes = TestFontBytes(SFontSpec(), glyphs);
+  ASSERT_TRUE(PutWithHeader(env, "OutlineFont", 9, "", bytes.first, bytes.second));
+  std::unique_ptr<COutlineFont> font(Load(9));
+  EXPECT_EQ(1, font->ValidFont());
+  EXPECT_EQ(32768ul, font->NumGlyphs());
+}
+
+TEST_F(OutlineFontTest, MalformedGlyphRunsFailTheHold) {
+  struct SCase {
+    const char* name;
+    void (*damage)(std::string& data);
+  };
+  const SCase cases[] = {
+      // Loca of glyph 1 beyond the points (Loca starts at byte 256, big-endian).
+      {"loca beyond the points", [](std::string& d) { d[256 + 4] = 0x7F; }},
+      // No last-of-glyph flag on the final glyph's points.
+      {"run without an end", [](std::string& d) { d[d.size() - 8 * 25 - 1] &= ~4; }},  // 25 points
+  };
+  long id = 20;
+  for (const SCase& c : cases) {
+    std::pair<std::string, std::string> bytes = TestFontBytes(SFontSpec());
+    c.damage(bytes.second);
+    ASSERT_TRUE(PutWithHeader(env, "OutlineFont", id, "", bytes.first, bytes.second)) << c.name;
+    std::unique_ptr<COutlineFont> font(Load(id++));
+    ASSERT_EQ(1, font->ValidFont()) << c.name;
+    EXPECT_EQ(0, font->Hold()) << c.name;
+    EXPECT_EQ(kErrDamagedData, font->SmResult()) << c.name;
+  }
+}
+
+TEST_F(OutlineFontTest, CodesMapToGlyphsWithLeadBytesInTwoByteFonts) {
+  ASSERT_TRUE(PutTestFont(env, 1, ""));
+  SFontSpec twoByteSpec;
+  twoByteSpec.twoByte = true;
+  ASSERT_TRUE(PutTestFont(env, 2, "", twoByteSpec));
+  std::unique_ptr<COutlineFont> one(Load(1)), two(Load(2));
+  ASSERT_TRUE(one->Hold());
+  ASSERT_TRUE(two->Hold());
+  EXPECT_EQ(1, one->CMap('A'));
+  EXPECT_EQ(1, one->CMap(0x8141));   // masked to 8 bits in a one-byte font
+  EXPECT_EQ(5, two->CMap(0x8140));   // TwoBData[0x0140]
+  EXPECT_EQ(3, two->CMap(0x8041));   // top bit set: TwoBData[0x41]
+  EXPECT_EQ(1, two->CMap('A'));      // a single byte: CMap
+  EXPECT_EQ(1, COutlineFont::CheckRange(0x81));
+  EXPECT_EQ(0, COutlineFont::CheckRange(0x80));
+  EXPECT_EQ(1, COutlineFont::CheckRange(0xFC));
+  EXPECT_EQ(0, COutlineFont::CheckRange(0xFD));
+  // A glyph index at or above G reads glyph 0.
+  EXPECT_FLOAT_EQ(one->Hori(0), one->Hori(99));
+  CRect notdef = one->GlyphBounds(0, C2Vector(0, 0), kIdentity);
+  CRect beyond = one->GlyphBounds(99, C2Vector(0, 0), kIdentity);
+  EXPECT_FLOAT_EQ(notdef.right, beyond.right);
+  // Two-byte glyphs come through the cache; the cache is keyed by font and glyph.
+  CRect circle = two->GlyphBounds(5, C2Vector(10, 0), C22Matrix(2.0f, 0.0f, 0.0f, 2.0f));
+  EXPECT_FLOAT_EQ(8.0f, circle.left);
+  EXPECT_FLOAT_EQ(12.0f, circle.right);
+  EXPECT_EQ(two.get(), COutlineFont::cachefont);
+  two->Release(0, 0);
+  one->Release(0, 0);
+  two.reset();
+  EXPECT_EQ(nullptr, COutlineFont::cachefont);
+}
+
+TEST_F(OutlineFontTest, AUnitSquareCoversExactlyItsPixel) {
+  ASSERT_TRUE(PutTestFont(env, 1, ""));
+  std::unique_ptr<COutlineFont> font(Load(1));
+  ASSERT_TRUE(font->Hold());
+  std::unique_ptr<CImage> image = Canvas(10, 10);
+  const CImVector white(0xFFFFFFFFul);
+  ASSERT_EQ(1, font->RasterizeGlyph(1, C2Vector(5, 5), kIdentity, image.get(), &white, 0));
+  CPixelWords pixels = ImageWords(image.get());
+  for (unsigned long i = 0; i < pixels.size(); ++i) {
+    // Full coverage weighs 65535 of 65536, so white over black gives 254.
+    EXPECT_EQ(i == 55 ? 0xFFFEFEFEul : kBlack, pixels[i]) << i;
+  }
+  // Into the alpha channel, without a colour.
+  std::unique_ptr<CImage> mask = Canvas(10, 10, 0x00123456ul);
+  ASSERT_EQ(1, font->RasterizeGlyph(1, C2Vector(3, 4), kIdentity, mask.get(), nullptr, 0));
+  pixels = ImageWords(mask.get());
+  EXPECT_EQ(0xFF123456ul, pixels[4 * 10 + 3]);
+  EXPECT_EQ(0x00123456ul, pixels[4 * 10 + 4]);
+  // Outside the active area nothing is drawn, and the area comes back.
+  std::unique_ptr<CImage> clipped = Canvas(10, 10);
+  ASSERT_TRUE(clipped->SetActiveArea(CiRect(0, 0, 3, 3)));
+  EXPECT_EQ(1, font->RasterizeGlyph(1, C2Vector(8, 8), kIdentity, clipped.get(), &white, 0));
+  EXPECT_EQ(CPixelWords(100, kBlack), ImageWords(clipped.get()));
+  EXPECT_EQ(CiRect(0, 0, 3, 3), clipped->ActiveArea());
+  font->Release(0, 0);
+}
+
+TEST_F(OutlineFontTest, CurvesCoverTheirAreaAndOutlinesStayThin) {
+  ASSERT_TRUE(PutTestFont(env, 1, ""));
+  std::unique_ptr<COutlineFont> font(Load(1));
+  ASSERT_TRUE(font->Hold());
+  const CImVector white(0xFFFFFFFFul);
+  // The circle of quadratic arcs with the control points on the corners of the square round
+  // it: the area of a radius-r circle drawn that way is 8/3 r^2 x (3/4 + ...), about 2.667 r^2
+  // less the arcs' shortfall; the exact area of four parabolic arcs is (4 + 8/3) r^2 / 2.
+  const float r = 12.0f;
+  std::unique_ptr<CImage> image = Canvas(32, 32);
+  ASSERT_EQ(1, font->RasterizeGlyph(5, C2Vector(16, 16), C22Matrix(r, 0.0f, 0.0f, r), image.get(), &white, 0));
+  const double exact = (4.0 + 8.0 / 3.0) / 2.0 * r * r;
+  EXPECT_NEAR(exact, Coverage(image.get()), exact * 0.02);
+  // The outline form covers a thin ring only: much less than the filled area, none in the middle.
+  std::unique_ptr<CImage> ring = Canvas(32, 32);
+  ASSERT_EQ(1, font->RasterizeGlyph(5, C2Vector(16, 16), C22Matrix(r, 0.0f, 0.0f, r), ring.get(), &white, 1));
+  EXPECT_LT(Coverage(ring.get()), exact / 3);
+  EXPECT_EQ(kBlack, ImageWords(ring.get())[16 * 32 + 16]);
+  font->Release(0, 0);
+}
+
+TEST_F(OutlineFontTest, MeasuringWordsLinesAndWrappedTexts) {
+  ASSERT_TRUE(PutTestFont(env, 1, ""));
+  std::unique_ptr<COutlineFont> font(Load(1));
+  ASSERT_TRUE(font->Hold());
+  char ab[] = "AB", spaceFirst[] = " A", twoLines[] = "A\rBBBB", words[] = "AA AA AA", lf[] = "A\nA";
+  EXPECT_FLOAT_EQ(2.5f, font->WordWidth(ab, 0.0f, 1.0f));  // A at -0.5..0.5, B at 1..2
+  EXPECT_FLOAT_EQ(0.0f, font->WordWidth(spaceFirst, 0.0f, 1.0f));
+  EXPECT_FLOAT_EQ(1.0f, font->LineWidth(twoLines, 0.0f, 1.0f));
+  EXPECT_FLOAT_EQ(3.0f, font->LineWidth(ab, 0.5f, 1.0f));  // spacing moves B by 0.5
+  // LF is measured as a glyph: the notdef box and its advance between the two squares.
+  EXPECT_FLOAT_EQ(3.0f, font->LineWidth(lf, 0.0f, 1.0f));
+  float descent = 0;
+  CRect all = font->Bounds(descent, words, 0.0f, 1.0f);
+  EXPECT_FLOAT_EQ(-0.5f, all.top);
+  EXPECT_FLOAT_EQ(0.5f, all.bottom);
+  // Wrapped at 2.5 units every word gets its own line.
+  CRect wrapped = font->Bounds(descent, words, 0.0f, 1.0f, 2.5f);
+  EXPECT_FLOAT_EQ(2.5f, wrapped.bottom);
+  EXPECT_FLOAT_EQ(1.5f, wrapped.right);
+  EXPECT_FLOAT_EQ(0.5f, descent);
+  // A word wider than the wrap width stays alone on its line.
+  char wide[] = "AAAA A";
+  CRect alone = font->Bounds(descent, wide, 0.0f, 1.0f, 1.0f);
+  EXPECT_FLOAT_EQ(3.5f, alone.right);
+  EXPECT_FLOAT_EQ(1.5f, alone.bottom);
+  font->Release(0, 0);
+}
+
+TEST_F(OutlineFontTest, DrawingPlacesTheInkBoxByTheJustification) {
+  ASSERT_TRUE(PutTestFont(env, 1, ""));
+  std::unique_ptr<COutlineFont> font(Load(1));
+  const CImVector white(0xFFFFFFFFul);
+  CFoStyle style(kIdentity, white, C2Vector(0.0f, 0.0f), 0.0f, 1.0f, 0, 0, 0);
+  char a[] = "A", empty[] = "", aa[] = "AA";
+  // Top-left of the ink box at (4.5, 4.5): the square covers pixel (5, 5).
+  std::unique_ptr<CImage> image = Canvas(10, 10);
+  ASSERT_EQ(1, font->Draw(a, C2Vector(4.5f, 4.5f), image.get(), style));
+  EXPECT_EQ(0xFFFEFEFEul, ImageWords(image.get())[55]);
+  EXPECT_NEAR(1.0, Coverage(image.get()), 0.01);
+  // Centred: the middle of "AA" (two unit squares) lands on (4.5, 5), so they cover pixels
+  // (4, 5) and (5, 5) exactly.
+  std::unique_ptr<CImage> centred = Canvas(10, 10);
+  style.SetJust(C2Vector(0.5f, 0.5f));
+  ASSERT_EQ(1, font->Draw(aa, C2Vector(4.5f, 5.0f), centred.get(), style));
+  CPixelWords px = ImageWords(centred.get());
+  EXPECT_EQ(0xFFFEFEFEul, px[5 * 10 + 4]);
+  EXPECT_EQ(0xFFFEFEFEul, px[5 * 10 + 5]);
+  EXPECT_NEAR(2.0, Coverage(centred.get()), 0.01);
+  // Nothing to draw.
+  std::unique_ptr<CImage> untouched = Canvas(10, 10);
+  EXPECT_EQ(1, font->Draw(nullptr, C2Vector(5, 5), untouched.get(), style));
+  EXPECT_EQ(1, font->Draw(empty, C2Vector(5, 5), untouched.get(), style));
+  EXPECT_EQ(CPixelWords(100, kBlack), ImageWords(untouched.get()));
+  // The pixels a drawing can touch cover the drawing.
+  CiRect reach = font->Bounds(aa, C2Vector(4.5f, 5.0f), style);
+  EXPECT_LE(reach.left, 4);
+  EXPECT_GE(reach.right, 6);
+  EXPECT_LE(reach.top, 5);
+  EXPECT_GE(reach.bottom, 6);
+}
+
+TEST_F(OutlineFontTest, ListItemsEndInAnEllipsisWhenTheyDoNotFit) {
+  ASSERT_TRUE(PutTestFont(env, 1, ""));
+  std::unique_ptr<COutlineFont> font(Load(1));
+  const CImVector white(0xFFFFFFFFul);
+  char fits[] = "AB", tooLong[] = "BBBBBBBBBBBBBBBB";
+  std::unique_ptr<CImage> image = Canvas(40, 10);
+  const CiRect area(0, 0, 10, 40);
+  ASSERT_EQ(1, font->DrawListItem(fits, image.get(), 4.0f, 0.0f, &white, &area));
+  double whole = Coverage(image.get());
+  EXPECT_GT(whole, 4.0 * 4.0);
+  std::unique_ptr<CImage> cut = Canvas(40, 10);
+  ASSERT_EQ(1, font->DrawListItem(tooLong, cut.get(), 4.0f, 0.0f, &white, &area));
+  // Whole glyphs and the ellipsis, all inside the area: the last column stays dark.
+  CPixelWords px = ImageWords(cut.get());
+  for (unsigned long y = 0; y < 10; ++y) EXPECT_EQ(kBlack, px[y * 40 + 39]) << y;
+  EXPECT_LT(Coverage(cut.get()), 16 * 4.0 * 4.0);
+}
+
+// An application whose pointer heart starts another drawing, as a busy pointer may.
+class CReentrantAppl : public CResTestAppl {
+ public:
+  void PointerHeart(unsigned char throttle) override {
+    CResTestAppl::PointerHeart(throttle);
+    if (!font || inner) return;
+    char a[] = "A";
+    CFoStyle style;
+    inner = 1;
+    innerAnswer = font->Draw(a, C2Vector(2, 2), image, style);
+    innerStatus = err_;
+  }
+  COutlineFont* font = nullptr;
+  CImage* image = nullptr;
+  unsigned char inner = 0, innerAnswer = 9;
+  long innerStatus = 0;
+};
+
+TEST_F(OutlineFontTest, ADrawingInsideADrawingIsRefused) {
+  ASSERT_TRUE(PutTestFont(env, 1, ""));
+  appl->SetResEnv(nullptr);
+  CResTestAppl* old = appl;
+  CReentrantAppl* reentrant = new CReentrantAppl;
+  std::unique_ptr<COutlineFont> font(Load(1));
+  std::unique_ptr<CImage> image = Canvas(10, 10);
+  reentrant->font = font.get();
+  reentrant->image = image.get();
+  char aa[] = "AA";
+  CFoStyle style;
+  EXPECT_EQ(1, font->Draw(aa, C2Vector(1, 1), image.get(), style));
+  EXPECT_EQ(1, reentrant->inner);
+  EXPECT_EQ(0, reentrant->innerAnswer);
+  EXPECT_EQ(kErrBusy, reentrant->innerStatus);
+  font.reset();
+  image.reset();
+  delete reentrant;
+  appl = old;
+}
+
+}  // namespace
+
+namespace {
+
+// The converted TrueType font of the shared data folder draws a line of text: every glyph box
+// has ink, and the blank between words has none.
+TEST(SharedDataFont, ARealFontDrawsALineOfText) {
+  CResTestAppl appl;
+  char module[MAX_PATH];
+  GetModuleFileNameA(nullptr, module, sizeof module);
+  std::string path(module);
+  path = path.substr(0, path.find_last_of('\\') + 1) + "vexaos\\data\\system.dat";
+  CFileSp file;
+  ASSERT_EQ(0, file.Set(path.c_str(), 0, 0));
+  CResourceEnv env(file, CFile::kPermRead, CResourceEnv::DefFormat(), CResourceEnv::DefCreator(),
+                   CResourceEnv::DefType(), nullptr, CSpoolSys::kSortByAccess, 0, nullptr, CSpoolSys::kDefaultPriority,
+                   0);
+  ASSERT_TRUE(env.IsValid()) << path;
+  CFoStyle style(C22Matrix(24.0f, 0.0f, 0.0f, 24.0f), CImVector(0xFFFFFFFFul), 0, 0);
+  char sans[] = "Sans";
+  ASSERT_EQ(kErrNone, style.SetFont(env, sans, 1));
+  ASSERT_TRUE(style.Font()->ValidFont());
+  ASSERT_EQ(0, style.Font()->TwoByte());
+
+  std::unique_ptr<CImage> image = NewTestImage(appl.SpoolEnv(), 160, 40);
+  FillImage(image.get(), [](unsigned long, unsigned long) { return 0xFF000000ul; });
+  char text[] = "Hello  World";
+  ASSERT_EQ(kErrNone, style.Draw(text, C2Vector(4.0f, 8.0f), image.get()));
+  CPixelWords px = ImageWords(image.get());
+  // Coverage per column, summed over the rows.
+  std::vector<double> column(160, 0.0);
+  for (unsigned long y = 0; y < 40; ++y)
+    for (unsigned long x = 0; x < 160; ++x) column[x] += (px[y * 160 + x] & 0xFF) / 255.0;
+  // Each glyph's advance span of the line holds ink; the double space between the words none.
+  COutlineFont* font = style.Font();
+  ASSERT_TRUE(font->Hold());
+  float pen = 4.0f - 24.0f * font->GlyphBounds(font->CMap('H'), C2Vector(0, 0), C22Matrix(1.0f)).left;
+  double inkTotal = 0;
+  for (const char* c = text; *c; ++c) {
+    float advance = 24.0f * font->Hori(font->CMap((unsigned char)*c));
+    double ink = 0;
+    for (long x = (long)pen + 1; x < (long)(pen + advance) - 1 && x < 160; ++x) ink += column[x];
+    if (*c == ' ') {
+      EXPECT_EQ(0.0, ink) << "space at " << pen;
+    } else {
+      EXPECT_GT(ink, 3.0) << *c << " at " << pen;
+    }
+    inkTotal += ink;
+    pen += advance;
+  }
+  font->Release(0, 0);
+  // Letters of 24 pixels cover a fair share of their boxes, far from all of it.
+  EXPECT_GT(inkTotal, 10 * 24.0);
+  EXPECT_LT(inkTotal, 10 * 24.0 * 24.0 * 0.5);
+}
+
+}  // namespace
