@@ -120,6 +120,14 @@ class QELCORVIX_API CImage : public CSpoolGridT<CImVector> {
   static CImage* CreateFrom(CImCreation& creation, const CImParms& parms, CFile& file, unsigned char processAlpha);
   static CImage* CreateFrom(CImCreation& creation, const CImParms& parms, const BITMAPINFOHEADER* header,
                             unsigned char processAlpha);
+  // A new shadow image (MakeShadow with creation and parms) of the bitmap, or null; where, when
+  // given, receives the bitmap's place in the shadow image's grid.
+  static CImage* CreateFrom(CImCreation& creation, const CImParms& parms, const CShadowData& shadowData,
+                            long resourceId, unsigned char processAlpha, CiRect* where);
+  static CImage* CreateFrom(CImCreation& creation, const CImParms& parms, const CShadowData& shadowData,
+                            CFile& file, unsigned char processAlpha, CiRect* where);
+  static CImage* CreateFrom(CImCreation& creation, const CImParms& parms, const CShadowData& shadowData,
+                            const BITMAPINFOHEADER* header, unsigned char processAlpha, CiRect* where);
 
   // After a 32-bit import: when up to 1000 random pixels of the active area all have alpha 0,
   // the active area becomes opaque. 0 when the pixels cannot be held.
@@ -156,7 +164,6 @@ class QELCORVIX_API CImage : public CSpoolGridT<CImVector> {
  private:
   unsigned char ImportPacked(const unsigned char* packed, unsigned long bytes, unsigned long bitsOffset,
                              unsigned char processAlpha);
-  void CopyOldPixels(CImage& old);
 
   HBITMAP dib;
 
