@@ -48,28 +48,39 @@ struct SScan {
 
 float Nudge(float v) { return (long)(v + 1.0f / 256) != (long)(v - 1.0f / 256) ? v + 0.015625f : v; }
 
-// Lines [first, last] of those 0 .. count - 1 that an extent from lo to hi can cross.
+// Floor and ceiling of values well inside the range of long, without a library call.
+long FloorOf(float v) {
+  long i = (long)v;
+  return i - (v < (float)i);
+}
+long CeilOf(float v) {
+  long i = (long)v;
+  return i + (v > (float)i);
+}
+
+// Lines [first, last] of those 0 .. count - 1 that an extent from lo to hi can cross (a line
+// is crossed strictly inside the extent; the bounds are taken outward, so rounding loses none).
 bool LineSpan(float lo, float hi, unsigned long count, long& first, long& last) {
-  if (!(hi >= -1.0f) || !(lo <= (float)count)) return false;
-  first = std::max(0L, (long)std::floor(lo) - 1);
-  last = std::min((long)count - 1, (long)std::ceil(hi) + 1);
+  if (!(hi >= 0.0f) || !(lo <= (float)count)) return false;
+  first = std::max(0L, FloorOf(lo));
+  last = std::min((long)count - 1, CeilOf(hi));
   return first <= last;
 }
 
 void AddLineUnnudged(SScan& s, float x0, float y0, float x1, float y1) {
   long first, last;
   if (x1 != x0 && LineSpan(std::min(x0, x1), std::max(x0, x1), s.width, first, last)) {
-    float base = -x0 / (x1 - x0), step = 1.0f / (x1 - x0);
+    const float step = 1.0f / (x1 - x0), base = -x0 * step, dy = y1 - y0;
     for (long c = first; c <= last; ++c) {
       float t = base + (float)c * step;
-      if (t > 0.0f && t < 1.0f) s.AddColumn(c, (y1 - y0) * t + y0);
+      if (t > 0.0f && t < 1.0f) s.AddColumn(c, dy * t + y0);
     }
   }
   if (y1 != y0 && LineSpan(std::min(y0, y1), std::max(y0, y1), s.height, first, last)) {
-    float base = -y0 / (y1 - y0), step = 1.0f / (y1 - y0);
+    const float step = 1.0f / (y1 - y0), base = -y0 * step, dx = x1 - x0;
     for (long r = first; r <= last; ++r) {
       float t = base + (float)r * step;
-      if (t > 0.0f && t < 1.0f) s.AddRow(r, (x1 - x0) * t + x0);
+      if (t > 0.0f && t < 1.0f) s.AddRow(r, dx * t + x0);
     }
   }
 }
@@ -82,34 +93,36 @@ void AddLine(SScan& s, float x0, float y0, float x1, float y1) {
 // coordinate v(t) is stored at each crossing. An axis that is nearly straight (|a| < 0.01) is
 // solved linearly, and the curve keeps its bend in the other axis.
 template <class TAdd>
-void QuadCrossings(float a, float b, float u0, float u1, float u2, float va, float vb, float v0, unsigned long count,
+void QuadCrossings(float a, float b, float u0, float u2, float va, float vb, float v0, unsigned long count,
                    bool acceptOne, TAdd add) {
+  const bool curved = std::fabs(a) >= 0.01f;
+  const float inverse = curved ? 1.0f / a : 0.0f;
   float lo = std::min(u0, u2), hi = std::max(u0, u2);
-  if (std::fabs(a) >= 0.01f) {
-    float t = -b / (2.0f * a);
+  if (curved) {
+    float t = -0.5f * b * inverse;
     if (t > 0.0f && t < 1.0f) {
       float vertex = (a * t + b) * t + u0;
       lo = std::min(lo, vertex);
       hi = std::max(hi, vertex);
     }
   }
-  (void)u1;
   long first, last;
   if (!LineSpan(lo, hi, count, first, last)) return;
   auto accept = [&](float t) { return t > 0.0f && (acceptOne ? t <= 1.0f : t < 1.0f); };
   auto store = [&](long line, float t) { add(line, (va * t + vb) * t + v0); };
-  if (std::fabs(a) < 0.01f) {
+  if (!curved) {
     if (b == 0.0f) return;
+    const float step = 1.0f / b;
     for (long line = first; line <= last; ++line) {
-      float t = ((float)line - u0) / b;
+      float t = ((float)line - u0) * step;
       if (accept(t)) store(line, t);
     }
     return;
   }
-  float B = b / a, C = u0 / a, step = 1.0f / a;
+  const float B = b * inverse, C = u0 * inverse, BB = B * B;
   for (long line = first; line <= last; ++line) {
-    float c = C - (float)line * step;
-    float D = B * B - 4.0f * c;
+    float c = C - (float)line * inverse;
+    float D = BB - 4.0f * c;
     if (!(D > 0.0f)) continue;
     float root = std::sqrt(D);
     float t1 = (-B - root) * 0.5f, t2 = (root - B) * 0.5f;
@@ -126,8 +139,8 @@ void AddQuad(SScan& s, float x0, float y0, float x1, float y1, float x2, float y
     AddLineUnnudged(s, x0, y0, x2, y2);
     return;
   }
-  QuadCrossings(ax, bx, x0, x1, x2, ay, by, y0, s.width, true, [&](long c, float y) { s.AddColumn(c, y); });
-  QuadCrossings(ay, by, y0, y1, y2, ax, bx, x0, s.height, false, [&](long r, float x) { s.AddRow(r, x); });
+  QuadCrossings(ax, bx, x0, x2, ay, by, y0, s.width, true, [&](long c, float y) { s.AddColumn(c, y); });
+  QuadCrossings(ay, by, y0, y2, ax, bx, x0, s.height, false, [&](long r, float x) { s.AddRow(r, x); });
 }
 
 // The outline of a glyph, contour by contour, with implied on-curve points between two
@@ -175,8 +188,17 @@ void WalkOutline(SScan& s, const unsigned char* flags, const C2Vector* points, u
   }
 }
 
+// Crossings of each line in ascending order; lines hold few, so an insertion sort.
 void SortSolns(unsigned char* counts, float** slots, unsigned long lines) {
-  for (unsigned long l = 0; l < lines; ++l) std::sort(slots[l], slots[l] + counts[l]);
+  for (unsigned long l = 0; l < lines; ++l) {
+    float* v = slots[l];
+    for (unsigned long i = 1; i < counts[l]; ++i) {
+      float x = v[i];
+      unsigned long j = i;
+      for (; j > 0 && v[j - 1] > x; --j) v[j] = v[j - 1];
+      v[j] = x;
+    }
+  }
 }
 
 // The pixels of one line of the mask, reached with a stride (1 along rows, the width along
@@ -267,12 +289,14 @@ void BlastColor(const SScan& s, CImNavigator& image, const CImVector& colour) {
     CImVector* d = image.Row(r);
     for (unsigned long c = 0; c + 2 < s.width; ++c) {
       if (m[c] == 255) continue;
-      long w = (long)((((258ul * m[c]) ^ 0xFFFFul) * alphaPlus) >> 8);
-      long dr = d[c].R_(), dg = d[c].G_(), db = d[c].B_();
-      long nr = (dr + (((sr - dr) * (long long)w) >> 16)) & 255;
-      long ng = (dg + (((sg - dg) * (long long)w) >> 16)) & 255;
-      long nb = (db + (((sb - db) * (long long)w) >> 16)) & 255;
-      d[c] = CImVector(CImVector::MakeARGB(d[c].A_(), nr, ng, nb));
+      // |s - d| <= 255 and w <= 65535: the products fit 32 bits.
+      const long w = (long)((((258ul * m[c]) ^ 0xFFFFul) * alphaPlus) >> 8);
+      const unsigned long word = d[c].Word;
+      const long dr = (word >> 16) & 255, dg = (word >> 8) & 255, db = word & 255;
+      const unsigned long nr = (unsigned long)(dr + (((sr - dr) * w) >> 16)) & 255;
+      const unsigned long ng = (unsigned long)(dg + (((sg - dg) * w) >> 16)) & 255;
+      const unsigned long nb = (unsigned long)(db + (((sb - db) * w) >> 16)) & 255;
+      d[c].Word = (word & 0xFF000000ul) | (nr << 16) | (ng << 8) | nb;
     }
   }
 }
@@ -358,8 +382,27 @@ unsigned char COutlineFont::RasterizeGlyph(unsigned short glyph, const C2Vector&
   const C2Vector* stored = Glyf(glyph);
   if (!flags || !stored) return 0;
   unsigned long count = GlyphPointCount(flags, twoByte ? kCachePoints : numPoints - Loca(glyph));
-  CRect b = GlyphBounds(glyph, origin, m);
-  CiRect reach((long)(b.top - 2.0f), (long)(b.left - 2.0f), (long)(b.bottom + 2.0f), (long)(b.right + 2.0f));
+  // Glyphs of one-byte fonts may have more points than the local buffer holds.
+  C2Vector points[kCachePoints];
+  CMemBlock many(count > kCachePoints ? count * (unsigned long)sizeof(C2Vector) : 0, CMemPool::Data());
+  C2Vector* mapped = count > kCachePoints ? reinterpret_cast<C2Vector*>(many.Get()) : points;
+  if (!mapped || !count) return 0;
+  if (flags[0] & kLastOfGlyph) return 1;  // a glyph without ink (a space) draws nothing
+  // The points transformed once; their extent at the origin is the glyph's bounds.
+  float minX = 0, minY = 0, maxX = 0, maxY = 0;
+  for (unsigned long i = 0; i < count; ++i) {
+    C2Vector p;
+    std::memcpy(&p, stored + i, sizeof p);
+    const float x = m.m00 * p.x + m.m01 * p.y, y = m.m10 * p.x + m.m11 * p.y;
+    mapped[i] = C2Vector(x, y);
+    if (i == 0) {
+      minX = maxX = x, minY = maxY = y;
+    } else {
+      minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
+    }
+  }
+  const CiRect reach((long)(minY + origin.y - 2.0f), (long)(minX + origin.x - 2.0f), (long)(maxY + origin.y + 2.0f),
+                     (long)(maxX + origin.x + 2.0f));
 
   CiRect clipped = CiRect::Intersection(reach, image->LogicalActiveArea());
   if (clipped.Empty()) return 1;
@@ -378,20 +421,8 @@ unsigned char COutlineFont::RasterizeGlyph(unsigned short glyph, const C2Vector&
 
   // Points in mask coordinates: the image pixel at logical (x, y) is sampled around (x, y).
   const float ox = origin.x - (float)clipped.left + 1.0f, oy = origin.y - (float)clipped.top + 1.0f;
-  // Glyphs of one-byte fonts may have more points than the local buffer holds.
-  C2Vector points[kCachePoints];
-  CMemBlock many(count > kCachePoints ? count * (unsigned long)sizeof(C2Vector) : 0, CMemPool::Data());
-  C2Vector* mapped = count > kCachePoints ? reinterpret_cast<C2Vector*>(many.Get()) : points;
-  if (!mapped) {
-    ReleaseBuffers();
-    return 0;
-  }
-  for (unsigned long i = 0; i < count; ++i) {
-    C2Vector p;
-    std::memcpy(&p, stored + i, sizeof p);
-    mapped[i] = C2Vector(m.m00 * p.x + m.m01 * p.y + ox, m.m10 * p.x + m.m11 * p.y + oy);
-  }
-  if (count && !(flags[0] & kLastOfGlyph)) WalkOutline(s, flags, mapped, count);
+  for (unsigned long i = 0; i < count; ++i) mapped[i] = C2Vector(mapped[i].x + ox, mapped[i].y + oy);
+  WalkOutline(s, flags, mapped, count);
   SortSolns(s.columnCounts, s.columnSlots, s.width);
   SortSolns(s.rowCounts, s.rowSlots, s.height);
   Cover(s, outline);

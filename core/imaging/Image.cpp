@@ -163,21 +163,11 @@ unsigned char CImage::Resize(unsigned long width, unsigned long height, unsigned
     delete old;
     return 0;
   }
-  CopyOldPixels(*old);
+  // The old active area lands at its logical positions in this image (origin (0, 0)).
+  CopyIVs(old);
   delete old;
   ResetActiveArea();
   return 1;
-}
-
-// The old image's active area lands at its logical positions in this image (origin (0, 0)).
-void CImage::CopyOldPixels(CImage& old) {
-  CiRect mine, theirs;
-  if (!SetupAreas(mine, theirs, &old)) return;
-  CImNavigator target(this, &mine, 1);
-  CImNavigator source(&old, &theirs);
-  if (!target.IsValid() || !source.IsValid()) return;
-  const size_t rowBytes = (size_t)target.Width() * sizeof(CImVector);
-  for (unsigned long r = 0; r < target.Rows(); ++r) std::memcpy(target.Row(r), source.Row(r), rowBytes);
 }
 
 unsigned char CImage::Resize(unsigned long, unsigned long, unsigned long, unsigned long, unsigned char,

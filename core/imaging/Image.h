@@ -20,6 +20,7 @@ class CFile;
 class CImNavigator;
 class CImPlatformData;
 class CShadowData;
+class CSpGradient;
 
 extern QELCORVIX_API const char kCImageResType[];  // "ImageIV32ARGB"
 
@@ -120,6 +121,14 @@ class QELCORVIX_API CImage : public CSpoolGridT<CImVector> {
   static CImage* CreateFrom(CImCreation& creation, const CImParms& parms, CFile& file, unsigned char processAlpha);
   static CImage* CreateFrom(CImCreation& creation, const CImParms& parms, const BITMAPINFOHEADER* header,
                             unsigned char processAlpha);
+  // A new shadow image (MakeShadow with creation and parms) of the bitmap, or null; where, when
+  // given, receives the bitmap's place in the shadow image's grid.
+  static CImage* CreateFrom(CImCreation& creation, const CImParms& parms, const CShadowData& shadowData,
+                            long resourceId, unsigned char processAlpha, CiRect* where);
+  static CImage* CreateFrom(CImCreation& creation, const CImParms& parms, const CShadowData& shadowData,
+                            CFile& file, unsigned char processAlpha, CiRect* where);
+  static CImage* CreateFrom(CImCreation& creation, const CImParms& parms, const CShadowData& shadowData,
+                            const BITMAPINFOHEADER* header, unsigned char processAlpha, CiRect* where);
 
   // After a 32-bit import: when up to 1000 random pixels of the active area all have alpha 0,
   // the active area becomes opaque. 0 when the pixels cannot be held.
@@ -156,7 +165,6 @@ class QELCORVIX_API CImage : public CSpoolGridT<CImVector> {
  private:
   unsigned char ImportPacked(const unsigned char* packed, unsigned long bytes, unsigned long bitsOffset,
                              unsigned char processAlpha);
-  void CopyOldPixels(CImage& old);
 
   HBITMAP dib;
 
@@ -249,6 +257,11 @@ class QELCORVIX_API CImage : public CSpoolGridT<CImVector> {
   unsigned char BlendScaledAlphaIVsRGB(unsigned long k, CImage* a, CImage* b);
   unsigned char ComposeIVs(CImage* a, CImage* b);
   unsigned char FadeIVs(unsigned long k, CImage* a, CImage* b);
+  // Tints from a gradient: each pixel takes red, green and blue from the gradient's entry of its
+  // own green channel and keeps its alpha (GradientTint.cpp). The colour form tints through a
+  // temporary gradient from black through the colour to white.
+  unsigned char TintIVs(CSpGradient& gradient);
+  unsigned char TintIVs(const CImVector& colour);
 
   // Geometry (ImageTransform.cpp). activeOnly: mirror within the active area; otherwise the
   // whole image, and the active area with it.

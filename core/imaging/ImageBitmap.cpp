@@ -2,10 +2,12 @@
 // memory. Only uncompressed bottom-up bitmaps of 24 or 32 bits are taken. Every size a header
 // gives is checked against the bytes really there before a pixel is read.
 #include <cstring>
+#include <memory>
 
 #include "core/application/WindowsEnv.h"
 #include "core/geometry/Random.h"
 #include "core/imaging/Image.h"
+#include "core/imaging/ShadowData.h"
 #include "core/runtime/files/File.h"
 
 namespace {
@@ -233,10 +235,49 @@ CImage* CImage::CreateFrom(CImCreation& creation, const CImParms& parms, CFile& 
                       [&](CImage* image) { return image->From(file, processAlpha) != 0; });
 }
 
+// --- Shadow images ---
+
+namespace {
+
+// The shadow image of the plain image that create makes (with the default image parameters).
+template <class TCreate>
+CImage* CreateShadow(CImCreation& creation, const CImParms& parms, const CShadowData& shadowData, CiRect* where,
+                     TCreate create) {
+  CImCreation plainCreation(creation);
+  std::unique_ptr<CImage> plain(create(plainCreation, CImParms()));
+  if (!plain) return nullptr;
+  if (where) *where = plain->TotalArea();
+  CImage* shadow = plain->MakeShadow(creation, parms, shadowData);
+  if (!shadow) return nullptr;
+  if (where) where->Offset(-shadow->LogicalOrigin());
+  return shadow;
+}
+
+}  // namespace
+
+CImage* CImage::CreateFrom(CImCreation& creation, const CImParms& parms, const CShadowData& shadowData,
+                           long resourceId, unsigned char processAlpha, CiRect* where) {
+  return CreateShadow(creation, parms, shadowData, where, [&](CImCreation& c, const CImParms& p) {
+    return CreateFrom(c, p, resourceId, processAlpha);
+  });
+}
+
+CImage* CImage::CreateFrom(CImCreation& creation, const CImParms& parms, const CShadowData& shadowData, CFile& file,
+                           unsigned char processAlpha, CiRect* where) {
+  return CreateShadow(creation, parms, shadowData, where,
+                      [&](CImCreation& c, const CImParms& p) { return CreateFrom(c, p, file, processAlpha); });
+}
+
+CImage* CImage::CreateFrom(CImCreation& creation, const CImParms& parms, const CShadowData& shadowData,
+                           const BITMAPINFOHEADER* header, unsigned char processAlpha, CiRect* where) {
+  return CreateShadow(creation, parms, shadowData, where,
+                      [&](CImCreation& c, const CImParms& p) { return CreateFrom(c, p, header, processAlpha); });
+}
+
 // --- Alpha probe ---
 
 unsigned char CImage::ProcessAlphaChannel() {
-  CImNavigator navigator(this, nullptr, 1);
+  CImNavigator navigator(this);
   if (!navigator.IsValid()) return 0;
   const unsigned long w = navigator.Width(), h = navigator.Rows();
   // An empty active area has no pixel to probe and nothing to make opaque.
@@ -246,9 +287,5 @@ unsigned char CImage::ProcessAlphaChannel() {
     const unsigned long y = CRandom::uint32_(CRandom::globalseed_()) % h;
     if (navigator.Row(y)[x].Word & 0xFF000000ul) return 1;
   }
-  for (unsigned long r = 0; r < h; ++r) {
-    CImVector* row = navigator.Row(r);
-    for (unsigned long x = 0; x < w; ++x) row[x].Word |= 0xFF000000ul;
-  }
-  return 1;
+  return SetIVsA(255);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "core/application/Appl.h"
 #include "core/runtime/files/CompositeFile.h"
@@ -98,6 +99,8 @@ COutlineFont::~COutlineFont() {
   tablesBlock = nullptr;
   delete mapBlock;
   mapBlock = nullptr;
+  delete inkBoxes;
+  inkBoxes = nullptr;
 }
 
 CFontHolder::~CFontHolder() {
@@ -232,6 +235,27 @@ CRect COutlineFont::GlyphBounds(unsigned short glyph, const C2Vector& origin, co
     }
   }
   return r;
+}
+
+CRect COutlineFont::InkBox(unsigned short glyph, const C2Vector& pen) const {
+  if (glyph >= numGlyphs) glyph = 0;
+  if (!inkBoxes) {
+    inkBoxes = new CMemBlock(numGlyphs * (unsigned long)sizeof(CRect), CMemPool::Data());
+    if (inkBoxes && inkBoxes->IsValid()) {
+      CRect* boxes = reinterpret_cast<CRect*>(inkBoxes->Get());
+      for (unsigned long g = 0; g < numGlyphs; ++g) boxes[g].top = std::numeric_limits<float>::quiet_NaN();
+    }
+  }
+  CRect* boxes = inkBoxes && inkBoxes->IsValid() ? reinterpret_cast<CRect*>(inkBoxes->Get()) : nullptr;
+  CRect box;
+  if (boxes && boxes[glyph].top == boxes[glyph].top) {
+    box = boxes[glyph];
+  } else {
+    if (!Flag(glyph)) return CRect(0.0f);  // an unreadable glyph measures nothing
+    box = GlyphBounds(glyph, C2Vector(0.0f, 0.0f), C22Matrix(1.0f, 0.0f, 0.0f, 1.0f));
+    if (boxes) boxes[glyph] = box;
+  }
+  return CRect(box.top + pen.y, box.left + pen.x, box.bottom + pen.y, box.right + pen.x);
 }
 
 CiRect COutlineFont::GlyphIBounds(unsigned short glyph, const C2Vector& origin, const C22Matrix& m) const {

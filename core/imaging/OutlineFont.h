@@ -153,6 +153,9 @@ class QELCORVIX_API COutlineFont : public CSubscriber {
   unsigned char HoldTwoByteBlock(CSubscriber*& block, unsigned long size, unsigned long offset, bool words16);
   void ReleaseTwoByteBlocks();
   unsigned long GlyphPointCount(const unsigned char* flags, unsigned long available) const;
+  // The ink box of a glyph at a pen position at unit scale, from a per-font cache of the boxes at
+  // the origin (text is measured several times per drawing).
+  CRect InkBox(unsigned short glyph, const C2Vector& pen) const;
 
   unsigned long numPoints;
   unsigned long numGlyphs;
@@ -161,6 +164,7 @@ class QELCORVIX_API COutlineFont : public CSubscriber {
   unsigned char invalid;
   CSubscriber* tablesBlock;  // two-byte fonts: CMap, Loca, Hori in native order
   CSubscriber* mapBlock;     // two-byte fonts: TwoBData in native order
+  mutable CMemBlock* inkBoxes;  // unit-scale ink boxes by glyph; NaN top = not yet known
 
  public:
   // Shared by every font (the glyph cache of two-byte fonts, and the count that creates and

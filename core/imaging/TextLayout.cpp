@@ -13,7 +13,6 @@
 namespace {
 
 const unsigned long kCR = 13, kLF = 10, kSpace = 32;
-const C22Matrix kUnit(1.0f, 0.0f, 0.0f, 1.0f);
 
 // The next character code: in a two-byte font a lead byte joins the byte after it (unless that
 // byte ends the text). Answers 0 at the end without moving.
@@ -78,7 +77,7 @@ float COutlineFont::WordWidth(char* const text, float spacing, float leading) co
       break;
     }
     unsigned short glyph = CMap(code);
-    ink.Add(GlyphBounds(glyph, pen, kUnit));
+    ink.Add(InkBox(glyph, pen));
     pen.x += Hori(glyph) + spacing;
     if (code == kSpace) break;
   }
@@ -101,7 +100,7 @@ float COutlineFont::LineWidth(char* const text, float spacing, float leading, fl
         WordWidth(reinterpret_cast<char*>(const_cast<unsigned char*>(p)), spacing, leading) + advance > wrap)
       break;
     unsigned short glyph = CMap(code);
-    ink.Add(GlyphBounds(glyph, pen, kUnit));
+    ink.Add(InkBox(glyph, pen));
     float w = Hori(glyph) + spacing;
     pen.x += w;
     if (code != kSpace) advance += w;
@@ -131,7 +130,7 @@ CRect COutlineFont::Bounds(float& descent, char* const text, float spacing, floa
       continue;
     }
     unsigned short glyph = CMap(code);
-    CRect r = GlyphBounds(glyph, pen, kUnit);
+    CRect r = InkBox(glyph, pen);
     ink.Add(r);
     descent = std::max(descent, r.bottom - pen.y);
     float w = Hori(glyph) + spacing;

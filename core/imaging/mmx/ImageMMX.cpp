@@ -16,38 +16,82 @@ const unsigned long kGroupOfFour = 4, kPair = 2;
 // The pixels that complete groups of the given size from the line's start.
 unsigned long GroupedPixels(unsigned long count, unsigned long groupSize) { return count - count % groupSize; }
 
+// Two pixels in one 64-bit word. Split spreads their channels over two words of 16-bit lanes
+// with zero high bytes, (blue, red, blue, red) and (green, alpha, green, alpha).
+struct Lanes {
+  __m64 blueRed, greenAlpha;
+};
+
+inline Lanes Split(__m64 two) {
+  return {_mm_and_si64(two, _mm_set1_pi16(0x00FF)), _mm_srli_pi16(two, 8)};
+}
+
 inline __m64 LoadTwo(const CImVector* p) {
   __m64 v;
-  std::memcpy(&v, p, sizeof v);
+  std::memcpy(&v, static_cast<const void*>(p), sizeof v);
   return v;
 }
 
 inline void StoreTwo(CImVector* p, __m64 v) { std::memcpy(static_cast<void*>(p), &v, sizeof v); }
 
+// A weight in all four lanes.
 inline __m64 Spread(unsigned long w) { return _mm_set1_pi16(static_cast<short>(w)); }
 
-// mix(d, x, w) on four 16-bit lanes.
+// Each pixel's alpha in both of its lanes: (a0, a0, a1, a1).
+inline __m64 AlphaWeights(__m64 greenAlpha) {
+  const __m64 alpha = _mm_srli_pi32(greenAlpha, 16);
+  return _mm_or_si64(alpha, _mm_slli_pi32(alpha, 16));
+}
+
+// mix(d, x, w) on four 16-bit lanes, as ((256 d + (x - d) w) mod 65536) >> 8.
 inline __m64 Mix(__m64 d, __m64 x, __m64 w) {
   return _mm_srli_pi16(_mm_add_pi16(_mm_slli_pi16(d, 8), _mm_mullo_pi16(_mm_sub_pi16(x, d), w)), 8);
 }
 
-// The alpha word of a widened pixel in all four lanes.
-inline __m64 AlphaLanes(__m64 wide) {
-  const __m64 upper = _mm_unpackhi_pi16(wide, wide);
-  return _mm_unpackhi_pi32(upper, upper);
+// Both lane words of two pixels mixed by the weights of their lanes, back in one word. The green
+// and alpha mix stays in the high bytes, where the pixels want it: (256 d + (x - d) w) with the
+// low bytes cleared.
+inline __m64 MixTwo(const Lanes& d, const Lanes& x, __m64 w) {
+  const __m64 highBytes = _mm_set1_pi16(static_cast<short>(0xFF00));
+  const __m64 greenAlpha = _mm_and_si64(
+      _mm_add_pi16(_mm_slli_pi16(d.greenAlpha, 8), _mm_mullo_pi16(_mm_sub_pi16(x.greenAlpha, d.greenAlpha), w)),
+      highBytes);
+  return _mm_or_si64(Mix(d.blueRed, x.blueRed, w), greenAlpha);
 }
 
-// Applies rule(d, s) to the widened pixels of d and s, two at a time, and stores the results
-// to out (which may be d): pixels must be even.
+// The same for one weight w in every lane, written as (d (256 - w) + x w) >> 8 with
+// inverse = 256 - w: both products and their sum stay below 2^16. xw holds the products x w
+// (worked out once for a fixed colour).
+inline __m64 MixFixedTwo(const Lanes& d, const Lanes& xw, __m64 inverse) {
+  const __m64 highBytes = _mm_set1_pi16(static_cast<short>(0xFF00));
+  const __m64 blueRed = _mm_srli_pi16(_mm_add_pi16(_mm_mullo_pi16(d.blueRed, inverse), xw.blueRed), 8);
+  const __m64 greenAlpha =
+      _mm_and_si64(_mm_add_pi16(_mm_mullo_pi16(d.greenAlpha, inverse), xw.greenAlpha), highBytes);
+  return _mm_or_si64(blueRed, greenAlpha);
+}
+
+// x w on every lane.
+inline Lanes Weighted(const Lanes& x, __m64 w) {
+  return {_mm_mullo_pi16(x.blueRed, w), _mm_mullo_pi16(x.greenAlpha, w)};
+}
+
+// (c k) >> 8 on every lane.
+inline Lanes Scale(const Lanes& v, __m64 k) {
+  return {_mm_srli_pi16(_mm_mullo_pi16(v.blueRed, k), 8), _mm_srli_pi16(_mm_mullo_pi16(v.greenAlpha, k), 8)};
+}
+
+// out = rule(d, s) two pixels at a time over the first pixels (an even count) of the lines;
+// out may be d. Four pixels a step where they are there, so that two chains overlap.
 template <class Rule>
-void BlendTwoAtATime(CImVector* out, const CImVector* d, const CImVector* s, unsigned long pixels, Rule rule) {
-  const __m64 zero = _mm_setzero_si64();
-  for (unsigned long i = 0; i < pixels; i += 2) {
-    const __m64 dd = LoadTwo(d + i), ss = LoadTwo(s + i);
-    const __m64 low = rule(_mm_unpacklo_pi8(dd, zero), _mm_unpacklo_pi8(ss, zero));
-    const __m64 high = rule(_mm_unpackhi_pi8(dd, zero), _mm_unpackhi_pi8(ss, zero));
-    StoreTwo(out + i, _mm_packs_pu16(low, high));
+void BlendGroups(CImVector* out, const CImVector* d, const CImVector* s, unsigned long pixels, Rule rule) {
+  unsigned long i = 0;
+  for (; i + 4 <= pixels; i += 4) {
+    const __m64 first = rule(Split(LoadTwo(d + i)), Split(LoadTwo(s + i)));
+    const __m64 second = rule(Split(LoadTwo(d + i + 2)), Split(LoadTwo(s + i + 2)));
+    StoreTwo(out + i, first);
+    StoreTwo(out + i + 2, second);
   }
+  if (i < pixels) StoreTwo(out + i, rule(Split(LoadTwo(d + i)), Split(LoadTwo(s + i))));
 }
 
 // The per-pixel rule of the alpha-weighted forms: weight 0 keeps d, 255 copies s.
@@ -61,6 +105,7 @@ void BlendByWeight(CImVector& d, const CImVector& s, unsigned long w) {
 
 // A weight above 256 in the scaled forms acts as 256.
 unsigned long ScaledWeight(unsigned long k) { return k > 256 ? 256 : k; }
+
 }  // namespace
 
 // ---- Line blenders ----
@@ -68,20 +113,19 @@ unsigned long ScaledWeight(unsigned long k) { return k > 256 ? 256 : k; }
 void CImageMMX::BlendLineMMX_(unsigned long k, CImVector* line, const CImVector& colour, unsigned long count) {
   CMMXContext context;
   const unsigned long grouped = GroupedPixels(count, kGroupOfFour);
-  const __m64 zero = _mm_setzero_si64(), weight = Spread(k);
-  const __m64 wideColour = _mm_unpacklo_pi8(_mm_cvtsi32_si64(static_cast<int>(colour.Word)), zero);
-  for (unsigned long i = 0; i < grouped; i += 2) {
-    const __m64 d = LoadTwo(line + i);
-    StoreTwo(line + i, _mm_packs_pu16(Mix(_mm_unpacklo_pi8(d, zero), wideColour, weight),
-                                      Mix(_mm_unpackhi_pi8(d, zero), wideColour, weight)));
-  }
+  const __m64 inverse = Spread(256 - k);
+  const int word = static_cast<int>(colour.Word);
+  const Lanes colours = Weighted(Split(_mm_set_pi32(word, word)), Spread(k));
+  BlendGroups(line, line, line, grouped,
+              [=](const Lanes& d, const Lanes&) { return MixFixedTwo(d, colours, inverse); });
   for (unsigned long i = grouped; i < count; ++i) line[i].BlendARGB(k, colour);
 }
 
 void CImageMMX::BlendLineMMX_(CImVector* destination, CImVector* source, unsigned long count) {
   CMMXContext context;
   const unsigned long grouped = GroupedPixels(count, kGroupOfFour);
-  BlendTwoAtATime(destination, destination, source, grouped, [](__m64 d, __m64 s) { return Mix(d, s, AlphaLanes(s)); });
+  BlendGroups(destination, destination, source, grouped,
+              [](const Lanes& d, const Lanes& s) { return MixTwo(d, s, AlphaWeights(s.greenAlpha)); });
   for (unsigned long i = grouped; i < count; ++i) BlendByWeight(destination[i], source[i], source[i].A_());
 }
 
@@ -92,8 +136,9 @@ void CImageMMX::BlendLineMMX_(unsigned long k, CImVector* destination, CImVector
 void CImageMMX::BlendLineMMX_(unsigned long k, CImVector* output, CImVector* a, CImVector* b, unsigned long count) {
   CMMXContext context;
   const unsigned long grouped = GroupedPixels(count, kPair);
-  const __m64 weight = Spread(k);
-  BlendTwoAtATime(output, a, b, grouped, [weight](__m64 d, __m64 s) { return Mix(d, s, weight); });
+  const __m64 weight = Spread(k), inverse = Spread(256 - k);
+  BlendGroups(output, a, b, grouped,
+              [=](const Lanes& d, const Lanes& s) { return MixFixedTwo(d, Weighted(s, weight), inverse); });
   for (unsigned long i = grouped; i < count; ++i) {
     CImVector mixed = a[i];
     mixed.BlendARGB(k, b[i]);
@@ -106,8 +151,8 @@ void CImageMMX::BlendLineSAMMX_(CImVector* destination, CImVector* source, unsig
   k = ScaledWeight(k);
   const unsigned long grouped = GroupedPixels(count, kGroupOfFour);
   const __m64 scale = Spread(k);
-  BlendTwoAtATime(destination, destination, source, grouped, [scale](__m64 d, __m64 s) {
-    return Mix(d, s, _mm_srli_pi16(_mm_mullo_pi16(AlphaLanes(s), scale), 8));
+  BlendGroups(destination, destination, source, grouped, [scale](const Lanes& d, const Lanes& s) {
+    return MixTwo(d, s, _mm_srli_pi16(_mm_mullo_pi16(AlphaWeights(s.greenAlpha), scale), 8));
   });
   for (unsigned long i = grouped; i < count; ++i) {
     BlendByWeight(destination[i], source[i], (source[i].A_() * k) >> 8);
@@ -120,8 +165,8 @@ void CImageMMX::BlendScaledLineMMX_(CImVector* destination, CImVector* source, u
   k = ScaledWeight(k);
   const unsigned long grouped = GroupedPixels(count, kGroupOfFour);
   const __m64 scale = Spread(k);
-  BlendTwoAtATime(destination, destination, source, grouped, [scale](__m64 d, __m64 s) {
-    return Mix(d, _mm_srli_pi16(_mm_mullo_pi16(s, scale), 8), AlphaLanes(s));
+  BlendGroups(destination, destination, source, grouped, [scale](const Lanes& d, const Lanes& s) {
+    return MixTwo(d, Scale(s, scale), AlphaWeights(s.greenAlpha));
   });
   for (unsigned long i = grouped; i < count; ++i) {
     CImVector scaled = source[i];

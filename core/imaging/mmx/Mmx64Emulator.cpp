@@ -68,11 +68,13 @@ uint64_t SubWrap(uint64_t d, uint64_t s) {
 }
 template <int Bits>
 uint64_t AddSigned(uint64_t d, uint64_t s) {
-  return MapLanes<Bits, true>(d, s, [](int64_t a, int64_t b) { return Clamp(a + b, SignedMin<Bits>(), SignedMax<Bits>()); });
+  return MapLanes<Bits, true>(d, s,
+                              [](int64_t a, int64_t b) { return Clamp(a + b, SignedMin<Bits>(), SignedMax<Bits>()); });
 }
 template <int Bits>
 uint64_t SubSigned(uint64_t d, uint64_t s) {
-  return MapLanes<Bits, true>(d, s, [](int64_t a, int64_t b) { return Clamp(a - b, SignedMin<Bits>(), SignedMax<Bits>()); });
+  return MapLanes<Bits, true>(d, s,
+                              [](int64_t a, int64_t b) { return Clamp(a - b, SignedMin<Bits>(), SignedMax<Bits>()); });
 }
 template <int Bits>
 uint64_t AddUnsigned(uint64_t d, uint64_t s) {
@@ -122,12 +124,16 @@ uint64_t Unpack(uint64_t d, uint64_t s, bool high) {
 template <int Bits>
 uint64_t ShiftLeft(uint64_t d, unsigned char count) {
   if (count >= Bits) return 0;
-  return MapLanes<Bits, false>(d, 0, [count](int64_t a, int64_t) { return static_cast<int64_t>(static_cast<uint64_t>(a) << count); });
+  return MapLanes<Bits, false>(d, 0, [count](int64_t a, int64_t) {
+    return static_cast<int64_t>(static_cast<uint64_t>(a) << count);
+  });
 }
 template <int Bits>
 uint64_t ShiftRight(uint64_t d, unsigned char count) {
   if (count >= Bits) return 0;
-  return MapLanes<Bits, false>(d, 0, [count](int64_t a, int64_t) { return static_cast<int64_t>(static_cast<uint64_t>(a) >> count); });
+  return MapLanes<Bits, false>(d, 0, [count](int64_t a, int64_t) {
+    return static_cast<int64_t>(static_cast<uint64_t>(a) >> count);
+  });
 }
 template <int Bits>
 uint64_t ShiftRightSigned(uint64_t d, unsigned char count) {

@@ -6,14 +6,13 @@ namespace {
 
 typedef mmx64 M;
 
-// Register d's four words <- d + floor((s - d) w / 256) for the words of w in 0..256, computed
-// as ((256 d + (s - d) w) mod 65536) >> 8. Uses s as scratch.
-void Lerp(M::EReg d, M::EReg s, M::EReg w) {
+// Register d's four words <- d + floor((s - d) w / 256), where w holds 64 w (w in 0..256): the
+// high word of the signed product 4 (s - d) x 64 w. Uses s as scratch.
+void Lerp(M::EReg d, M::EReg s, M::EReg w64) {
   M::psubw(s, d);
-  M::pmullw(s, w);
-  M::psllw(d, 8);
+  M::psllw(s, 2);
+  M::pmulhw(s, w64);
   M::paddw(d, s);
-  M::psrlw(d, 8);
 }
 
 // Register r <- the pixel's four channels as 16-bit words; mm7 holds zero.
@@ -37,8 +36,8 @@ struct EmulatedSampler {
     Widen(M::mm1, top + 1);
     Widen(M::mm2, bottom);
     Widen(M::mm3, bottom + 1);
-    Spread(M::mm5, fx);
-    Spread(M::mm6, fy);
+    Spread(M::mm5, fx << 6);
+    Spread(M::mm6, fy << 6);
     Lerp(M::mm0, M::mm1, M::mm5);
     Lerp(M::mm2, M::mm3, M::mm5);
     Lerp(M::mm0, M::mm2, M::mm6);

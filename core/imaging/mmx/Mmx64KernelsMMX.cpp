@@ -14,9 +14,10 @@
 
 namespace {
 
-// d + floor((s - d) w / 256) on four words, as ((256 d + (s - d) w) mod 65536) >> 8.
-inline __m64 Lerp(__m64 d, __m64 s, __m64 w) {
-  return _mm_srli_pi16(_mm_add_pi16(_mm_slli_pi16(d, 8), _mm_mullo_pi16(_mm_sub_pi16(s, d), w)), 8);
+// d + floor((s - d) w / 256) on four words, with w64 = 64 w (w in 0..256): the high word of the
+// signed product 4 (s - d) x 64 w is floor((s - d) w / 256), and both factors fit 16 bits.
+inline __m64 Lerp(__m64 d, __m64 s, __m64 w64) {
+  return _mm_add_pi16(d, _mm_mulhi_pi16(_mm_slli_pi16(_mm_sub_pi16(s, d), 2), w64));
 }
 
 inline __m64 LoadPair(const unsigned long* p) {
@@ -29,8 +30,8 @@ struct MmxSampler {
   static unsigned long Sample(const unsigned long* top, const unsigned long* bottom, unsigned long fx,
                               unsigned long fy) {
     const __m64 zero = _mm_setzero_si64();
-    const __m64 weightX = _mm_set1_pi16(static_cast<short>(fx));
-    const __m64 weightY = _mm_set1_pi16(static_cast<short>(fy));
+    const __m64 weightX = _mm_set1_pi16(static_cast<short>(fx << 6));
+    const __m64 weightY = _mm_set1_pi16(static_cast<short>(fy << 6));
     const __m64 t = LoadPair(top), b = LoadPair(bottom);
     const __m64 upper = Lerp(_mm_unpacklo_pi8(t, zero), _mm_unpackhi_pi8(t, zero), weightX);
     const __m64 lower = Lerp(_mm_unpacklo_pi8(b, zero), _mm_unpackhi_pi8(b, zero), weightX);

@@ -63,9 +63,9 @@ struct TileAxis {
     perColumn = 4 * (c1 - c0);
     cross = (c3 - c2) - (c1 - c0);
   }
-  unsigned long At(unsigned long row, unsigned long column) const {
-    return base + row * perRow + column * (perColumn + row * cross);
-  }
+  // Row r starts at RowStart(r) and steps by ColumnStep(r) from column to column.
+  unsigned long RowStart(unsigned long row) const { return base + row * perRow; }
+  unsigned long ColumnStep(unsigned long row) const { return perColumn + row * cross; }
   static unsigned long Clamp(unsigned long v, unsigned long limit) {
     if (v <= limit) return v;
     return (v & 0x80000000UL) ? 0 : limit;
@@ -81,10 +81,12 @@ void LiquidTileWalk(unsigned long width, unsigned long* out, const unsigned long
   const TileAxis ay(g[1] + u, g[3] + u, g[gridPitch + 1] + u + 1024, g[gridPitch + 3] + u + 1024,
                     height * 256 - 257);
   for (unsigned long r = 0; r < 4; ++r) {
-    for (unsigned long c = 0; c < 4; ++c) {
-      const unsigned long x = ax.At(r, c), y = ay.At(r, c);
+    unsigned long x = ax.RowStart(r), y = ay.RowStart(r);
+    const unsigned long stepX = ax.ColumnStep(r), stepY = ay.ColumnStep(r);
+    unsigned long* row = out + static_cast<size_t>(r) * width;
+    for (unsigned long c = 0; c < 4; ++c, x += stepX, y += stepY) {
       const unsigned long* p = source + static_cast<size_t>(y >> 12) * width + (x >> 12);
-      out[r * width + c] = Sampler::Sample(p, p + width, (x >> 4) & 255, (y >> 4) & 255);
+      row[c] = Sampler::Sample(p, p + width, (x >> 4) & 255, (y >> 4) & 255);
     }
   }
 }

@@ -357,3 +357,31 @@ TEST_F(GradientTest, ImagesOfTheGradient) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GradientTest, TintsTakeTheirColourFromTheGreenChannel) {
+  std::unique_ptr<CSpGradient> g = NewGradient();
+  ASSERT_TRUE(g->Linearize());
+  std::vector<CImVector64> s = Samples(g.get());
+  s[0] = S8(255, 10, 20, 30);    // entry 0
+  s[510] = S8(255, 40, 50, 60);  // entry 255
+  SetSamples(g.get(), s);
+  std::unique_ptr<CImage> image = NewTestImage(appl->SpoolEnv(), 3, 1);
+  FillImage(image.get(), [](unsigned long x, unsigned long) {
+    const unsigned long words[3] = {0x80FF00FFul, 0x12AAFFAAul, 0xFF000000ul};
+    return words[x];
+  });
+  ASSERT_TRUE(image->SetActiveArea(CiRect(0, 0, 1, 2)));
+  ASSERT_EQ(1, image->TintIVs(*g));
+  // Green 0 takes entry 0, green 255 entry 255; the pixel outside the active area stays.
+  EXPECT_EQ((CPixelWords{0x800A141Eul, 0x1228323Cul, 0xFF000000ul}), ImageWords(image.get()));
+
+  // Through a colour: green 0 takes sample 0, transparent black; alpha stays.
+  FillImage(image.get(), [](unsigned long, unsigned long) { return 0x7F120056ul; });
+  ASSERT_TRUE(image->ResetActiveArea());
+  ASSERT_EQ(1, image->TintIVs(CImVector(0xFF336699ul)));
+  EXPECT_EQ(CPixelWords(3, 0x7F000000ul), ImageWords(image.get()));
+}
+
+}  // namespace

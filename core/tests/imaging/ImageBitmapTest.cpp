@@ -4,6 +4,7 @@
 #include <fstream>
 #include <string>
 
+#include "core/imaging/ShadowData.h"
 #include "core/runtime/files/File.h"
 #include "core/tests/imaging/ImageTestSupport.h"
 #include "testsupport/TempFolder.h"
@@ -236,6 +237,32 @@ TEST_F(ImageBitmap, DimensionsAreAnsweredAsStored) {
   EXPECT_EQ(0, CImage::PictDimensions(static_cast<const BITMAPINFOHEADER*>(nullptr), w, h));
   EXPECT_EQ(0ul, w);
   EXPECT_EQ(0, CImage::PictDimensions(-12345l, w, h));  // no such bitmap resource
+}
+
+TEST_F(ImageBitmap, ShadowImagesTellWhereTheBitmapLies) {
+  SDib d;
+  d.width = 5;
+  d.height = 3;
+  const std::string dib = PackedDib(d);
+  struct Case {
+    C2iVector offset;
+    CiRect where;
+  } cases[] = {
+      {C2iVector(3, 4), CiRect(0, 0, 3, 5)},
+      {C2iVector(-3, -4), CiRect(4, 3, 7, 8)},
+  };
+  for (const Case& c : cases) {
+    CImCreation creation(&env, 0, 0);
+    CiRect where(9, 9, 9, 9);
+    std::unique_ptr<CImage> shadow(
+        CImage::CreateFrom(creation, CImParms(), CShadowData(c.offset, 0), Header(dib), 1, &where));
+    ASSERT_NE(nullptr, shadow);
+    EXPECT_EQ(c.where, where);
+  }
+  CImCreation creation(&env, 0, 0);
+  std::string refused = dib;
+  refused[14] = 8;  // 8 bits per pixel
+  EXPECT_EQ(nullptr, CImage::CreateFrom(creation, CImParms(), CShadowData(), Header(refused), 1, nullptr));
 }
 
 class CGammaImage : public CImage {

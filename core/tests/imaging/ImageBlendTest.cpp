@@ -3,11 +3,19 @@
 // logical origins and narrowed active areas, and on images that do not meet.
 #include <string>
 
+#include "core/imaging/mmx/Mmx64.h"
 #include "core/tests/imaging/PixelOpsTestSupport.h"
 
 using namespace pxref;
 
 namespace {
+
+// The blends' own (plain) path; the MMX blenders have their own tests.
+struct CPlainPath {
+  unsigned char saved = mmx64::hasmmx;
+  CPlainPath() { mmx64::DisableMMX(); }
+  ~CPlainPath() { mmx64::hasmmx = saved; }
+};
 
 typedef std::function<unsigned char(CImage*, const std::vector<CImage*>&)> COp;
 typedef std::function<unsigned long(unsigned long, const std::vector<unsigned long>&)> CRef;
@@ -177,15 +185,18 @@ class ImageBlendTest : public ::testing::Test {
 };
 
 TEST_F(ImageBlendTest, TwoImageOperationsFollowTheirDefinitions) {
+  CPlainPath plain;
   for (const COpCase& c : TwoImageCases()) Check(c, 1);
 }
 
 TEST_F(ImageBlendTest, ThreeImageOperationsFollowTheirDefinitions) {
+  CPlainPath plain;
   for (const COpCase& c : ThreeImageCases()) Check(c, 2);
 }
 
 // One image: the operation over the active area only.
 TEST_F(ImageBlendTest, OneImageOperationsChangeOnlyTheActiveArea) {
+  CPlainPath plain;
   typedef std::function<unsigned long(unsigned long)> COne;
   const struct {
     const char* name;
@@ -225,6 +236,7 @@ TEST_F(ImageBlendTest, OneImageOperationsChangeOnlyTheActiveArea) {
 }
 
 TEST_F(ImageBlendTest, HalfTransparentBlackOverWhiteGives126And191) {
+  CPlainPath plain;
   auto dst = NewTestImage(&env, 5, 1);
   auto src = NewTestImage(&env, 5, 1);
   FillImage(dst.get(), [](unsigned long, unsigned long) { return 0xFFFFFFFFul; });

@@ -9,35 +9,13 @@
 
 #include "core/imaging/mmx/ImageMMX.h"
 #include "core/imaging/mmx/Mmx64.h"
+#include "core/tests/imaging/mmx/MixReference.h"
 
 namespace {
 
 typedef std::vector<unsigned long> Words;
 
-unsigned long Channel(unsigned long v, int c) { return (v >> (8 * c)) & 255; }
-
-// mix(d, x, w) = d + floor((x - d) w / 256), per channel.
-unsigned long ReferenceMix(unsigned long d, unsigned long x, unsigned long w) {
-  unsigned long result = 0;
-  for (int c = 0; c < 4; ++c) {
-    const long difference = (long(Channel(x, c)) - long(Channel(d, c))) * long(w);
-    const long floored = difference >= 0 ? difference / 256 : -((-difference + 255) / 256);
-    result |= static_cast<unsigned long>(long(Channel(d, c)) + floored) << (8 * c);
-  }
-  return result;
-}
-
-// Each channel c becomes (c k) >> 8; alpha too when withAlpha.
-unsigned long ReferenceScale(unsigned long v, unsigned long k, bool withAlpha) {
-  unsigned long result = withAlpha ? 0 : v & 0xFF000000;
-  for (int c = 0; c < (withAlpha ? 4 : 3); ++c) result |= ((Channel(v, c) * k) >> 8) << (8 * c);
-  return result;
-}
-
-// The left-over rule of the alpha-weighted forms.
-unsigned long ReferenceByWeight(unsigned long d, unsigned long s, unsigned long w) {
-  return w == 0 ? d : (w == 255 ? s : ReferenceMix(d, s, w));
-}
+using namespace mixref;
 
 // One form: the MMX blender on (d, s) in place, and the reference of pixel i of a line of n.
 struct LineForm {
@@ -57,27 +35,27 @@ std::vector<LineForm> LineForms() {
        [](CImVector* d, CImVector*, unsigned long k, unsigned long n) {
          CImageMMX::BlendLineMMX_(k, d, CImVector(kColour), n);
        },
-       [](unsigned long d, unsigned long, unsigned long k, bool) { return ReferenceMix(d, kColour, k); }, 4},
+       [](unsigned long d, unsigned long, unsigned long k, bool) { return Mix(d, kColour, k); }, 4},
       {"alpha", [](CImVector* d, CImVector* s, unsigned long, unsigned long n) { CImageMMX::BlendLineMMX_(d, s, n); },
        [](unsigned long d, unsigned long s, unsigned long, bool grouped) {
-         return grouped ? ReferenceMix(d, s, s >> 24) : ReferenceByWeight(d, s, s >> 24);
+         return grouped ? Mix(d, s, s >> 24) : ByWeight(d, s, s >> 24);
        },
        4},
       {"weighted",
        [](CImVector* d, CImVector* s, unsigned long k, unsigned long n) { CImageMMX::BlendLineMMX_(k, d, s, n); },
-       [](unsigned long d, unsigned long s, unsigned long k, bool) { return ReferenceMix(d, s, k); }, 2},
+       [](unsigned long d, unsigned long s, unsigned long k, bool) { return Mix(d, s, k); }, 2},
       {"three lines",
        [](CImVector* d, CImVector* s, unsigned long k, unsigned long n) {
          // a is a copy of d, so that the output replaces d.
          std::vector<CImVector> a(d, d + n);
          CImageMMX::BlendLineMMX_(k, d, a.data(), s, n);
        },
-       [](unsigned long d, unsigned long s, unsigned long k, bool) { return ReferenceMix(d, s, k); }, 2},
+       [](unsigned long d, unsigned long s, unsigned long k, bool) { return Mix(d, s, k); }, 2},
       {"scaled alpha",
        [](CImVector* d, CImVector* s, unsigned long k, unsigned long n) { CImageMMX::BlendLineSAMMX_(d, s, k, n); },
        [](unsigned long d, unsigned long s, unsigned long k, bool grouped) {
          const unsigned long w = ((s >> 24) * (k > 256 ? 256 : k)) >> 8;
-         return grouped ? ReferenceMix(d, s, w) : ReferenceByWeight(d, s, w);
+         return grouped ? Mix(d, s, w) : ByWeight(d, s, w);
        },
        4},
       {"scaled",
@@ -86,8 +64,8 @@ std::vector<LineForm> LineForms() {
        },
        [](unsigned long d, unsigned long s, unsigned long k, bool grouped) {
          k = k > 256 ? 256 : k;
-         if (grouped) return ReferenceMix(d, ReferenceScale(s, k, true), s >> 24);
-         return ReferenceByWeight(d, ReferenceScale(s, k, false), s >> 24);
+         if (grouped) return Mix(d, Scale(s, k, true), s >> 24);
+         return ByWeight(d, Scale(s, k, false), s >> 24);
        },
        4},
   };
