@@ -10,14 +10,13 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
 #include "core/application/Platform.h"
 #include "core/imaging/Image.h"
-#include "core/runtime/memory/MemPool.h"
-#include "core/runtime/spool/SpoolSys.h"
 #include "elements/element/HoCanvas.h"
 
 namespace {
@@ -27,37 +26,29 @@ const int kRounds = 5;
 const int kElements = 200;
 const long kShadow = 6;
 
-class CBenchPlatform : public CPlatform {
+// The platform with the environments that its running loop would make, without running it.
+class CElementBenchPlatform : public CPlatform {
  public:
-  CBenchPlatform() : CPlatform(CPlatformParms("element bench", 0, 0, 0, GetModuleHandleA(nullptr), nullptr, 0, 0)) {
-    spoolEnv = new CSpoolEnv();
+  CElementBenchPlatform()
+      : CPlatform(CPlatformParms("element bench", 256ul << 20, 64ul << 20, 1024ul << 20, GetModuleHandleA(nullptr),
+                                 nullptr, 0, 0)) {
+    if (IsValid()) CreateEnvironments(nullptr, nullptr, nullptr);
   }
-  ~CBenchPlatform() override {
-    delete spoolEnv;
-    spoolEnv = nullptr;
-  }
+  ~CElementBenchPlatform() override { DestroyEnvironments(); }
 };
 
-double Now() {
-  LARGE_INTEGER counter, frequency;
-  QueryPerformanceCounter(&counter);
-  QueryPerformanceFrequency(&frequency);
-  return (double)counter.QuadPart * 1000.0 / (double)frequency.QuadPart;
-}
-
+// The median of five rounds of repeats, in milliseconds per repeat.
 template <class Work>
 double MedianMs(int repeats, Work work) {
-  std::vector<double> rounds;
+  std::vector<double> perRepeat;
   for (int round = 0; round < kRounds; ++round) {
-    double start = Now();
-    for (int i = 0; i < repeats; ++i) {
-      work();
-      GdiFlush();
-    }
-    rounds.push_back((Now() - start) / repeats);
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < repeats; ++i) work(), GdiFlush();
+    const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
+    perRepeat.push_back(spent.count() / repeats);
   }
-  std::sort(rounds.begin(), rounds.end());
-  return rounds[kRounds / 2];
+  std::nth_element(perRepeat.begin(), perRepeat.begin() + kRounds / 2, perRepeat.end());
+  return perRepeat[kRounds / 2];
 }
 
 CImage* gIcon = nullptr;
@@ -102,11 +93,11 @@ CImage* NewImage(long width, long height, unsigned long seed) {
 
 int main(int argc, char** argv) {
   const int repeats = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
-  if (!CMemPool::Data() && !CMemPool::Initialize(256ul << 20, 64ul << 20, 1024ul << 20)) {
-    std::printf("the memory pools cannot be started\n");
+  CElementBenchPlatform* platform = new CElementBenchPlatform;
+  if (!platform->IsValid() || !platform->SpoolEnv()) {
+    std::printf("the application cannot be started\n");
     return 1;
   }
-  CBenchPlatform* platform = new CBenchPlatform;
   const CImVector background(0xFF303030ul);
   CElemCreate create(CiRect(0, 0, kHeight, kWidth), 1, 1, 1);
   CHoCanvas* canvas = new CHoCanvas(CiRect(0, 0, kHeight, kWidth), &create, 1, CCanvas::kStylePopup, &background, 100);
