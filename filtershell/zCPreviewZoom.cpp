@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "core/application/Appl.h"
 #include "core/imaging/Image.h"
 #include "core/runtime/spool/SpoolGrid.h"
 
@@ -109,6 +110,37 @@ void zCPreviewZoom::Pan(const C2iVector& d, long width, long height, const CiRec
   C2iVector visible = VisibleSize(f, width, height, view);
   panOffset.x = Clamp(panOffset.x + d.x, 0, width - visible.x > 0 ? width - visible.x : 0);
   panOffset.y = Clamp(panOffset.y + d.y, 0, height - visible.y > 0 ? height - visible.y : 0);
+}
+
+long zCPreviewZoom::DragPan(const C2iVector& anchor, long width, long height, const CiRect& view,
+                            CInvalidateProc invalidate, void* data) {
+  CAppl* appl = CAppl::Appl();
+  if (!appl || Fits(ZoomFactor(zoomLevel), width, height, view)) return 0;
+  const bool hideHere = !appl->PointerHidden();
+  if (hideHere) appl->HidePointer();
+  appl->PointerHeart(0);
+  while (appl->ButtonStillDown()) {
+    C2iVector p = appl->PointerLoc();
+    appl->SetPointerLoc(anchor, 1);
+    Pan(C2iVector(anchor.x - p.x, anchor.y - p.y), width, height, view);
+    if (invalidate) invalidate(data);
+  }
+  if (hideHere) appl->ShowPointer();
+  return 0;
+}
+
+C2Vector zCPreviewZoom::CustomPosition(const C2iVector& q, const CiRect& a) {
+  const float hw = a.Width() * 0.5f, hh = a.Height() * 0.5f;
+  const long cx = (a.left + a.right) / 2, cy = (a.top + a.bottom) / 2;
+  auto axis = [](long v, long c, float half) {
+    if (half <= 0.0f) return 0.0f;  // an empty element has no position
+    float t = (float)(v - c) / half;
+    return t < -1.0f ? -1.0f : t > 1.0f ? 1.0f : t;
+  };
+  C2Vector out;
+  out.x = axis(q.x, cx, hw);
+  out.y = axis(q.y, cy, hh);
+  return out;
 }
 
 long zCPreviewZoom::Render(CImage* target, CImage* source, const CiRect& view) {

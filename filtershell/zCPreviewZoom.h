@@ -4,6 +4,7 @@
 // the visible part of the image, the first zoom level, and the rendering of the view.
 // Sizes: W x H is the view image (the preview's source or destination), the view V is the
 // preview image element's rectangle; only V's size matters here.
+#include "core/geometry/FloatVector.h"
 #include "core/geometry/IntRect.h"
 #include "core/geometry/IntVector.h"
 #include "filtershell/zCPSFilterSys_export.h"
@@ -43,6 +44,14 @@ class ZCPSFILTERSYS_API zCPreviewZoom {
   long Zoom(long z, const C2iVector* at, long width, long height, const CiRect& view);
   // Moves the visible part by d image pixels, kept inside the image; nothing when it fits.
   void Pan(const C2iVector& d, long width, long height, const CiRect& view);
+  // The pan drag: while the button stays down the pointer is held at anchor (desktop
+  // coordinates) and every move pans by the pointer's displacement; the pointer is hidden
+  // meanwhile. invalidate (when given) is called after every step.
+  typedef void (*CInvalidateProc)(void* data);
+  long DragPan(const C2iVector& anchor, long width, long height, const CiRect& view, CInvalidateProc invalidate,
+               void* data);
+  // The normalised position (-1 to 1 from the centre) of point q in area a; 0 on an empty axis.
+  static C2Vector CustomPosition(const C2iVector& q, const CiRect& a);
   // Renders the zoomed, panned view of source into target (the view's size).
   long Render(CImage* target, CImage* source, const CiRect& view);
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/imaging/Image.h"
 #include "filtershell/tests/ShellFixtures.h"
@@ -109,6 +110,54 @@ TEST(PreviewZoom, PanStopsAtTheImageEdges) {
   zoom.Pan(C2iVector(-10, -20), 300, 200, view);  // image pixels, not scaled
   EXPECT_EQ(240, zoom.PanOffset().x);
   EXPECT_EQ(130, zoom.PanOffset().y);
+}
+
+// A pointer that moves by a script while the button is down.
+class CDragAppl : public CShellTestAppl {
+ public:
+  std::vector<C2iVector> moves;  // pointer positions read, one per step
+  size_t step = 0;
+  std::vector<C2iVector> warps;
+  unsigned char ButtonStillDown() override { return step < moves.size(); }
+  C2iVector PointerLoc() override { return moves[step++]; }
+  void SetPointerLoc(const C2iVector& p, unsigned long) override { warps.push_back(p); }
+};
+
+void CountInvalidate(void* data) { ++*static_cast<int*>(data); }
+
+TEST(PreviewZoom, PanDragHoldsThePointerAndClamps) {
+  CDragAppl appl;
+  const C2iVector anchor(500, 400);
+  appl.moves = {C2iVector(490, 395), C2iVector(300, 200), C2iVector(900, 900)};
+  const CiRect view(0, 0, 100, 100);
+  zCPreviewZoom zoom;
+  ASSERT_EQ(0, zoom.Zoom(1, nullptr, 300, 200, view));  // visible 50 x 50, centred at (125, 75)
+  int invalidated = 0;
+  ASSERT_EQ(0, zoom.DragPan(anchor, 300, 200, view, CountInvalidate, &invalidated));
+  EXPECT_EQ(3, invalidated);
+  ASSERT_EQ(3u, appl.warps.size());
+  EXPECT_EQ(500, appl.warps.back().x);
+  // +10/+5, then +200/+200 up to the limits (250, 150), then -400/-500 down to 0.
+  EXPECT_EQ(0, zoom.PanOffset().x);
+  EXPECT_EQ(0, zoom.PanOffset().y);
+  EXPECT_FALSE(appl.PointerHidden());
+
+  zCPreviewZoom fitting;  // a fitting image does not pan
+  appl.step = 0;
+  EXPECT_EQ(0, fitting.DragPan(anchor, 50, 50, view, CountInvalidate, &invalidated));
+  EXPECT_EQ(3, invalidated);
+}
+
+TEST(PreviewZoom, CustomPositions) {
+  const CiRect a(100, 200, 200, 400);  // centre (300, 150)
+  C2Vector p = zCPreviewZoom::CustomPosition(C2iVector(350, 125), a);
+  EXPECT_FLOAT_EQ(0.5f, p.x);
+  EXPECT_FLOAT_EQ(-0.5f, p.y);
+  p = zCPreviewZoom::CustomPosition(C2iVector(1000, -1000), a);
+  EXPECT_FLOAT_EQ(1.0f, p.x);
+  EXPECT_FLOAT_EQ(-1.0f, p.y);
+  p = zCPreviewZoom::CustomPosition(C2iVector(5, 5), CiRect(0, 0, 0, 0));  // no division by zero
+  EXPECT_FLOAT_EQ(0.0f, p.x);
 }
 
 unsigned long Pixel(CImage* image, long x, long y) {
