@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "core/application/Appl.h"
+#include "core/application/Timer.h"
 #include "core/imaging/Image.h"
 #include "core/imaging/Pixel.h"
 #include "core/runtime/spool/SpoolGrid.h"
@@ -20,6 +22,9 @@ unsigned long WithAlpha(unsigned long colour, float opacity) {
 unsigned long Channel(unsigned long colour, int shift) { return (colour >> shift) & 0xFF; }
 
 long Round(double v) { return (long)std::floor(v + 0.5); }
+
+unsigned long SystemMicroSeconds() { return CTimer::MicroSeconds(); }
+zCPreviewNavLayout::CMicroClock microClock = SystemMicroSeconds;
 
 }  // namespace
 
@@ -75,6 +80,33 @@ C2iVector zCPreviewNavLayout::ClampFrame(const C2iVector& topLeft, const C2iVect
 bool zCPreviewNavLayout::IsClick(const C2iVector& start, const C2iVector& end, double seconds) {
   double dx = (double)(end.x - start.x), dy = (double)(end.y - start.y);
   return std::sqrt(dx * dx + dy * dy) < kClickDistance && seconds < clickSeconds;
+}
+
+void zCPreviewNavLayout::SetClock(CMicroClock clock) { microClock = clock ? clock : SystemMicroSeconds; }
+
+long zCPreviewNavLayout::DragFrame(const C2iVector& start, const C2iVector& frameTopLeft, const C2iVector& frameSize,
+                                   const CiRect& parent, CMoveProc move, void* data) {
+  CAppl* appl = CAppl::Appl();
+  if (!appl) return 0;
+  const unsigned long began = microClock();
+  const bool hideHere = !appl->PointerHidden();
+  if (hideHere) appl->HidePointer();
+  appl->PointerHeart(0);
+  C2iVector last = start, placed = frameTopLeft;
+  while (appl->ButtonStillDown()) {
+    C2iVector p = appl->PointerLoc();
+    if (p.x == last.x && p.y == last.y) continue;
+    last = p;
+    C2iVector wanted(frameTopLeft.x + p.x - start.x, frameTopLeft.y + p.y - start.y);
+    C2iVector next = ClampFrame(wanted, frameSize, parent);
+    if (next.x == placed.x && next.y == placed.y) continue;
+    placed = next;
+    if (move) move(placed, data);
+  }
+  if (hideHere) appl->ShowPointer();
+  appl->PointerHeart(0);
+  double seconds = (double)(microClock() - began) * 0.000001;
+  return IsClick(start, last, seconds) ? 0 : 26;
 }
 
 unsigned long zCPreviewNavLayout::FramePixel(long x, long y, long width, long height, const SLook& look,

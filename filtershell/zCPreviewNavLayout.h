@@ -34,6 +34,15 @@ class ZCPSFILTERSYS_API zCPreviewNavLayout {
   // A frame's top-left kept inside its parent.
   static C2iVector ClampFrame(const C2iVector& topLeft, const C2iVector& size, const CiRect& parent);
   static bool IsClick(const C2iVector& start, const C2iVector& end, double seconds);
+  // The modal drag of the frame from the press at start: while the button stays down the
+  // frame's top-left follows the pointer inside parent and move is called for every new place;
+  // the pointer is hidden meanwhile. 0 for a click, 26 after a drag. Tests replace the clock
+  // (microseconds; null: the system's).
+  typedef void (*CMoveProc)(const C2iVector& topLeft, void* data);
+  typedef unsigned long (*CMicroClock)();
+  static long DragFrame(const C2iVector& start, const C2iVector& frameTopLeft, const C2iVector& frameSize,
+                        const CiRect& parent, CMoveProc move, void* data);
+  static void SetClock(CMicroClock clock);
 
   // The look of the frame element.
   struct SLook {

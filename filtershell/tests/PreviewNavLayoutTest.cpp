@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "core/imaging/Image.h"
 #include "filtershell/tests/ShellFixtures.h"
 
@@ -69,6 +71,44 @@ TEST(PreviewNavLayout, ClickOrDrag) {
   EXPECT_TRUE(zCPreviewNavLayout::IsClick(C2iVector(10, 10), C2iVector(15, 15), 0.1));
   EXPECT_FALSE(zCPreviewNavLayout::IsClick(C2iVector(10, 10), C2iVector(15, 15), 0.5));
   EXPECT_FALSE(zCPreviewNavLayout::IsClick(C2iVector(10, 10), C2iVector(20, 10), 0.1));
+}
+
+// A clock that runs a set time a read.
+unsigned long clockReads = 0, microsPerRead = 100000;
+unsigned long TestClock() { return clockReads++ * microsPerRead; }
+void RecordMove(const C2iVector& p, void* data) { static_cast<std::vector<C2iVector>*>(data)->push_back(p); }
+
+TEST(PreviewNavLayout, DragFrameFollowsThePointerInsideItsParent) {
+  CScriptedPointerAppl appl;
+  zCPreviewNavLayout::SetClock(TestClock);
+  const CiRect parent(0, 0, 100, 200);
+  struct Case {
+    std::vector<C2iVector> moves;
+    unsigned long micros;  // per clock read
+    long answer;
+    size_t placed;
+    C2iVector last;
+  } cases[] = {
+      {{C2iVector(52, 32), C2iVector(300, 32)}, 100000, 26, 2, C2iVector(160, 37)},  // stops at the right edge
+      {{C2iVector(53, 34)}, 100000, 0, 1, C2iVector(83, 39)},                        // short and quick: a click
+      {{C2iVector(53, 34)}, 500000, 26, 1, C2iVector(83, 39)},                       // short but held: a drag
+      {{C2iVector(50, 30), C2iVector(50, 30)}, 100000, 0, 0, C2iVector(0, 0)},       // no move at all
+  };
+  for (const Case& c : cases) {
+    appl.moves = c.moves;
+    appl.step = 0;
+    clockReads = 0;
+    microsPerRead = c.micros;
+    std::vector<C2iVector> placed;
+    EXPECT_EQ(c.answer, zCPreviewNavLayout::DragFrame(C2iVector(50, 30), C2iVector(80, 35), C2iVector(40, 30), parent,
+                                                      RecordMove, &placed));
+    ASSERT_EQ(c.placed, placed.size());
+    if (!placed.empty()) {
+      EXPECT_EQ(c.last.x, placed.back().x);
+      EXPECT_EQ(c.last.y, placed.back().y);
+    }
+  }
+  zCPreviewNavLayout::SetClock(nullptr);
 }
 
 TEST(PreviewNavLayout, FramePixels) {

@@ -112,21 +112,10 @@ TEST(PreviewZoom, PanStopsAtTheImageEdges) {
   EXPECT_EQ(130, zoom.PanOffset().y);
 }
 
-// A pointer that moves by a script while the button is down.
-class CDragAppl : public CShellTestAppl {
- public:
-  std::vector<C2iVector> moves;  // pointer positions read, one per step
-  size_t step = 0;
-  std::vector<C2iVector> warps;
-  unsigned char ButtonStillDown() override { return step < moves.size(); }
-  C2iVector PointerLoc() override { return moves[step++]; }
-  void SetPointerLoc(const C2iVector& p, unsigned long) override { warps.push_back(p); }
-};
-
 void CountInvalidate(void* data) { ++*static_cast<int*>(data); }
 
 TEST(PreviewZoom, PanDragHoldsThePointerAndClamps) {
-  CDragAppl appl;
+  CScriptedPointerAppl appl;
   const C2iVector anchor(500, 400);
   appl.moves = {C2iVector(490, 395), C2iVector(300, 200), C2iVector(900, 900)};
   const CiRect view(0, 0, 100, 100);

@@ -1,9 +1,11 @@
 #pragma once
 // Small components and an application for the filter shell's tests.
 #include <string>
+#include <vector>
 
 #include <windows.h>
 
+#include "core/geometry/IntVector.h"
 #include "filtershell/zCPSEffect.h"
 #include "testsupport/SpoolAppl.h"
 
@@ -22,6 +24,18 @@ class CShellTestAppl : public CSpoolTestAppl {
   }
   std::string persFolder;
   unsigned long keyDown = 0;  // the one virtual key held down (0: none)
+};
+
+// A pointer that reads a script of positions, one a step, while the button is down; where the
+// pointer was put is written down.
+class CScriptedPointerAppl : public CShellTestAppl {
+ public:
+  std::vector<C2iVector> moves;
+  size_t step = 0;
+  std::vector<C2iVector> warps;
+  unsigned char ButtonStillDown() override { return step < moves.size(); }
+  C2iVector PointerLoc() override { return moves[step++]; }
+  void SetPointerLoc(const C2iVector& p, unsigned long) override { warps.push_back(p); }
 };
 
 // An effect whose whole state is one text value; its preview steps and answers are scripted.
