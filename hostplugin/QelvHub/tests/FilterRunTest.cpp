@@ -171,3 +171,12 @@ TEST_F(FilterRun, ADialogRunConfirmsAtOnce) {
   EXPECT_EQ(0, Run(image));
   EXPECT_EQ(127, image.Pixel(0, 0)[0]);
 }
+
+// An editor with the signature that keeps the core on its own memory: the run is the same.
+TEST_F(FilterRun, AnEditorWhoseMemoryTheCoreDoesNotUse) {
+  options.hostSig = kHostSigOwnMemory;
+  SHostImage image = MakeImage(4, 4, 3, 0);
+  EXPECT_EQ(0, Run(image));
+  EXPECT_EQ(127, image.Pixel(1, 2)[0]);
+  EXPECT_EQ(0u, editor.OpenHandles());
+}
