@@ -9,6 +9,7 @@
 #include "core/runtime/resources/ResourceEnv.h"
 #include "core/runtime/spool/Subscriber.h"
 #include "core/runtime/status/CorvixStatus.h"
+#include "filtershell/zCBusyPointer.h"
 
 const char zCPSEffectHistory::defaultsFileName[] = "defaults.dat";
 
@@ -25,22 +26,6 @@ class CSuppressRecording {
  private:
   unsigned char& flag;
   unsigned char previous;
-};
-
-// The busy pointer of a save or restore.
-class CBusyScope {
- public:
-  explicit CBusyScope(zCPSEffectHistory* owner, void (zCPSEffectHistory::*begin)(), void (zCPSEffectHistory::*end)())
-      : owner(owner), end(end) {
-    (owner->*begin)();
-  }
-  CBusyScope(const CBusyScope&) = delete;
-  CBusyScope& operator=(const CBusyScope&) = delete;
-  ~CBusyScope() { (owner->*end)(); }
-
- private:
-  zCPSEffectHistory* owner;
-  void (zCPSEffectHistory::*end)();
 };
 
 }  // namespace
@@ -61,10 +46,6 @@ void zCPSEffectHistory::SlotName(long slot, char (&name)[kNameSize]) {
 }
 
 void zCPSEffectHistory::UpdateAllControls() {}
-
-void zCPSEffectHistory::BeginBusy() {}
-
-void zCPSEffectHistory::EndBusy() {}
 
 long zCPSEffectHistory::Snapshot(zCMem*& out) {
   out = nullptr;
@@ -141,7 +122,7 @@ long zCPSEffectHistory::ClearUndo() {
 
 long zCPSEffectHistory::SaveGlobalRecall(long slot) {
   if (!preview.Effect()) return kErrNotFound;
-  CBusyScope busy(this, &zCPSEffectHistory::BeginBusy, &zCPSEffectHistory::EndBusy);
+  zCBusyPointer busy;
   zCMem text;
   if (zCComponent::SaveComp(text, preview.Effect()) != 0 || text.Size() == 0) return kErrOutOfMemory;
   if (slot == kDefaultSlot) return SaveDefaultSlot(text);
@@ -177,7 +158,7 @@ long zCPSEffectHistory::SaveDefaultSlot(const zCMem& text) {
 
 long zCPSEffectHistory::RestoreGlobalRecall(long slot) {
   if (!preview.Effect()) return kErrNotFound;
-  CBusyScope busy(this, &zCPSEffectHistory::BeginBusy, &zCPSEffectHistory::EndBusy);
+  zCBusyPointer busy;
   long status = slot == kDefaultSlot ? RestoreDefaultSlot() : RestorePersistentSlot(slot);
   if (status) return status;
   preview.Restart();

@@ -40,9 +40,6 @@ class ZCPSFILTERSYS_API zCPSEffectHistory : public zCBase {
  protected:
   // After a restore: the canvas brings its controls up to the effect's new state.
   virtual void UpdateAllControls();
-  // Saves and restores run under the busy pointer.
-  virtual void BeginBusy();
-  virtual void EndBusy();
 
  private:
   long Snapshot(zCMem*& out);

@@ -5,8 +5,8 @@
 #include "components/zPlatformUtils/PlatformUtils.h"
 #include "components/zPlatformUtils/PresetFile.h"
 #include "components/zCParmServer/zCParm.h"
-#include "core/runtime/resources/IxText.h"
 #include "core/runtime/status/CorvixStatus.h"
+#include "filtershell/zCIxEntry.h"
 #include "filtershell/zCModuleComponent.h"
 #include "filtershell/zCPresetLoaders.h"
 
@@ -32,19 +32,7 @@ long LoadSaveLast(zCComponent* component, char* name, unsigned char load) {
 }  // namespace
 
 long zCPSPresets::ReadPresetPath(CResourceEnv* env, unsigned long entry, char* path) {
-  if (!env || !path) return 0;
-  CIxText text(*env, presetPathsName, 0);
-  // A missing text means no paths; other failures are answered.
-  if (text.Result() == kErrNotFound || (text.Result() == 0 && !text.IsValid())) return 0;
-  if (text.Result()) return text.Result();
-  CIxTxHolder holder(&text, 1);
-  if (holder.Result()) return holder.Result();
-  if (entry >= text.Entries()) return 0;
-  const char* found = text.Text(entry);
-  if (!found || found == CIxText::kInvalidText) return 0;
-  if (std::strlen(found) >= kPathSize) return kErrBufferSize;  // a long entry never overruns the buffer
-  std::strcpy(path, found);
-  return 0;
+  return zCIxEntry::Read(env, presetPathsName, entry, path, kPathSize);
 }
 
 long zCPSPresets::DefLoadSavePreset(zCComponent* component, intptr_t instance, long stringId, unsigned char load) {
@@ -103,6 +91,7 @@ long zCPSPresets::EngagePresetManager() {
   };
   zCCompMsg message;
   for (const auto& setting : settings) {
+    if (setting.attribute == kAttrPreview && !previewImage) return kErrNotFound;  // a canvas without preview
     message = zCCompMsg(kMsgSetAttribute, kPresetManagerClass, setting.attribute, setting.data, setting.dataType);
     status = Send(message);
     if (status) return status;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "components/zPlatformUtils/ResEnvUtils.h"
+#include "core/imaging/Image.h"
 #include "core/runtime/resources/ResourceEnv.h"
 #include "filtershell/tests/FakeComponents.h"
 #include "filtershell/tests/ShellFixtures.h"
@@ -58,6 +59,7 @@ class Presets : public ::testing::Test {
     CFakeComponents::Reset();
     preview.SetEffect(&effect);
     presets.SetCanvas(env, "pscanvas", 0x1234);
+    presets.SetPreviewImage(&previewImage);
   }
   void TearDown() override { delete env; }
   void AddPaths() {
@@ -67,6 +69,7 @@ class Presets : public ::testing::Test {
   CTestFolder folder;
   CShellTestAppl appl;
   CResourceEnv* env = nullptr;
+  CImage previewImage{CImCreation(appl.SpoolEnv(), 4, 3), CImParms()};
   CReportEffect effect;
   zCProgressivePreview preview;
   zCPSEffectHistory history{preview};
@@ -108,6 +111,11 @@ TEST_F(Presets, EngagementStopsAtTheFirstRefusal) {
   zCProgressivePreview none;
   CCountingPresets without(none, history);
   EXPECT_EQ(6, without.EngagePresetManager());
+
+  CFakeComponents::Reset();  // a canvas without a preview stops before 'prev'
+  presets.SetPreviewImage(nullptr);
+  EXPECT_EQ(6, presets.EngagePresetManager());
+  EXPECT_EQ("targ pfsp comp acnv", CFakeComponents::Attributes("zCPresetManager"));
 }
 
 TEST_F(Presets, TheManagersReport) {
