@@ -116,6 +116,15 @@ unsigned char zCProgressivePreview::ShouldTell(long status) {
   return tell;
 }
 
+unsigned char zCProgressivePreview::CanvasHeartbeat(unsigned char rootVisible, unsigned char modalAbove) {
+  if (!rootVisible) return 0;
+  if (!modalAbove) {
+    long status = PreviewHeartbeat(1, 1, 1);
+    if (status && ShouldTell(status) && CAppl::Appl()) CAppl::Appl()->Tell(status);
+  }
+  return 1;
+}
+
 void zCProgressivePreview::SetMsgTarget(zCComponent* target) {
   msgTarget = target;
   if (!server && target) FindServer();

@@ -52,6 +52,11 @@ class ZCPSFILTERSYS_API zCProgressivePreview : public zCBase {
   // quiet. Any reported status restarts the quiet interval.
   unsigned char ShouldTell(long status);
 
+  // The canvas's heartbeat: nothing while the dialog is hidden (answer 0); the preview advances
+  // unless a modal dialog is above the canvas, and its failures are told to the user after
+  // quiet. Answers 1 when the canvas's own heartbeat is to run.
+  unsigned char CanvasHeartbeat(unsigned char rootVisible, unsigned char modalAbove);
+
   // The parameter server of the target component ('geta' 'psrv'); the target is kept.
   void SetMsgTarget(zCComponent* target);
   long AddToParmServer(zCParm* parm, char* const name, char* const info);

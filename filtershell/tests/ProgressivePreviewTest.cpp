@@ -128,6 +128,29 @@ TEST_F(ProgressivePreview, FailuresStopTheRunAndAreToldAfterQuiet) {
   EXPECT_FALSE(preview.ShouldTell(24));  // a cancel is never told
 }
 
+// Counts what the user is told.
+class CTellingAppl : public CShellTestAppl {
+ public:
+  void Tell(long status) override { told.push_back(status); }
+  std::vector<long> told;
+};
+
+TEST_F(ProgressivePreview, CanvasHeartbeat) {
+  CTellingAppl appl;
+  effect.SetFlags(zCPSEffect::kPreviewDirty);
+  EXPECT_EQ(0, preview.CanvasHeartbeat(0, 0));  // hidden: nothing at all
+  EXPECT_EQ(1, preview.CanvasHeartbeat(1, 1));  // a modal dialog above: the UI beats, the preview waits
+  EXPECT_EQ(0, effect.steps);
+  effect.failWith = 9;
+  EXPECT_EQ(1, preview.CanvasHeartbeat(1, 0));
+  EXPECT_EQ(1, effect.steps);
+  EXPECT_EQ(std::vector<long>({9}), appl.told);
+  effect.SetFlags(zCPSEffect::kPreviewDirty);
+  ticks += 10;
+  preview.CanvasHeartbeat(1, 0);
+  EXPECT_EQ(1u, appl.told.size());  // not again so soon
+}
+
 TEST_F(ProgressivePreview, WithoutAnEffectOrATarget) {
   zCProgressivePreview empty;
   EXPECT_EQ(6, empty.SetEffectPrevLevel(1));
