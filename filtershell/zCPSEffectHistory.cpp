@@ -159,8 +159,10 @@ long zCPSEffectHistory::SaveDefaultSlot(const zCMem& text) {
 long zCPSEffectHistory::RestoreGlobalRecall(long slot) {
   if (!preview.Effect()) return kErrNotFound;
   zCBusyPointer busy;
-  long status = slot == kDefaultSlot ? RestoreDefaultSlot() : RestorePersistentSlot(slot);
+  unsigned char restored = 0;
+  long status = slot == kDefaultSlot ? RestoreDefaultSlot(restored) : RestorePersistentSlot(slot);
   if (status) return status;
+  if (slot == kDefaultSlot && !restored) return 0;  // no "defaults.dat": nothing to restore
   preview.Restart();
   PushUndo();
   UpdateAllControls();
@@ -171,11 +173,12 @@ long zCPSEffectHistory::RestoreText(char* text, unsigned long length) {
   return zCComponent::RestoreComp(text, length, preview.Effect());
 }
 
-long zCPSEffectHistory::RestoreDefaultSlot() {
+long zCPSEffectHistory::RestoreDefaultSlot(unsigned char& restored) {
+  restored = 0;
   CAppl* appl = CAppl::Appl();
-  if (!appl) return kErrNotFound;
+  if (!appl) return 0;
   CResourceEnv* env = nullptr;
-  if (zCResEnvUtils::CreateData(env, (char*)defaultsFileName, CFile::kPermRead) != 0) return kErrNotFound;
+  if (zCResEnvUtils::CreateData(env, (char*)defaultsFileName, CFile::kPermRead) != 0) return 0;
   char name[kNameSize];
   SlotName(kDefaultSlot, name);
   CSubscriber block(CSuCreation(appl->SpoolEnv(), 0, 0));
@@ -186,6 +189,7 @@ long zCPSEffectHistory::RestoreDefaultSlot() {
       CHolder holder(&block, 0, 0, nullptr, 1);
       status = holder.IsHeld() ? RestoreText(block.Get(), block.Size()) : kErrOutOfMemory;
     }
+    restored = status == 0;
     block.Unsubscribe();  // before the file closes
   }
   delete env;

@@ -47,7 +47,8 @@ class ZCPSFILTERSYS_API zCPSEffectHistory : public zCBase {
   long RestoreSnapshot(unsigned long index);
   long RestoreText(char* text, unsigned long length);
   long SaveDefaultSlot(const zCMem& text);
-  long RestoreDefaultSlot();
+  // 0 with restored clear when there is no "defaults.dat".
+  long RestoreDefaultSlot(unsigned char& restored);
   long RestorePersistentSlot(long slot);
 
   zCProgressivePreview& preview;

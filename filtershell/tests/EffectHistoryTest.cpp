@@ -121,7 +121,9 @@ TEST_F(EffectHistory, RecallSlots) {
   effect.value = "start";
   EXPECT_NE(0, history.RestoreGlobalRecall(3));
   EXPECT_EQ("start", effect.value);
-  EXPECT_NE(0, history.RestoreGlobalRecall(5));
+  EXPECT_EQ(0, history.RestoreGlobalRecall(5));  // no "defaults.dat" at all: nothing happens
+  EXPECT_EQ("start", effect.value);
+  EXPECT_EQ(0ul, history.UndoPosition());
 
   effect.value = "three";
   ASSERT_EQ(0, history.SaveGlobalRecall(3));
@@ -143,6 +145,10 @@ TEST_F(EffectHistory, RecallSlots) {
   EXPECT_TRUE(effect.Flags() & zCPSEffect::kPreviewDirty);
   ASSERT_EQ(0, history.RestoreGlobalRecall(5));
   EXPECT_EQ("five again", effect.value);
+
+  CCountingHistory other{preview};
+  other.SetSection("another canvas");
+  EXPECT_NE(0, other.RestoreGlobalRecall(5));  // the file is there, its slot is not
 
   EXPECT_EQ(0, history.ClearGlobalRecall(3));
   EXPECT_EQ(0, history.ClearGlobalRecall(5));  // the default slot stays
