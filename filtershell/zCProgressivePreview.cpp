@@ -5,7 +5,9 @@
 #include <cstring>
 
 #include "core/application/Appl.h"
+#include "core/imaging/Image.h"
 #include "core/runtime/status/CorvixStatus.h"
+#include "hostplugin/zPSUtils/zCPSFilter.h"
 
 namespace {
 
@@ -39,6 +41,20 @@ void zCProgressivePreview::ResetParms(const CiRect& docArea, long documentWidth,
   parms.area = docArea;
   parms.documentWidth = documentWidth;
   parms.documentHeight = documentHeight;
+}
+
+void zCProgressivePreview::ResetParmsFromHost(unsigned char ownExtent) {
+  VRect filter = {0, 0, 0, 0}, whole = {0, 0, 0, 0};
+  zCPSFilter::GetDocArea(&filter, &whole);
+  CiRect area(filter.top, filter.left, filter.bottom, filter.right);
+  if (ownExtent) area = destination ? CiRect(0, 0, (long)destination->Rows(), (long)destination->Width()) : CiRect();
+  ResetParms(area, whole.right - whole.left, whole.bottom - whole.top);
+}
+
+CiRect zCProgressivePreview::PreviewRect(long width, long height, const CiRect& element) {
+  CiRect r(0, 0, height, width);
+  r.Center(element);
+  return r;
 }
 
 void zCProgressivePreview::ShowChanged(const CiRect&) {}

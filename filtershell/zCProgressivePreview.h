@@ -40,6 +40,11 @@ class ZCPSFILTERSYS_API zCProgressivePreview : public zCBase {
 
   // Clears the record and sets the document's size and the area to render.
   void ResetParms(const CiRect& docArea, long documentWidth, long documentHeight);
+  // The same from the editor: the filter area, or with ownExtent the destination image's own
+  // extent (previews that are not filled from the document). The editor's answer is not used.
+  void ResetParmsFromHost(unsigned char ownExtent);
+  // The destination image's rectangle centred in the preview element's area.
+  static CiRect PreviewRect(long width, long height, const CiRect& element);
   // Runs steps: loop 0 runs one step, yield 0 runs until the level is done, show 0 shows
   // nothing. A finished level goes on with the next finer one at the next call. 0, or the
   // step's error (the effect is no longer dirty then).

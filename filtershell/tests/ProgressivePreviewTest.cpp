@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "core/runtime/status/CorvixStatus.h"
+#include "core/imaging/Image.h"
 #include "filtershell/tests/ShellFixtures.h"
+#include "hostplugin/zPSUtils/tests/FakeHost.h"
 
 namespace {
 
@@ -149,6 +151,30 @@ TEST_F(ProgressivePreview, CanvasHeartbeat) {
   ticks += 10;
   preview.CanvasHeartbeat(1, 0);
   EXPECT_EQ(1u, appl.told.size());  // not again so soon
+}
+
+TEST_F(ProgressivePreview, RecordFromTheEditor) {
+  SFakeHost host;
+  zCPSFilter filter(&host.record);
+  CShellTestAppl appl;
+  CImage dest(CImCreation(appl.SpoolEnv(), 64, 48), CImParms());
+  preview.SetImages(&dest, nullptr);
+  preview.Parms().pass = 7;
+  struct Case {
+    unsigned char ownExtent;
+    CiRect area;
+  } cases[] = {{0, CiRect(10, 20, 90, 180)}, {1, CiRect(0, 0, 48, 64)}};
+  for (const Case& c : cases) {
+    preview.ResetParmsFromHost(c.ownExtent);
+    const SPreviewParms& p = preview.Parms();
+    EXPECT_TRUE(p.area.top == c.area.top && p.area.left == c.area.left && p.area.bottom == c.area.bottom &&
+                p.area.right == c.area.right);
+    EXPECT_EQ(200, p.documentWidth);
+    EXPECT_EQ(100, p.documentHeight);
+    EXPECT_EQ(0, p.pass);
+  }
+  CiRect r = zCProgressivePreview::PreviewRect(64, 48, CiRect(10, 10, 110, 210));
+  EXPECT_TRUE(r.top == 36 && r.left == 78 && r.bottom == 84 && r.right == 142);
 }
 
 TEST_F(ProgressivePreview, WithoutAnEffectOrATarget) {
