@@ -71,4 +71,12 @@ CiRect zCPSCanvasPersist::ClipToWorkArea(const CiRect& window, const CiRect& wor
   return CiRect::Intersection(window, workArea);
 }
 
+long zCPSCanvasPersist::GlobalOption(SOptions& options, long entry, unsigned char toggle, unsigned char& value) {
+  if (entry != 1 && entry != 3) return 0;
+  uint8_t& flag = options.bytes[entry == 1 ? kCoverShown : kAltButtons];
+  if (toggle) flag = flag ? 0 : 1;
+  value = flag;
+  return 26;
+}
+
 long zCPSCanvasPersist::RestoredPanelMode(long stored) { return stored >= 0 && stored < kPanelModes ? stored : 0; }

@@ -28,6 +28,11 @@ class ZCPSFILTERSYS_API zCPSCanvasPersist {
   static long RestorePlacement(const char* canvasName, CiRect& window, long& panelMode);
   // A stored rectangle clipped (not moved) to the work area.
   static CiRect ClipToWorkArea(const CiRect& window, const CiRect& workArea);
+  // Global options menu entry 1 (cover shown) or 3 (alternative buttons): the flag is inverted
+  // when toggle is set and its value given in value; 26. Any other entry: 0, nothing changes.
+  static long GlobalOption(SOptions& options, long entry, unsigned char toggle, unsigned char& value);
+  // The image of the buttons' indexed images: 2 with the alternative buttons, else 0.
+  static unsigned long ButtonImage(const SOptions& options) { return options.bytes[kAltButtons] ? 2 : 0; }
   // The panel mode to restore: a stored mode below 3, else 0.
   static long RestoredPanelMode(long stored);
 

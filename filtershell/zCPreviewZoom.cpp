@@ -72,6 +72,14 @@ C2iVector zCPreviewZoom::VisibleSize(float f, long width, long height, const CiR
   return C2iVector((long)(visible.Width() / f), (long)(visible.Height() / f));
 }
 
+unsigned char zCPreviewZoom::StepZoom(unsigned char out, const C2iVector* at, long width, long height,
+                                     const CiRect& view) {
+  long level = StepLevel(zoomLevel, out);
+  if (level == zoomLevel) return 0;
+  Zoom(level, at, width, height, view);
+  return zoomLevel == level;
+}
+
 long zCPreviewZoom::Zoom(long z, const C2iVector* at, long width, long height, const CiRect& view) {
   float f = ZoomFactor(z);
   long sw = (long)(width * f), sh = (long)(height * f);

@@ -39,6 +39,9 @@ class ZCPSFILTERSYS_API zCPreviewZoom {
   long ClickMode() const { return clickMode; }
   void CycleClickMode() { clickMode = (clickMode + 1) % kClickModes; }
 
+  // A zoom key: one level in (out when out or Option is set), kept between -12 and 8; a level
+  // that does not change does nothing. 1 when the level changed.
+  unsigned char StepZoom(unsigned char out, const C2iVector* at, long width, long height, const CiRect& view);
   // Zooms to level z keeping the view point at (in view pixels) or the view's centre in place.
   // 0 and nothing changes when the image would vanish.
   long Zoom(long z, const C2iVector* at, long width, long height, const CiRect& view);

@@ -103,6 +103,16 @@ TEST(CanvasRecords, LayoutAndRoundTrip) {
 
   CiRect clipped = zCPSCanvasPersist::ClipToWorkArea(back, CiRect(28, 0, 800, 1280));
   EXPECT_TRUE(clipped.top == 28 && clipped.left == 20 && clipped.bottom == 700 && clipped.right == 900);
+  unsigned char value = 9;
+  EXPECT_EQ(26, zCPSCanvasPersist::GlobalOption(read, 1, 0, value));  // applied as restored
+  EXPECT_EQ(1, value);
+  EXPECT_EQ(26, zCPSCanvasPersist::GlobalOption(read, 3, 1, value));
+  EXPECT_EQ(1, value);
+  EXPECT_EQ(2ul, zCPSCanvasPersist::ButtonImage(read));
+  EXPECT_EQ(26, zCPSCanvasPersist::GlobalOption(read, 1, 1, value));
+  EXPECT_EQ(0, read.bytes[zCPSCanvasPersist::kCoverShown]);
+  for (long entry : {0, 2, 4, 5}) EXPECT_EQ(0, zCPSCanvasPersist::GlobalOption(read, entry, 1, value)) << entry;
+  EXPECT_EQ(0, read.bytes[zCPSCanvasPersist::kCoverShown]);
   EXPECT_EQ(2, zCPSCanvasPersist::RestoredPanelMode(2));
   EXPECT_EQ(0, zCPSCanvasPersist::RestoredPanelMode(3));
 }

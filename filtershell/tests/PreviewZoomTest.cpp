@@ -37,6 +37,16 @@ TEST(PreviewZoom, KeyStepsStayBetweenTheLimits) {
   EXPECT_EQ(-1, zCPreviewZoom::StepLevel(0, 1));
   EXPECT_EQ(8, zCPreviewZoom::StepLevel(8, 0));
   EXPECT_EQ(-12, zCPreviewZoom::StepLevel(-12, 1));
+  const CiRect view(0, 0, 100, 100);
+  zCPreviewZoom keys;
+  for (int i = 0; i < 8; ++i) EXPECT_TRUE(keys.StepZoom(0, nullptr, 1000, 1000, view));
+  EXPECT_FALSE(keys.StepZoom(0, nullptr, 1000, 1000, view));  // "+" at 8: nothing
+  EXPECT_EQ(8, keys.Level());
+  zCPreviewZoom outKeys;
+  for (int i = 0; i < 12; ++i) EXPECT_TRUE(outKeys.StepZoom(1, nullptr, 1000, 1000, view));
+  EXPECT_FALSE(outKeys.StepZoom(1, nullptr, 1000, 1000, view));  // "-" at -12: nothing
+  EXPECT_EQ(-12, outKeys.Level());
+
   zCPreviewZoom zoom;
   for (long expected : {1, 2, 3, 0, 1}) {
     zoom.CycleClickMode();
