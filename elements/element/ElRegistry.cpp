@@ -9,6 +9,9 @@
 #include "core/runtime/resources/ResourceEnv.h"
 #include "core/runtime/status/CorvixStatus.h"
 #include "elements/element/Element.h"
+#include "elements/kinds/DistortElement.h"
+#include "elements/kinds/RoomElement.h"
+#include "elements/kinds/RoomSetElement.h"
 #include "elements/kinds/TextElement.h"
 
 const char kCElementResType[] = "elem";
@@ -184,6 +187,9 @@ const CKindStart kKinds[] = {
     {CCoElement::Initialize, CCoElement::Terminate},
     {CImElement::Initialize, CImElement::Terminate},
     {CTxElement::Initialize, CTxElement::Terminate},
+    {CRmElement::Initialize, CRmElement::Terminate},
+    {CRsElement::Initialize, CRsElement::Terminate},
+    {CDiElement::Initialize, CDiElement::Terminate},
 };
 const unsigned long kKindCount = sizeof(kKinds) / sizeof(kKinds[0]);
 
