@@ -12,6 +12,7 @@
 #include "elements/kinds/DistortElement.h"
 #include "elements/kinds/RoomElement.h"
 #include "elements/kinds/RoomSetElement.h"
+#include "elements/kinds/TextEditElement.h"
 #include "elements/kinds/TextElement.h"
 
 const char kCElementResType[] = "elem";
@@ -187,6 +188,7 @@ const CKindStart kKinds[] = {
     {CCoElement::Initialize, CCoElement::Terminate},
     {CImElement::Initialize, CImElement::Terminate},
     {CTxElement::Initialize, CTxElement::Terminate},
+    {CTeElement::Initialize, CTeElement::Terminate},
     {CRmElement::Initialize, CRmElement::Terminate},
     {CRsElement::Initialize, CRsElement::Terminate},
     {CDiElement::Initialize, CDiElement::Terminate},
