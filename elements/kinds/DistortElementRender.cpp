@@ -2,6 +2,9 @@
 // fixed-point bilinear resampling, and the high-resolution rendering.
 #include <cmath>
 #include <cstdint>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/application/Appl.h"
 #include "core/geometry/MathTables.h"
@@ -22,21 +25,50 @@ long Fixed16(float v) {
 
 unsigned long Alpha(unsigned long v) { return v >> 24; }
 
-// c0 + floor(((c1 - c0) * w + 128) / 256) on every channel at once, w from 0 to 255: in two
-// 0x00FF00FF lanes it is (c0 * (256 - w) + c1 * w + 128) >> 8, which no lane overflows.
-uint32_t Lerp(uint32_t p, uint32_t q, uint32_t w) {
-  const uint32_t v = 256 - w;
-  const uint32_t rb = (((p & 0xFF00FF) * v + (q & 0xFF00FF) * w + 0x800080) >> 8) & 0xFF00FF;
-  const uint32_t ag = (((p >> 8) & 0xFF00FF) * v + ((q >> 8) & 0xFF00FF) * w + 0x800080) & 0xFF00FF00;
-  return rb | ag;
+// Target columns per strip of the resampling.
+const unsigned long kStrip = 64;
+
+// A pixel spread into four 16-bit lanes (blue, red, green, alpha from the bottom), so that one
+// multiplication weighs every channel.
+uint64_t Spread(uint32_t v) { return (v & 0xFF00FFu) | ((uint64_t)(v & 0xFF00FF00u) << 24); }
+uint32_t Pack(uint64_t v) { return (uint32_t)(v & 0xFF00FFu) | (uint32_t)((v >> 24) & 0xFF00FF00u); }
+
+const uint64_t kLanes = 0x00FF00FF00FF00FFull;
+
+// The bilinear sample of four neighbours at fractions fx and fy (0 to 255): each row first, then
+// between the rows, each step c0 + floor(((c1 - c0) * w + 128) / 256), which is
+// (c0 * (256 - w) + c1 * w + 128) >> 8 and never leaves 0 .. 65535 before the shift.
+#if defined(__SSE2__)
+// Both rows at once in eight 16-bit lanes.
+uint32_t Sample(uint32_t p00, uint32_t p01, uint32_t p10, uint32_t p11, uint32_t fx, uint32_t fy) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i half = _mm_set1_epi16(128);
+  const __m128i left = _mm_unpacklo_epi8(_mm_set_epi32(0, 0, (int)p10, (int)p00), zero);
+  const __m128i right = _mm_unpacklo_epi8(_mm_set_epi32(0, 0, (int)p11, (int)p01), zero);
+  __m128i rows = _mm_add_epi16(_mm_mullo_epi16(left, _mm_set1_epi16((short)(256 - fx))),
+                               _mm_mullo_epi16(right, _mm_set1_epi16((short)fx)));
+  rows = _mm_srli_epi16(_mm_add_epi16(rows, half), 8);
+  __m128i v = _mm_add_epi16(_mm_mullo_epi16(rows, _mm_set1_epi16((short)(256 - fy))),
+                            _mm_mullo_epi16(_mm_srli_si128(rows, 8), _mm_set1_epi16((short)fy)));
+  v = _mm_srli_epi16(_mm_add_epi16(v, half), 8);
+  return (uint32_t)_mm_cvtsi128_si32(_mm_packus_epi16(v, v));
+}
+#else
+// In the 64-bit lanes the borrows of negative differences cancel in the sum.
+uint64_t Lerp(uint64_t p, uint64_t q, uint64_t w) {
+  return (((p << 8) + (q - p) * w + 0x0080008000800080ull) >> 8) & kLanes;
 }
 
+uint32_t Sample(uint32_t p00, uint32_t p01, uint32_t p10, uint32_t p11, uint32_t fx, uint32_t fy) {
+  return Pack(Lerp(Lerp(Spread(p00), Spread(p01), fx), Lerp(Spread(p10), Spread(p11), fx), fy));
+}
+#endif
+
 // t + (((s - t) * k) >> 8) on red, green and blue (k 0 to 256); alpha becomes the sample's.
-uint32_t Over(uint32_t t, uint32_t s, uint32_t k) {
-  const uint32_t v = 256 - k;
-  const uint32_t rb = (((t & 0xFF00FF) * v + (s & 0xFF00FF) * k) >> 8) & 0xFF00FF;
-  const uint32_t g = (((t & 0xFF00) * v + (s & 0xFF00) * k) >> 8) & 0xFF00;
-  return (s & 0xFF000000) | rb | g;
+uint32_t Over(uint32_t t, uint64_t s, uint64_t k) {
+  const uint64_t tt = Spread(t);
+  const uint32_t mixed = Pack((((tt << 8) + (s - tt) * k) >> 8) & kLanes);
+  return (mixed & 0xFFFFFFu) | (Pack(s) & 0xFF000000u);
 }
 
 // The composition over a target pixel with its own alpha.
@@ -307,25 +339,33 @@ long CDiElement::Resample(CImage* target, unsigned char merge) const {
     if ((long long)mb.bottom * 256 < yHigh) yHigh = (long long)mb.bottom * 256;
   }
   const unsigned long stride = source.BytesPerRow() / sizeof(CImVector);
+  const CImVector* base = source.Row(0);
   const unsigned long w = writer.Width(), h = writer.Rows();
-  for (unsigned long j = 0; j < h; ++j) {
-    const long long Y = y0 + (long long)j;
-    long long px = ee + a * x0 + (long long)b * Y + 0x7FFF;
-    long long py = ff + c * x0 + (long long)d * Y + 0x7FFF;
-    CImVector* out = writer.Row(j);
-    for (unsigned long i = 0; i < w; ++i, px += a, py += c) {
-      const long long sx = px >> 8, sy = py >> 8;
-      if (sx < xLow || sx > xHigh || sy < yLow || sy > yHigh) continue;
-      const CImVector* p0 = source.Row((unsigned long)(sy >> 8)) + (sx >> 8);
-      const uint32_t p00 = p0[0].Word, p01 = p0[1].Word, p10 = p0[stride].Word, p11 = p0[stride + 1].Word;
-      if (!merge && !Alpha(p00) && !Alpha(p11)) continue;
-      const uint32_t fx = (uint32_t)(sx & 255), fy = (uint32_t)(sy & 255);
-      const uint32_t s = Lerp(Lerp(p00, p01, fx), Lerp(p10, p11, fx), fy);
-      if (merge) {
-        out[i].Word = Merge(out[i].Word, s);
-      } else {
+  // Strips of target columns, so that consecutive rows sample nearby source rows (a rotated
+  // walk along whole rows would touch a new source page at almost every step).
+  for (unsigned long i0 = 0; i0 < w; i0 += kStrip) {
+    const unsigned long i1 = w - i0 < kStrip ? w : i0 + kStrip;
+    const long long x = x0 + (long long)i0;
+    for (unsigned long j = 0; j < h; ++j) {
+      const long long Y = y0 + (long long)j;
+      long long px = ee + a * x + (long long)b * Y + 0x7FFF;
+      long long py = ff + c * x + (long long)d * Y + 0x7FFF;
+      CImVector* out = writer.Row(j);
+      for (unsigned long i = i0; i < i1; ++i, px += a, py += c) {
+        const long long sx = px >> 8, sy = py >> 8;
+        if (sx < xLow || sx > xHigh || sy < yLow || sy > yHigh) continue;
+        const CImVector* p0 = base + (size_t)(sy >> 8) * stride + (size_t)(sx >> 8);
+        const uint32_t p00 = p0[0].Word, p01 = p0[1].Word, p10 = p0[stride].Word, p11 = p0[stride + 1].Word;
+        if (!merge && !Alpha(p00) && !Alpha(p11)) continue;
+        const uint32_t s = Sample(p00, p01, p10, p11, (uint32_t)(sx & 255), (uint32_t)(sy & 255));
         const uint32_t sa = s >> 24;
-        out[i].Word = Over(out[i].Word, s, sa + (sa >> 7));
+        if (merge) {
+          out[i].Word = Merge(out[i].Word, s);
+        } else if (sa == 255) {
+          out[i].Word = s;  // weight 256: the sample replaces the pixel
+        } else {
+          out[i].Word = Over(out[i].Word, Spread(s), sa + (sa >> 7));
+        }
       }
     }
   }
