@@ -82,9 +82,22 @@ long CRsElement::FindRoom(const char* name, CRmElement*& room) {
   return room ? 0 : (long)kErrUnexpectedType;
 }
 
+// The current room is forgotten when it is no longer a child (its contents were destroyed).
+void CRsElement::ForgetGoneCurrent() {
+  if (!current) return;
+  CElSystem* children = Descendency();
+  const unsigned long n = children ? children->Used() : 0;
+  for (unsigned long i = 0; i < n; ++i) {
+    CElement* child = nullptr;
+    if (!children->Element(i, child) && child == current) return;
+  }
+  current = nullptr;
+}
+
 long CRsElement::GoTo_(const char* name, CCFEntryParms& enter, CCFEntryParms& leave) {
   if (goToProc) return goToProc(this, name, enter, leave);
   CBusyPointerScope busy;
+  ForgetGoneCurrent();
   CRmElement* target = nullptr;
   if (name) {
     long status = FindRoom(name, target);

@@ -45,6 +45,7 @@ class QELCORVIXUI_API CRsElement : public CRmElement {
   virtual long GoTo_(const char* name, CCFEntryParms& enter, CCFEntryParms& leave);
 
  private:
+  void ForgetGoneCurrent();
   long FindRoom(const char* name, CRmElement*& room);
   long Switch(CRmElement* target, CCFEntryParms& enter, CCFEntryParms& leave);
 

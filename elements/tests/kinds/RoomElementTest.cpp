@@ -288,6 +288,13 @@ TEST_F(RoomSetTest, DestroyingTheSetLeavesTheCurrentRoom) {
   EXPECT_EQ(0, ModalDepth());
 }
 
+TEST_F(RoomSetTest, ACurrentRoomDestroyedWithTheContentsIsForgotten) {
+  ASSERT_EQ(0, GoTo("b"));
+  ASSERT_EQ(0, set->DestroyDescendents());
+  EXPECT_EQ(0, GoTo(nullptr));
+  EXPECT_EQ(nullptr, set->Current());
+}
+
 // --- records ---
 
 std::string RoomRecord(unsigned long flags, unsigned long size = 100) {
