@@ -11,6 +11,7 @@
 // from the indexed image stays the indexed image's.
 // Record: 'diel' (180 bytes).
 #include <cmath>
+#include <cstdint>
 
 #include "core/geometry/FloatRect.h"
 #include "core/imaging/Image.h"
@@ -148,6 +149,10 @@ class QELCORVIXUI_API CDiElement : public CElement {
   long CalcHull();
   long CalcMaskOpt();
   long PaintDab(const C2Vector& centre, float radius, float strength);
+  // The bilinear sample of four neighbours at fractions of 1/256: the plain form and the form
+  // that resampling uses (SSE2 where the compiler targets it), which gives the same results.
+  static uint32_t BilinearPlain_(uint32_t p00, uint32_t p01, uint32_t p10, uint32_t p11, uint32_t fx, uint32_t fy);
+  static uint32_t Bilinear_(uint32_t p00, uint32_t p01, uint32_t p10, uint32_t p11, uint32_t fx, uint32_t fy);
   long EraseDab(const C2Vector& centre, float radius, float strength);
 
  private:

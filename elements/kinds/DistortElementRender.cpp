@@ -38,9 +38,21 @@ const uint64_t kLanes = 0x00FF00FF00FF00FFull;
 // The bilinear sample of four neighbours at fractions fx and fy (0 to 255): each row first, then
 // between the rows, each step c0 + floor(((c1 - c0) * w + 128) / 256), which is
 // (c0 * (256 - w) + c1 * w + 128) >> 8 and never leaves 0 .. 65535 before the shift.
+// In the 64-bit lanes the borrows of negative differences cancel in the sum.
+uint64_t Lerp(uint64_t p, uint64_t q, uint64_t w) {
+  return (((p << 8) + (q - p) * w + 0x0080008000800080ull) >> 8) & kLanes;
+}
+
+}  // namespace
+
+uint32_t CDiElement::BilinearPlain_(uint32_t p00, uint32_t p01, uint32_t p10, uint32_t p11, uint32_t fx,
+                                    uint32_t fy) {
+  return Pack(Lerp(Lerp(Spread(p00), Spread(p01), fx), Lerp(Spread(p10), Spread(p11), fx), fy));
+}
+
+uint32_t CDiElement::Bilinear_(uint32_t p00, uint32_t p01, uint32_t p10, uint32_t p11, uint32_t fx, uint32_t fy) {
 #if defined(__SSE2__)
-// Both rows at once in eight 16-bit lanes.
-uint32_t Sample(uint32_t p00, uint32_t p01, uint32_t p10, uint32_t p11, uint32_t fx, uint32_t fy) {
+  // Both rows at once in eight 16-bit lanes.
   const __m128i zero = _mm_setzero_si128();
   const __m128i half = _mm_set1_epi16(128);
   const __m128i left = _mm_unpacklo_epi8(_mm_set_epi32(0, 0, (int)p10, (int)p00), zero);
@@ -52,17 +64,13 @@ uint32_t Sample(uint32_t p00, uint32_t p01, uint32_t p10, uint32_t p11, uint32_t
                             _mm_mullo_epi16(_mm_srli_si128(rows, 8), _mm_set1_epi16((short)fy)));
   v = _mm_srli_epi16(_mm_add_epi16(v, half), 8);
   return (uint32_t)_mm_cvtsi128_si32(_mm_packus_epi16(v, v));
-}
 #else
-// In the 64-bit lanes the borrows of negative differences cancel in the sum.
-uint64_t Lerp(uint64_t p, uint64_t q, uint64_t w) {
-  return (((p << 8) + (q - p) * w + 0x0080008000800080ull) >> 8) & kLanes;
+  return BilinearPlain_(p00, p01, p10, p11, fx, fy);
+#endif
 }
 
-uint32_t Sample(uint32_t p00, uint32_t p01, uint32_t p10, uint32_t p11, uint32_t fx, uint32_t fy) {
-  return Pack(Lerp(Lerp(Spread(p00), Spread(p01), fx), Lerp(Spread(p10), Spread(p11), fx), fy));
-}
-#endif
+namespace {
+
 
 // t + (((s - t) * k) >> 8) on red, green and blue (k 0 to 256); alpha becomes the sample's.
 uint32_t Over(uint32_t t, uint64_t s, uint64_t k) {
@@ -357,7 +365,7 @@ long CDiElement::Resample(CImage* target, unsigned char merge) const {
         const CImVector* p0 = base + (size_t)(sy >> 8) * stride + (size_t)(sx >> 8);
         const uint32_t p00 = p0[0].Word, p01 = p0[1].Word, p10 = p0[stride].Word, p11 = p0[stride + 1].Word;
         if (!merge && !Alpha(p00) && !Alpha(p11)) continue;
-        const uint32_t s = Sample(p00, p01, p10, p11, (uint32_t)(sx & 255), (uint32_t)(sy & 255));
+        const uint32_t s = Bilinear_(p00, p01, p10, p11, (uint32_t)(sx & 255), (uint32_t)(sy & 255));
         const uint32_t sa = s >> 24;
         if (merge) {
           out[i].Word = Merge(out[i].Word, s);

@@ -103,6 +103,20 @@ TEST_F(DistortTest, IdentityRenderingBlendsNeighboursAt127Of256) {
   delete target;
 }
 
+TEST_F(DistortTest, TheResamplingKernelMatchesItsPlainForm) {
+  unsigned long seed = 99;
+  auto next = [&seed]() { return (uint32_t)(seed = seed * 1664525UL + 1013904223UL); };
+  for (int n = 0; n < 20000; ++n) {
+    const uint32_t p00 = next(), p01 = next(), p10 = next(), p11 = next();
+    const uint32_t fx = next() >> 24, fy = n % 7 == 0 ? 0 : next() >> 24;
+    ASSERT_EQ(CTestDiElement::BilinearPlain_(p00, p01, p10, p11, fx, fy),
+              CTestDiElement::Bilinear_(p00, p01, p10, p11, fx, fy));
+  }
+  // 0 + floor((200 x 127 + 128) / 256) per channel, and the corners at fraction 0.
+  EXPECT_EQ(0x63636363u, CTestDiElement::BilinearPlain_(0, 0xC8C8C8C8, 0, 0xC8C8C8C8, 127, 0));
+  EXPECT_EQ(0x12345678u, CTestDiElement::BilinearPlain_(0x12345678, 0xFFFFFFFF, 0xFFFFFFFF, 0, 0, 0));
+}
+
 TEST_F(DistortTest, OpacityBelowOneHalfOf256thDrawsNothing) {
   CTestDiElement element;
   ASSERT_EQ(0, element.SetImage(NewImage(3, 3, {0xFFFFFFFF}), 0, 1, 0));

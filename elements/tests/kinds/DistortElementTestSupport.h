@@ -14,6 +14,8 @@ class CTestDiElement : public CDiElement {
  public:
   explicit CTestDiElement(const CiRect& location = CiRect(0, 0, 10, 10))
       : CDiElement(CElemCreate(location, 1, 1, 0, "di")) {}
+  using CDiElement::Bilinear_;
+  using CDiElement::BilinearPlain_;
   using CDiElement::CalcMaskOpt;
   using CDiElement::EraseDab;
   using CDiElement::PaintDab;
