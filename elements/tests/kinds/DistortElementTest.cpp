@@ -68,6 +68,19 @@ TEST_F(DistortTest, SettersLimitTheirValuesAndMarkWhatTheyChange) {
     EXPECT_EQ(0, (element.*c.set)(c.value, 1));  // the same limited value: nothing
     EXPECT_EQ(0, element.PrepareNeeded());
   }
+  // With update a visible element in a tree is drawn again; without, nothing reaches the root.
+  CRecordingRoot root(CiRect(0, 0, 100, 100));
+  CTestDiElement* shown = new CTestDiElement;
+  ASSERT_EQ(0, root.AddDescendent(shown, 1, 0));
+  ASSERT_EQ(0, shown->SetImage(NewImage(4, 4, {0xFF102030}), 0, 1, 0));
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    root.repaints.clear();
+    (shown->*c.set)(c.value, 0);
+    EXPECT_TRUE(root.repaints.empty());
+    (shown->*c.set)(0.5f, 1);
+    EXPECT_FALSE(root.repaints.empty());
+  }
   element.SetImRotationDeg(90, 0);
   EXPECT_NEAR(1.5707964f, element.ImRotation(), 1e-6f);
   EXPECT_NEAR(90.0f, element.ImRotationDeg(), 1e-4f);
@@ -348,6 +361,33 @@ TEST_F(DistortTest, SharedImageUsersStayBalanced) {
   EXPECT_EQ(1u, Users(env, mine));
   CSubscriber* object = mine;
   EXPECT_EQ(0, ReleaseSharedSubscriber_(object));
+}
+
+TEST_F(DistortTest, ImagesOfTheIndexedImageStayItsOwn) {
+  PutImage(env, 61, "", 0xFF112233);
+  PutImage(env, 62, "", 0xFF445566);
+  CBeBytes list = IxHeader("ixim", 0);
+  list.U32(61).Text("", 32).U32(1 | 4).U32(62).Text("", 32).U32(1);
+  Put("ixim", 65, "list", list.Str());
+  CTestDiElement* element = new CTestDiElement;
+  EXPECT_EQ(kErrUnexpectedStatus, element->SetImage(1, 0));  // no indexed image
+  ASSERT_EQ(0, element->SetIxImage(*env, "list", 1, 1));
+  ASSERT_EQ(0, element->SetImage(1, 0));  // the current entry
+  EXPECT_EQ(0xFF445566u, Pixel(element->Image(), 0, 0));
+  EXPECT_EQ(0, element->ImIsSharedRes());
+  ASSERT_EQ(0, element->SetImage(0ul, 1, 0));
+  CImage* shared = element->Image();
+  EXPECT_EQ(0xFF112233u, Pixel(shared, 0, 0));
+  EXPECT_EQ(1, element->ImIsSharedRes());
+  EXPECT_EQ(1u, Users(env, shared));  // the element took no use of its own
+  ASSERT_EQ(0, element->SetImage(1ul, 1, 0));  // destroyOld: the indexed image keeps its image
+  EXPECT_EQ(1u, Users(env, shared));
+  ASSERT_EQ(0, element->SetIxImage(nullptr, 1));  // its images go with it
+  EXPECT_EQ(nullptr, element->Image());
+  ASSERT_EQ(0, element->SetIxImage(*env, 65, 0, 1));
+  ASSERT_EQ(0, element->SetImage(1, 0));
+  delete element;  // auto destroy leaves the image to the indexed image, which the element deletes
+  EXPECT_EQ(0u, env->SharedResTable() ? env->SharedResTable()->Used() : 0u);
 }
 
 std::string DielRecord(unsigned long flags, long imageId, float opacity, float scaling, unsigned char threshold,
