@@ -63,14 +63,7 @@ unsigned char CCoElement::IsValid() const {
   return 1;
 }
 
-long CCoElement::FindByPathName(const char* path, CCoElement*& found) {
-  CElement* element = nullptr;
-  found = nullptr;
-  long status = CElement::FindByPathName(path, element);
-  if (status) return status;
-  found = dynamic_cast<CCoElement*>(element);
-  return found ? 0 : (long)kErrUnexpectedType;
-}
+long CCoElement::FindByPathName(const char* path, CCoElement*& found) { return ElFindKind(this, path, found); }
 
 // --- glow state ---
 
