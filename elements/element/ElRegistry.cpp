@@ -9,6 +9,7 @@
 #include "core/runtime/resources/ResourceEnv.h"
 #include "core/runtime/status/CorvixStatus.h"
 #include "elements/element/Element.h"
+#include "elements/kinds/BehaviourElement.h"
 #include "elements/kinds/TextElement.h"
 
 const char kCElementResType[] = "elem";
@@ -184,6 +185,8 @@ const CKindStart kKinds[] = {
     {CCoElement::Initialize, CCoElement::Terminate},
     {CImElement::Initialize, CImElement::Terminate},
     {CTxElement::Initialize, CTxElement::Terminate},
+    {CPaElement::Initialize, CPaElement::Terminate},
+    {CSeElement::Initialize, CSeElement::Terminate},
 };
 const unsigned long kKindCount = sizeof(kKinds) / sizeof(kKinds[0]);
 
