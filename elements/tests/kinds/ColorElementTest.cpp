@@ -42,15 +42,17 @@ TEST_F(ColorElementTest, RecordSetsTheElementUp) {
   delete element;
 }
 
+// A named colour table that cannot be found is answered, not passed as success.
 TEST_F(ColorElementTest, DamagedRecordsAreRefusedAndMissingOnesIgnored) {
   CResourceEnv* env = Open("bad.res");
   std::string versioned = Coel(1);
   Patch(versioned, 4, CBeBytes().Text("0101", 4));
+  std::string missingTable = Coel(1 | 0x8);  // a colour table by identity 0 that is not there
   const struct {
     long id;
     std::string record;
     long status;
-  } cases[] = {{1, Coel(1).substr(0, 159), 2}, {2, Coel(1) + std::string(1, '\0'), 2}, {3, versioned, 2}, {4, "", 0}};
+  } cases[] = {{1, Coel(1).substr(0, 159), 2}, {2, Coel(1) + std::string(1, '\0'), 2}, {3, versioned, 2}, {4, "", 0}, {5, missingTable, 6}};
   for (const auto& c : cases) {
     ASSERT_TRUE(Put(env, "elem", c.id, "", ElemRecord(CiRect(0, 0, 5, 5))));
     if (!c.record.empty()) {
