@@ -154,6 +154,15 @@ TEST_F(ColorElementTest, ShadowIsCachedUntilItsShapeChanges) {
   EXPECT_LT(Pixel(target, 5 + 11, 5 + 11) & 0xFF, 0xFFul);
   EXPECT_EQ(0xFFFFFFFFul, Pixel(target, 5 + 5, 5 + 5));
   EXPECT_EQ(0xFFFFFFFFul, Pixel(target, 0, 0));
+  // A new origin moves the element's own coordinates: the cached shadow follows them.
+  CImage* moved = NewImage(20, 20, 0xFFFFFFFFul);
+  moved->SetLogicalOrigin(C2iVector(-5 + 3, -5 + 3));
+  EXPECT_EQ(0, element->SetOrigin(C2iVector(3, 3), 0));
+  EXPECT_EQ(0, Draw(element, moved));
+  EXPECT_EQ(cached, element->FillShadowImage());
+  for (long y = 0; y < 20; ++y)
+    for (long x = 0; x < 20; ++x) ASSERT_EQ(Pixel(target, x, y), Pixel(moved, x, y)) << x << "," << y;
+  delete moved;
   // A move keeps the cache, a change of height drops it.
   EXPECT_EQ(0, element->SetLocation(CiRect(12, 12, 22, 22), 0));
   EXPECT_EQ(cached, element->FillShadowImage());
