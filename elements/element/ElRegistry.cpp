@@ -9,6 +9,7 @@
 #include "core/runtime/resources/ResourceEnv.h"
 #include "core/runtime/status/CorvixStatus.h"
 #include "elements/element/Element.h"
+#include "elements/kinds/BehaviourElement.h"
 #include "elements/kinds/DistortElement.h"
 #include "elements/kinds/RoomElement.h"
 #include "elements/kinds/RoomSetElement.h"
@@ -191,6 +192,8 @@ const CKindStart kKinds[] = {
     {CTeElement::Initialize, CTeElement::Terminate},
     {CRmElement::Initialize, CRmElement::Terminate},
     {CRsElement::Initialize, CRsElement::Terminate},
+    {CPaElement::Initialize, CPaElement::Terminate},
+    {CSeElement::Initialize, CSeElement::Terminate},
     {CDiElement::Initialize, CDiElement::Terminate},
 };
 const unsigned long kKindCount = sizeof(kKinds) / sizeof(kKinds[0]);

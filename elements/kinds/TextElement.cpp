@@ -87,14 +87,7 @@ unsigned char CTxElement::IsValid() const {
   return 1;
 }
 
-long CTxElement::FindByPathName(const char* path, CTxElement*& found) {
-  CElement* element = nullptr;
-  found = nullptr;
-  long status = CElement::FindByPathName(path, element);
-  if (status) return status;
-  found = dynamic_cast<CTxElement*>(element);
-  return found ? 0 : (long)kErrUnexpectedType;
-}
+long CTxElement::FindByPathName(const char* path, CTxElement*& found) { return ElFindKind(this, path, found); }
 
 long CTxElement::SetTxDestructString(unsigned char on) {
   destructString = on;
