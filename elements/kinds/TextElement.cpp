@@ -128,7 +128,8 @@ long CTxElement::ResetTxCache() {
 
 long CTxElement::TxResetString(unsigned char destroy, unsigned char shadow, unsigned char glow) {
   DropImages(shadow, glow);
-  if (destroy) FreeString();
+  // A string the element allocated has no other owner: it goes whatever destroy says.
+  if (destroy || localString) FreeString();
   string = nullptr;
   localString = 0;
   return 0;
@@ -271,7 +272,7 @@ long CTxElement::SetTxString(char* newString, unsigned char destroy, unsigned ch
                              unsigned char update) {
   if (newString == string) return 0;
   return TxBeforeAfter(update, shadow, glow, [&]() -> long {
-    if (destroy) FreeString();
+    if (destroy || localString) FreeString();
     string = newString;
     localString = 0;
     DropImages(shadow, glow);

@@ -172,3 +172,20 @@ TEST_F(ColorElementTest, ShadowIsCachedUntilItsShapeChanges) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ColorElementTest, TypedPathSearchRefusesOtherKinds) {
+  CKindRoot root(CiRect(0, 0, 50, 50));
+  CElement* plain = new CElement(CElemCreate(CiRect(0, 0, 5, 5), 1, 1, 0, "plain"));
+  CCoElement* fill = new CCoElement(CElemCreate(CiRect(0, 0, 5, 5), 1, 1, 0, "fill"));
+  ASSERT_EQ(0, root.AddDescendent(plain, 16));
+  ASSERT_EQ(0, root.AddDescendent(fill, 17));
+  CCoElement* found = fill;
+  EXPECT_EQ(14, fill->FindByPathName("|plain", found));
+  EXPECT_EQ(nullptr, found);
+  EXPECT_EQ(0, fill->FindByPathName("|fill", found));
+  EXPECT_EQ(fill, found);
+}
+
+}  // namespace

@@ -212,6 +212,34 @@ TEST_F(ImageElementTest, BlankImageFromTheRecord) {
   }
 }
 
+TEST_F(ImageElementTest, RecordLoadsItsImageAndFitsAfterwards) {
+  CResourceEnv* env = Open("imel2.res");
+  PutImage(env, 5, 0xFF00FF00ul);
+  auto imel = [](long image, unsigned long flags) {
+    std::string r = KindRecord("imel", 212);
+    Patch(r, 24, CBeBytes().U32((unsigned long)image));
+    Patch(r, 200, CBeBytes().F32(1.0f));
+    Patch(r, 208, CBeBytes().U32(flags));
+    return r;
+  };
+  const unsigned long load = 0x1 | 0x4 | 0x20, resize = 0x200, fitH = 0x40000;
+  ASSERT_TRUE(Put(env, "elem", 1, "", ElemRecord(CiRect(0, 0, 0, 0))));
+  ASSERT_TRUE(Put(env, "imel", 1, "", imel(5, load | resize)));
+  ASSERT_TRUE(Put(env, "elem", 2, "", ElemRecord(CiRect(0, 0, 10, 10))));
+  ASSERT_TRUE(Put(env, "imel", 2, "", imel(9, load | fitH)));
+  {
+    CImElement element{CElemCreate()};
+    ASSERT_EQ(0, element.SetupFromRes(*env, 1, nullptr));
+    EXPECT_TRUE(element.ImIsSharedRes());
+    EXPECT_EQ(CiRect(0, 0, 2, 2), element.Location()) << "an empty element grows around the 2 x 2 image";
+    CImElement failed{CElemCreate()};
+    EXPECT_EQ(6, failed.SetupFromRes(*env, 2, nullptr));
+    EXPECT_EQ(nullptr, failed.Image());
+    EXPECT_TRUE(failed.ImFitH()) << "fitting is applied also after a failed load";
+  }
+  EXPECT_EQ(0u, env->SharedResTable()->Used());
+}
+
 TEST_F(ImageElementTest, EveryKindStartsWithTheFramework) {
   ASSERT_EQ(0, CCorvixUI::Initialize());
   EXPECT_TRUE(CCorvixUI::ElRegistry().IsERCFSubscriber(reinterpret_cast<intptr_t>(kCCoElementResType)));

@@ -134,6 +134,28 @@ TEST_F(ParamElementTest, BehaviourProcedureIsInstalledOnce) {
   EXPECT_EQ(long('seel'), element->Category());
 }
 
+TEST_F(ParamElementTest, BehaviourRecords) {
+  CResourceEnv* env = Open("seel.res");
+  const struct {
+    long id;
+    size_t size;
+    const char* version;
+    long status;
+  } cases[] = {{1, 100, "0100", 0}, {2, 99, "0100", 2}, {3, 101, "0100", 2}, {4, 100, "0200", 2}, {5, 0, "", 0}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(Put(env, "elem", c.id, "", ElemRecord(CiRect(0, 0, 4, 4))));
+    if (c.size) {
+      std::string seel = KindRecord("seel", c.size);
+      Patch(seel, 4, CBeBytes().Text(c.version, 4));
+      ASSERT_TRUE(Put(env, "seel", c.id, "", seel));
+    }
+    CSeElement* element = nullptr;
+    EXPECT_EQ(c.status, CSeElement::CreateFromRes(element, *env, c.id)) << c.id;
+    EXPECT_EQ(c.status != 0, element == nullptr) << c.id;
+    delete element;
+  }
+}
+
 TEST_F(ParamElementTest, KindsAreStartedAndBuiltThroughTheRegistry) {
   ASSERT_EQ(0, CCorvixUI::Initialize());
   for (const char* type : {kCPaElementResType, kCSeElementResType})

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "core/imaging/FontStyle.h"
+#include "core/imaging/ShadowData.h"
 #include "core/runtime/resources/IxText.h"
 #include "core/tests/imaging/FontTestSupport.h"
 #include "elements/kinds/TextElement.h"
@@ -91,6 +92,36 @@ TEST_F(TextElementTest, CacheBlendsAtTheOpacity) {
   target->SetIVs(0xFFFFFFFFul);
   EXPECT_EQ(0, Draw(element, target));
   EXPECT_EQ(0xFFFF0000ul, Pixel(target, 8, 20));
+  delete target;
+  delete element;
+}
+
+TEST_F(TextElementTest, ShadowAndAutomaticGlow) {
+  CTxElement* element = BoxText();
+  element->SetTxHasShadow(1, 0);
+  element->SetTxShadowData(CShadowData(C2iVector(3, 3), 1, 1.0f), 0);
+  CiRect text, shadowed;
+  ASSERT_EQ(0, element->TxCoverage(text, 0, 0, CImElement::kClipNone));
+  ASSERT_EQ(0, element->TxCoverage(shadowed, 1, 0, CImElement::kClipNone));
+  EXPECT_GT(shadowed.bottom, text.bottom);
+  EXPECT_GT(shadowed.right, text.right);
+  CImage* target = NewImage(40, 40, 0xFFFFFFFFul);
+  EXPECT_EQ(0, Draw(element, target));
+  EXPECT_LT(Pixel(target, 10, 28) & 0xFF, 0xC0ul) << "the shadow below the text";
+  EXPECT_EQ(0xFFFFFFFFul, Pixel(target, 35, 5));
+
+  // A white glow set to automatic shows nothing in state 0.
+  element->SetTxHasShadow(0, 0);
+  element->SetTxHasGlow(1, 0);
+  element->SetTxGlowAuto(1, 0);
+  element->SetTxGlowData(CShadowData(C2iVector(0, 0), 2, 1.0f), 0);
+  element->SetTxGlowColor(CImVector(0xFF00FF00ul), 0);
+  target->SetIVs(0xFF000000ul);
+  EXPECT_EQ(0, Draw(element, target));
+  EXPECT_EQ(0xFF000000ul, Pixel(target, 1, 20));
+  element->SetState0(2, 0);
+  EXPECT_EQ(0, Draw(element, target));
+  EXPECT_NE(0xFF000000ul, Pixel(target, 1, 20)) << "the glow shows in state 2";
   delete target;
   delete element;
 }
