@@ -324,6 +324,29 @@ TEST_F(DistortTest, HighResolutionRenderingLeavesTheElementAsItWas) {
   delete target;
 }
 
+TEST_F(DistortTest, MergedRenderingComposesOverTheTargetsAlpha) {
+  struct SCase {
+    unsigned long under, want;
+  } cases[] = {
+      {0xFF000000, 0xFF646464},  // opaque target: t + ((s - t) x 128 >> 8)
+      {0x00000000, 0x80C8C8C8},  // transparent target: the sample
+      {0x80000000, 0xBF868686},  // u = 127 x 128 x 257 >> 16 = 63; w = 128 x 65536 / 191
+  };
+  for (const SCase& c : cases) {
+    CTestDiElement element;
+    ASSERT_EQ(0, element.SetImage(NewImage(8, 8, {0x80C8C8C8}), 0, 1, 0));
+    element.SetImLocation(C2Vector(20, 20), 0);
+    const CiRect r = element.Location();
+    CImage* same = NewImage(8, 8, {0x80C8C8C8});
+    CImage* target = NewImage(64, 64, {c.under});
+    ASSERT_EQ(0, element.HiResRip(same, target, 1, 1));
+    EXPECT_EQ(c.want, Pixel(target, (unsigned long)(r.left + r.right) / 2, (unsigned long)(r.top + r.bottom) / 2));
+    EXPECT_EQ(c.under, Pixel(target, 63, 63));
+    delete same;
+    delete target;
+  }
+}
+
 // --- shared images and records ---
 
 void PutImage(CResourceEnv* env, long identity, const char* name, unsigned long colour) {
