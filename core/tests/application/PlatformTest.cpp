@@ -5,6 +5,7 @@
 
 #include <windows.h>
 #include <commctrl.h>
+#include <shlobj.h>
 #include <float.h>
 #include <locale.h>
 #include <mbctype.h>
@@ -228,6 +229,7 @@ struct SDialogScript {
   const char* name;        // null: cancel
   bool confirmReplace;
   const char* selection;   // with an empty name: confirm once the folder tree shows this folder
+  const char* path;        // ... whose full path is this
 };
 
 HWND FindDialog(DWORD thread, HWND except) {
@@ -254,19 +256,28 @@ HWND FindDialog(DWORD thread, HWND except) {
   return nullptr;
 }
 
+// The name of the folder tree's selected item, or "" while there is none.
+std::string TreeSelection(HWND dialog) {
+  HWND tree = FindWindowExA(dialog, nullptr, "SysTreeView32", nullptr);
+  HTREEITEM item = tree ? reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0)) : nullptr;
+  char text[MAX_PATH] = "";
+  TVITEMA query = {};
+  query.mask = TVIF_TEXT;
+  query.hItem = item;
+  query.pszText = text;
+  query.cchTextMax = sizeof text;
+  if (!item || !SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&query))) return "";
+  return text;
+}
+
 // The folder browser selects its first folder after it opens; on a loaded machine that takes a
-// while, so the driver waits (at most 10 s) until the tree's selected item carries the name.
-void WaitForTreeSelection(HWND dialog, const char* name) {
+// while, and Wine's browser now and then drops that first selection while it is still filling its
+// tree. The driver waits until the tree shows the folder (at most 10 s) and asks for the
+// selection again, as the dialog's own start did, when it has not come after 2 s.
+void WaitForTreeSelection(HWND dialog, const char* name, const char* path) {
   for (int i = 0; i < 500 && name; ++i) {
-    HWND tree = FindWindowExA(dialog, nullptr, "SysTreeView32", nullptr);
-    HTREEITEM item = tree ? reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0)) : nullptr;
-    char text[MAX_PATH] = "";
-    TVITEMA query = {};
-    query.mask = TVIF_TEXT;
-    query.hItem = item;
-    query.pszText = text;
-    query.cchTextMax = sizeof text;
-    if (item && SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&query)) && !lstrcmpiA(text, name)) return;
+    if (!lstrcmpiA(TreeSelection(dialog).c_str(), name)) return;
+    if (i == 100 && path) SendMessageA(dialog, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(path));
     Sleep(20);
   }
   Sleep(200);
@@ -281,7 +292,7 @@ DWORD WINAPI DriveDialog(void* data) {
     return 0;
   }
   if (!*script->name) {  // confirm what the dialog shows, once it shows the expected folder
-    WaitForTreeSelection(dialog, script->selection);
+    WaitForTreeSelection(dialog, script->selection, script->path);
     PostMessageA(dialog, WM_COMMAND, IDOK, 0);
     return 0;
   }
@@ -323,15 +334,15 @@ TEST_F(Platform, FileDialogsAnswerTheChosenNameOrCancelled) {
   };
   CFileSp out;
   unsigned char replacing = 2;
-  EXPECT_EQ(0, RunDialog({0, existing.c_str(), true, nullptr}, put, appl, out, replacing));
+  EXPECT_EQ(0, RunDialog({0, existing.c_str(), true, nullptr, nullptr}, put, appl, out, replacing));
   EXPECT_EQ(1, replacing);
   EXPECT_STRCASEEQ(existing.c_str(), out.Path());
-  EXPECT_EQ(0, RunDialog({0, fresh.c_str(), false, nullptr}, put, appl, out, replacing));
+  EXPECT_EQ(0, RunDialog({0, fresh.c_str(), false, nullptr, nullptr}, put, appl, out, replacing));
   EXPECT_EQ(0, replacing);
   EXPECT_STRCASEEQ(fresh.c_str(), out.Path());
-  EXPECT_EQ(0, RunDialog({0, existing.c_str(), false, nullptr}, get, appl, out, replacing));
+  EXPECT_EQ(0, RunDialog({0, existing.c_str(), false, nullptr, nullptr}, get, appl, out, replacing));
   EXPECT_STRCASEEQ(existing.c_str(), out.Path());
-  EXPECT_EQ(kErrCancelled, RunDialog({0, nullptr, false, nullptr}, get, appl, out, replacing));
+  EXPECT_EQ(kErrCancelled, RunDialog({0, nullptr, false, nullptr, nullptr}, get, appl, out, replacing));
   EXPECT_EQ(0u, appl->OsModality());  // the dialogs ran inside the operating system's modality
   DeleteFileA(existing.c_str());
 }
@@ -347,9 +358,9 @@ TEST_F(Platform, FolderBrowserAnswersThePreselectedFolder) {
   CFileSp out;
   unsigned char unused;
   const std::string leaf = folder.Path().substr(folder.Path().find_last_of('\\') + 1);
-  EXPECT_EQ(0, RunDialog({0, "", false, leaf.c_str()}, browse, appl, out, unused));
+  EXPECT_EQ(0, RunDialog({0, "", false, leaf.c_str(), folder.Path().c_str()}, browse, appl, out, unused));
   EXPECT_STRCASEEQ((folder.Path() + "\\").c_str(), out.Path());
-  EXPECT_EQ(kErrCancelled, RunDialog({0, nullptr, false, nullptr}, browse, appl, out, unused));
+  EXPECT_EQ(kErrCancelled, RunDialog({0, nullptr, false, nullptr, nullptr}, browse, appl, out, unused));
   SetCurrentDirectoryA(before);
 }
 
