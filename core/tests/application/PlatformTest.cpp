@@ -232,24 +232,25 @@ struct SDialogScript {
   const char* path;        // ... whose full path is this
 };
 
+struct SDialogSearch {
+  HWND* found;
+  HWND except;
+};
+
+BOOL CALLBACK MatchDialog(HWND window, LPARAM data) {
+  SDialogSearch* s = reinterpret_cast<SDialogSearch*>(data);
+  char name[16];
+  GetClassNameA(window, name, sizeof name);
+  if (window == s->except || !IsWindowVisible(window) || std::string(name) != "#32770") return TRUE;
+  *s->found = window;
+  return FALSE;
+}
+
 HWND FindDialog(DWORD thread, HWND except) {
   for (int i = 0; i < 500; ++i) {
     HWND found = nullptr;
-    struct SSearch {
-      HWND* found;
-      HWND except;
-    } search = {&found, except};
-    EnumThreadWindows(
-        thread,
-        [](HWND window, LPARAM data) -> BOOL {
-          SSearch* s = reinterpret_cast<SSearch*>(data);
-          char name[16];
-          GetClassNameA(window, name, sizeof name);
-          if (window == s->except || !IsWindowVisible(window) || std::string(name) != "#32770") return TRUE;
-          *s->found = window;
-          return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
+    SDialogSearch search = {&found, except};
+    EnumThreadWindows(thread, MatchDialog, reinterpret_cast<LPARAM>(&search));
     if (found) return found;
     Sleep(20);
   }
