@@ -9,6 +9,8 @@
 #include "core/runtime/resources/ResourceEnv.h"
 #include "core/runtime/status/CorvixStatus.h"
 #include "elements/element/Element.h"
+#include "elements/kinds/BehaviourElement.h"
+#include "elements/kinds/TextElement.h"
 
 const char kCElementResType[] = "elem";
 const char kCElRegistryResType[] = "eset";
@@ -180,6 +182,11 @@ struct CKindStart {
 // Every kind of this library with a record, in the order they start.
 const CKindStart kKinds[] = {
     {CElement::Initialize, CElement::Terminate},
+    {CCoElement::Initialize, CCoElement::Terminate},
+    {CImElement::Initialize, CImElement::Terminate},
+    {CTxElement::Initialize, CTxElement::Terminate},
+    {CPaElement::Initialize, CPaElement::Terminate},
+    {CSeElement::Initialize, CSeElement::Terminate},
 };
 const unsigned long kKindCount = sizeof(kKinds) / sizeof(kKinds[0]);
 
