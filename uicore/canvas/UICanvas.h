@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/runtime/memory/DynTable.h"
+#include "core/runtime/spool/SpoolMem.h"
 #include "elements/element/HoCanvas.h"
 #include "uicore/messages/UIMsgSys.h"
 
@@ -220,7 +221,23 @@ class UICORE_API zCUICanvas : public CHoCanvas {
   // Cells of a tile grid (multiples of the tile size) that meet area, cut to it.
   static std::vector<CiRect> TileCells(const CiRect& area, unsigned long w, unsigned long h);
 
+  // --- Panel-state persistence: keys, the defaults size and the stored record's byte order.
+  enum : long { kDefaultsSlot = 5 };
+  static void SnapDefaultsSize(long& w, long& h);
+  static void SectionName(char (&out)[16], const char* canvasName);
+  static void DefaultsEntryName(char (&out)[32], const char* containerName, long w, long h);
+  static void SlotEntryName(char (&out)[32], const char* containerName, long slot);
+  static bool PanelStateStorageP(CSpoolMem* block, CSpoolMem::EStorageMsg message, unsigned long* argument);
+
  protected:
+  // Defaults go to "defaults.dat" in the shared data folder (saved only while Shift or Option is
+  // down), the last states to the persistent store by slot (slot 5: the defaults).
+  long SaveDefPanelStates();
+  long RestoreDefPanelStates(unsigned char batch);
+  long SaveLastPanelStates(long slot);
+  long RestoreLastPanelStates(long slot, unsigned char batch);
+  long ClearLastPanelStates(long slot);
+
   static long HBProc(intptr_t canvas, const CCFEntryParms* message, CCFEntryData* data);
   // Hides the window and the tree; the tree is destroyed once the procedure that raised OK or
   // Cancel has returned (from the application's queue).
