@@ -43,6 +43,12 @@ class CBatchMove {
   CDynTable<CiRect>* places = nullptr;
 };
 
+zCUIPanel::SPanelStateInfo StateOf(zCUIPanel* panel) {
+  zCUIPanel::SPanelStateInfo info = {};
+  panel->GetPanelStateInfo(info);
+  return info;
+}
+
 }  // namespace
 
 void zCUICanvas::SnapDefaultsSize(long& w, long& h) {
@@ -99,8 +105,7 @@ long zCUICanvas::SaveDefPanelStates() {
   for (unsigned long i = 0; i < PanelCount(); ++i) {
     zCUIPanel* panel = Panel(i);
     if (!panel->Container()) continue;
-    zCUIPanel::SPanelStateInfo info = {};
-    panel->GetPanelStateInfo(info);
+    const zCUIPanel::SPanelStateInfo info = StateOf(panel);
     CSubscriber* block = new CSubscriber(CSuCreation(CAppl::Appl()->SpoolEnv(), kStateRecordSize, 0), CSuParms());
     if (!block || !block->IsValid()) {
       delete block;
@@ -175,8 +180,7 @@ long zCUICanvas::SaveLastPanelStates(long slot) {
   for (unsigned long i = 0; i < PanelCount(); ++i) {
     zCUIPanel* panel = Panel(i);
     if (!panel->Container()) continue;
-    zCUIPanel::SPanelStateInfo info = {};
-    panel->GetPanelStateInfo(info);
+    const zCUIPanel::SPanelStateInfo info = StateOf(panel);
     std::memcpy(buffer.Get(), &info, kStateRecordSize);
     char entry[32];
     SlotEntryName(entry, panel->Container()->Name(), slot);
