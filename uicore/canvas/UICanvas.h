@@ -17,7 +17,9 @@
 #include "elements/element/HoCanvas.h"
 #include "uicore/messages/UIMsgSys.h"
 
+class CDiElement;
 class CImElement;
+class CTxElement;
 class CResourceEnv;
 class zCUIPanel;
 
@@ -118,6 +120,19 @@ class UICORE_API zCUICanvas : public CHoCanvas {
   // table's status; -39 for an index past the entries; 22 when out cannot hold the text.
   static long GetText(CResourceEnv* env, char* out, unsigned long size, const char* table, unsigned long index);
   static long GetText(char* out, unsigned long size, const char* table, unsigned long index);
+  // Element setters with every other option off; h and v (0 start, 1 centre, 2 end) align the
+  // text inside its element when 0 or more.
+  static long SetImage(CImElement* el, CImage* img, unsigned char invalidate);
+  static long SetImage(CImElement* el, unsigned long index, unsigned char invalidate);
+  static void AlignTxEl(CTxElement* tx, long h, long v);
+  static long SetTxString(CTxElement* tx, char* s, unsigned char invalidate, long h, long v);
+  static long SetTxLocalString(CTxElement* tx, char* s, unsigned char invalidate, long h, long v);
+  static long SetTxTextIndex(CTxElement* tx, unsigned long index, unsigned char invalidate, long h, long v);
+  // Places a slider knob at fraction v of its travel (the whole knob width added; a knob of a
+  // vertical slider moves vertically).
+  static long SetSliderValue(CDiElement* knob, float v);
+  static long TurnShadowOn(CImElement* el, const C2iVector& offset, unsigned long blurRadius, float opacity,
+                           unsigned char fill, CImVector colour);
   static void ResetHiliteData();
   static void ResetOpHiliteData();
   // One step of the pulsing frame blend's weight (0 to 256, turning at the ends); answers it.
