@@ -3,6 +3,7 @@
 #include "core/runtime/code/Fragment.h"
 #include "uicore/UICoreFragment.h"
 #include "uicore/canvas/UICanvas.h"
+#include "uicore/procs/DiElement.h"
 
 namespace {
 
@@ -31,6 +32,8 @@ const zCUIFragmentEntry kEntries[] = {
     {Address(zCUICanvas::IxIm1BlendHB), "IxIm1BlendHB", 'e_he'},
     {Address(zCUICanvas::IxIm2BlendHB), "IxIm2BlendHB", 'e_he'},
     {Address(zCUICanvas::ShowLinkButton), "ShowLinkButton", 'e_bu'},
+    {Address(zCDiElement::SubPixelXButton), "SubPixelXButton", 'e_bu'},
+    {Address(zCDiElement::SubPixelYButton), "SubPixelYButton", 'e_bu'},
     {Address(zCUICanvas::PopupButton), "PopupButton", 'e_bu'},
     {Address(zCUICanvas::TxOpacityHB), "TxOpacityHB", 'e_he'},
     {Address(zCUICanvas::IxTxToggleButton), "IxTxToggleButton", 'e_bu'},
