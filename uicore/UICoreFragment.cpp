@@ -37,6 +37,7 @@ const zCUIFragmentEntry kEntries[] = {
     {Address(zCUICanvas::PopupButton), "PopupButton", 'e_bu'},
     {Address(zCUICanvas::TxOpacityHB), "TxOpacityHB", 'e_he'},
     {Address(zCUICanvas::IxTxToggleButton), "IxTxToggleButton", 'e_bu'},
+    {Address(zCUICanvas::DiAngleButton), "DiAngleButton", 'e_bu'},
     {Address(zCUICanvas::PanelShadowRender), "PanelShadowRender", 'e_rn'},
     {Address(zCUICanvas::PanelRender), "PanelRender", 'e_rn'},
     {Address(zCUICanvas::DefMemdotButton), "DefMemdotButton", 'e_bu'},

@@ -93,3 +93,25 @@ long zCDiElement::SubPixelButton(unsigned long axis, CElement* el, CElement*& ta
   Raise(el, track, zCUIMsg::kEndTrack, pd.PointerLoc(), local, C2Vector(last, last));
   return 0;
 }
+
+long zCUICanvas::DiAngleButton(CElement* el, CElement*&, const C2iVector& local, CPlatformData& pd) {
+  if (!el || el->Identity() != 'diel') return kErrUnexpectedType;
+  CDiElement* dial = static_cast<CDiElement*>(el);
+  CPointerHider hider;
+  if (CAppl::Appl()) CAppl::Appl()->PointerHeart(0);
+  if (Raise(el, el, zCUIMsg::kBeginTrack, pd.PointerLoc(), local, C2Vector(0.0f, 0.0f)) == kErrCancelled) return 0;
+  const C2iVector press = dial->LocalToCorvixDesktop(local);
+  float angle = dial->ImRotationDeg();
+  while (zCUIInput::ButtonStillDown()) {
+    const C2iVector cur = zCUIInput::PointerLoc();
+    const float fine = zCUIInput::ShiftDown() ? 0.2f : 1.0f;
+    angle += (float)(cur.x - press.x) * dial->Scaling().x * fine;
+    dial->SetImRotationDeg(angle, 1);
+    zCUIInput::SetPointerLoc(press);
+    Raise(el, el, zCUIMsg::kTracking, C2iVector(0, 0), C2iVector(0, 0), C2Vector(angle, angle * CDiElement::kDeg2Rad));
+    zCUIInput::Idle();
+  }
+  zCUIInput::SetPointerLoc(press);
+  Raise(el, el, zCUIMsg::kEndTrack, pd.PointerLoc(), local, C2Vector(angle, angle * CDiElement::kDeg2Rad));
+  return 0;
+}

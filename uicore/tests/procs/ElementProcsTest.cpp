@@ -212,6 +212,23 @@ TEST_F(ElementProcsTest, SubPixelKnobsStayOnTheirTrackAndShiftMovesAFifth) {
 
   CElement* plain = Add("plain", CiRect(30, 10, 40, 40));
   EXPECT_EQ(14, zCDiElement::SubPixelXButton(plain, target, press, pd));
+  EXPECT_EQ(14, zCUICanvas::DiAngleButton(plain, target, press, pd));
+}
+
+TEST_F(ElementProcsTest, ADialTurnsWithTheHorizontalMotion) {
+  CScriptedInput input;
+  zCDiElement* dial = new zCDiElement(CElemCreate(CiRect(50, 50, 70, 70), 1, 1, 0, "dial", "", "Tracks"));
+  ASSERT_EQ(0, canvas->HoElement()->AddDescendent(dial, 10, 0));
+  const C2iVector press(10, 10);
+  const C2iVector start = dial->LocalToCorvixDesktop(press);
+  CPlatformData pd = Event(start);
+  input.pointer = start;
+  input.steps = {{start + C2iVector(30, 9), 10}, {start + C2iVector(-5, 0), 10}, {start, 10}};
+  CElement* target = nullptr;
+  EXPECT_EQ(0, zCUICanvas::DiAngleButton(dial, target, press, pd));
+  EXPECT_NEAR(25.0f, dial->ImRotationDeg(), 1e-3f);  // +30 then -5 degrees, the vertical motion ignored
+  EXPECT_EQ(nullptr, target);                         // the dial leaves the target unset
+  EXPECT_EQ("end 10,10", canvas->log.back());
 }
 
 TEST(RenderProcsTest, WhiteOutMovesHalfWayToWhite) {
