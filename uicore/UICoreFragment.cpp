@@ -31,6 +31,7 @@ const zCUIFragmentEntry kEntries[] = {
     {Address(zCUICanvas::ImFadeHB), "ImFadeHB", 'e_he'},
     {Address(zCUICanvas::IxIm1BlendHB), "IxIm1BlendHB", 'e_he'},
     {Address(zCUICanvas::IxIm2BlendHB), "IxIm2BlendHB", 'e_he'},
+    {Address(zCUICanvas::IxImColorPickerButton), "IxImColorPickerButton", 'e_bu'},
     {Address(zCUICanvas::ShowLinkButton), "ShowLinkButton", 'e_bu'},
     {Address(zCDiElement::SubPixelXButton), "SubPixelXButton", 'e_bu'},
     {Address(zCDiElement::SubPixelYButton), "SubPixelYButton", 'e_bu'},

@@ -167,6 +167,8 @@ class UICORE_API zCUICanvas : public CHoCanvas {
   static long DragButton(CElement* el, CElement*& target, const C2iVector& local, CPlatformData& pd);
   static long ShowLinkButton(CElement* el, CElement*& target, const C2iVector& local, CPlatformData& pd);
   static long PopupButton(CElement* el, CElement*& target, const C2iVector& local, CPlatformData& pd);
+  // Picks a colour from the screen while held (frame 1 shown), keeps it in frame 0's pixels.
+  static long IxImColorPickerButton(CElement* el, CElement*& target, const C2iVector& local, CPlatformData& pd);
   // A dial: the image rotates with the pointer's horizontal motion (a fifth with Shift).
   static long DiAngleButton(CElement* el, CElement*& target, const C2iVector& local, CPlatformData& pd);
   static long KillerPointerProc(CElement* el, CElement*& target, const C2iVector& local, CPlatformData& pd);

@@ -165,6 +165,7 @@ TEST_F(ElementProcsTest, KindsAndKeysAreCheckedFirst) {
   EXPECT_EQ(14, zCUICanvas::IxTxToggleButton(plain, target, C2iVector(1, 1), press));
   EXPECT_EQ(14, zCUICanvas::ImFadeHB(plain, C2iVector(1, 1)));
   EXPECT_EQ(6, zCUICanvas::ShowLinkButton(plain, target, C2iVector(1, 1), press));
+  EXPECT_EQ(14, zCUICanvas::IxImColorPickerButton(plain, target, C2iVector(1, 1), press));
   EXPECT_EQ(nullptr, target);
 }
 
