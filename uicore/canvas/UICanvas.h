@@ -246,6 +246,9 @@ class UICORE_API zCUICanvas : public CHoCanvas {
   long RenderInvalidate(CElement* el);
   long RenderInvalidate(const CiRect& r);
   long TileOnto(CImage* img);
+  // Replaces the tile by a private copy of the image resource name in env; on failure the canvas
+  // has no tile (16 for an environment that is not usable, else the loader's status).
+  long LoadTileImage(CResourceEnv& env, const char* name);
 
   // Cells of a tile grid (multiples of the tile size) that meet area, cut to it.
   static std::vector<CiRect> TileCells(const CiRect& area, unsigned long w, unsigned long h);

@@ -4,6 +4,8 @@
 #include "core/application/Appl.h"
 #include "core/application/ReceiverData.h"
 #include "core/imaging/Image.h"
+#include "core/runtime/resources/ResImage.h"
+#include "core/runtime/resources/ResourceEnv.h"
 #include "core/runtime/status/CorvixStatus.h"
 #include "uicore/canvas/UICanvas.h"
 #include "uicore/input/UIInput.h"
@@ -152,4 +154,17 @@ long zCUICanvas::TileOnto(CImage* img) {
   if (!tile) return RasterizeOnto(img);
   if (tile->Width() == 0 || tile->Rows() == 0) return 0;
   return img->BlendTiledIVs(256, tile, nullptr, 0) ? 0 : (long)kErrGeneric;
+}
+
+long zCUICanvas::LoadTileImage(CResourceEnv& env, const char* name) {
+  delete tile;
+  tile = nullptr;
+  if (!env.IsValid() || !name) return kErrInvalidParameter;
+  CImCreation creation(&env, 0, 0);
+  CImParms parms(1, CImResRef(name, 1), CSmRef(), CImage::StorageP, CSpoolSys::SSCFProc, CSpoolSys::kDefaultPriority);
+  CImage* loaded = nullptr;
+  long status = GetLocalImage_(loaded, creation, parms);
+  if (status) return status;
+  tile = loaded;
+  return 0;
 }

@@ -179,6 +179,14 @@ TEST_F(UICanvasTest, FindSetElementProcsReachesNestedElements) {
   EXPECT_EQ(nullptr, found);
 }
 
+TEST_F(UICanvasTest, AMissingTileImageLeavesNoTile) {
+  CRecordingCanvas* c = NewCanvas("Dialog");
+  CResourceEnv* env = Open("tiles.dat");
+  EXPECT_NE(0, c->LoadTileImage(*env, "no such tile"));
+  EXPECT_EQ(nullptr, c->Tile());
+  EXPECT_EQ(1, c->Erase(nullptr));  // the ordinary erase
+}
+
 TEST(UICanvasEdgeTest, EdgesFollowThePointerAndKeep256Pixels) {
   const CiRect d(100, 100, 500, 600);  // top, left, bottom, right
   struct Case {
