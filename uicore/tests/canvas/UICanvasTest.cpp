@@ -179,6 +179,27 @@ TEST_F(UICanvasTest, FindSetElementProcsReachesNestedElements) {
   EXPECT_EQ(nullptr, found);
 }
 
+TEST_F(UICanvasTest, APressOnOKThroughTheWindowClosesTheCanvas) {
+  CRecordingCanvas* c = NewCanvas("Dialog");
+  c->HoElement()->Show(1);
+  CElement* ok = AddElement(c, "OK", CiRect(10, 10, 30, 60));
+  ok->SetButtonProcedure(zCUICanvas::LocalNotifyButton);
+  ok->SetWanted(kWantsButton, 1);
+  Pump();
+  // The platform's own input: the pointer over the button and a press posted to the window.
+  const C2iVector at = ok->LocalToCorvixDesktop(C2iVector(5, 5));
+  ASSERT_TRUE(SetCursorPos(at.x, at.y));
+  const C2iVector client = c->CorvixDesktopToLocal(at);
+  PostMessageA(c->DestWindow(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(client.x, client.y));
+  PostMessageA(c->DestWindow(), WM_LBUTTONUP, 0, MAKELPARAM(client.x, client.y));
+  Pump();
+  ASSERT_EQ(1u, c->selected.size());
+  EXPECT_EQ("OK", c->selected[0]);
+  EXPECT_FALSE(c->Visible());
+  platform->ProcessASQ();
+  EXPECT_EQ(0ul, TreeSize(c));
+}
+
 TEST_F(UICanvasTest, AMissingTileImageLeavesNoTile) {
   CRecordingCanvas* c = NewCanvas("Dialog");
   CResourceEnv* env = Open("tiles.dat");
