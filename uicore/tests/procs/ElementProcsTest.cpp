@@ -84,6 +84,11 @@ TEST_F(ElementProcsTest, TheFragmentRegistersItsProceduresByNameAndKind) {
     EXPECT_EQ(14, table->GetSymbol(symbol, entries[i].name, other)) << entries[i].name;
   }
   delete table;
+  // The library is a code fragment: its entry and text exports are there under their plain names.
+  HMODULE library = GetModuleHandleA("uicore.dll");
+  ASSERT_NE(nullptr, library);
+  for (const char* name : {"fentry_", "fexit_", "information_", "author_", "copyright_", "version_"})
+    EXPECT_NE(nullptr, reinterpret_cast<void*>(GetProcAddress(library, name))) << name;
 }
 
 TEST_F(ElementProcsTest, NotifyButtonsRaiseSelectedForTheirCanvas) {
