@@ -9,6 +9,7 @@
 #include "core/runtime/resources/ResourceEnv.h"
 #include "core/runtime/status/CorvixStatus.h"
 #include "elements/element/Element.h"
+#include "elements/kinds/TextElement.h"
 
 const char kCElementResType[] = "elem";
 const char kCElRegistryResType[] = "eset";
@@ -180,6 +181,9 @@ struct CKindStart {
 // Every kind of this library with a record, in the order they start.
 const CKindStart kKinds[] = {
     {CElement::Initialize, CElement::Terminate},
+    {CCoElement::Initialize, CCoElement::Terminate},
+    {CImElement::Initialize, CImElement::Terminate},
+    {CTxElement::Initialize, CTxElement::Terminate},
 };
 const unsigned long kKindCount = sizeof(kKinds) / sizeof(kKinds[0]);
 

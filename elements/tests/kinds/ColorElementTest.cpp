@@ -1,0 +1,163 @@
+// The colour element: its record, its setters' redraws, fills and shadows on pixels.
+#include "core/imaging/ShadowData.h"
+#include "elements/kinds/ColorElement.h"
+#include "elements/tests/kinds/KindTestSupport.h"
+
+namespace {
+
+class ColorElementTest : public KindFixture {
+ protected:
+  std::string Coel(unsigned long flags) {
+    std::string r = KindRecord("coel", 160);
+    Patch(r, 24, CBeBytes().U32(0xFF102030));
+    Patch(r, 104, CBeBytes().U32(2).U32((unsigned long)-3).U32(4).U32(5).F32(0.5f).U32(3));
+    Patch(r, 128, CBeBytes().U32(1).U32(1).U32(2).F32(0.25f).U32(0x80C0FFFF).U32(4).F32(0.75f).U32(flags));
+    return r;
+  }
+};
+
+TEST_F(ColorElementTest, RecordSetsTheElementUp) {
+  CResourceEnv* env = Open("coel.res");
+  ASSERT_TRUE(Put(env, "elem", 7, "", ElemRecord(CiRect(10, 20, 30, 60))));
+  ASSERT_TRUE(Put(env, "coel", 7, "", Coel(0x1 | 0x2 | 0x4 | 0x400 | 0x1000)));
+  CCoElement* element = nullptr;
+  ASSERT_EQ(0, CCoElement::CreateFromRes(element, *env, 7));
+  EXPECT_EQ(0xFF102030ul, element->FillColor().Word);
+  EXPECT_EQ(2ul, element->FillLayer());
+  EXPECT_TRUE(element->SolidFill());
+  EXPECT_TRUE(element->HasShadow());
+  EXPECT_EQ(C2iVector(-3, 4), element->ShadowData().Offset());
+  EXPECT_EQ(5ul, element->ShadowData().BlurRadius());
+  EXPECT_EQ(0.5f, element->ShadowData().Opacity());
+  EXPECT_EQ(3ul, element->ShadowLayer());
+  EXPECT_TRUE(element->HasGlow());
+  EXPECT_EQ(0x80C0FFFFul, element->GlowColor().Word);
+  EXPECT_TRUE(element->GlowAuto());
+  EXPECT_FALSE(element->GlowUseFillColor());
+  EXPECT_EQ(0.75f, element->Opacity());
+  // Deltas around the shadow (offset (-3, 4), radius 5) and the glow (offset (1, 1), radius 2).
+  EXPECT_EQ(C2iVector(-13, -6), element->PhDeltaUpper());
+  EXPECT_EQ(C2iVector(7, 14), element->PhDeltaLower());
+  EXPECT_TRUE(element->Visible());
+  delete element;
+}
+
+TEST_F(ColorElementTest, DamagedRecordsAreRefusedAndMissingOnesIgnored) {
+  CResourceEnv* env = Open("bad.res");
+  std::string versioned = Coel(1);
+  Patch(versioned, 4, CBeBytes().Text("0101", 4));
+  const struct {
+    long id;
+    std::string record;
+    long status;
+  } cases[] = {{1, Coel(1).substr(0, 159), 2}, {2, Coel(1) + std::string(1, '\0'), 2}, {3, versioned, 2}, {4, "", 0}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(Put(env, "elem", c.id, "", ElemRecord(CiRect(0, 0, 5, 5))));
+    if (!c.record.empty()) {
+      ASSERT_TRUE(Put(env, "coel", c.id, "", c.record));
+    }
+    CCoElement* element = nullptr;
+    EXPECT_EQ(c.status, CCoElement::CreateFromRes(element, *env, c.id)) << c.id;
+    EXPECT_EQ(c.status != 0, element == nullptr);
+    delete element;
+  }
+}
+
+TEST_F(ColorElementTest, SettersRedrawOnlyWhenTheirPartShows) {
+  CKindRoot root(CiRect(0, 0, 100, 100));
+  CCoElement* element = new CCoElement(CElemCreate(CiRect(10, 10, 20, 30), 1, 1));
+  ASSERT_EQ(0, root.AddDescendent(element, 16));
+  struct {
+    const char* name;
+    long (*set)(CCoElement*);
+    size_t repaints;
+  } cases[] = {
+      {"fill colour", [](CCoElement* e) { return e->SetFillColor(CImVector(0xFF0000FFul), 1); }, 1},
+      {"fill colour again", [](CCoElement* e) { return e->SetFillColor(CImVector(0xFF0000FFul), 1); }, 0},
+      {"fill layer without fill", [](CCoElement* e) { return e->SetFillLayer(3, 1); }, 0},
+      {"shadow layer without shadow", [](CCoElement* e) { return e->SetShadowLayer(2, 1); }, 0},
+      {"shadow on", [](CCoElement* e) { return e->SetHasShadow(1, 1); }, 1},
+      {"shadow layer", [](CCoElement* e) { return e->SetShadowLayer(3, 1); }, 1},
+      {"glow colour without glow", [](CCoElement* e) { return e->SetGlowColor(CImVector(0xFF00FF00ul), 1); }, 0},
+      {"opacity clamped", [](CCoElement* e) { return e->SetOpacity(1.7f, 1); }, 0},
+      {"opacity below", [](CCoElement* e) { return e->SetOpacity(-0.2f, 1); }, 1},
+      {"opacity below again", [](CCoElement* e) { return e->SetOpacity(-5.0f, 1); }, 0},
+      {"without update", [](CCoElement* e) { return e->SetSolidFill(1, 0); }, 0},
+  };
+  for (const auto& c : cases) {
+    root.repaints.clear();
+    EXPECT_EQ(0, c.set(element)) << c.name;
+    EXPECT_EQ(c.repaints, root.repaints.size()) << c.name;
+  }
+  EXPECT_EQ(0.0f, element->Opacity());
+  // Glow auto hides the glow outside states 1 to 3: its setters stay silent.
+  element->SetHasGlow(1, 0);
+  element->SetGlowAuto(1, 0);
+  root.repaints.clear();
+  EXPECT_EQ(0, element->SetGlowColor(CImVector(0xFF112233ul), 1));
+  EXPECT_TRUE(root.repaints.empty());
+}
+
+TEST_F(ColorElementTest, GlowAutoHalvesTheColourInStateOne) {
+  CCoElement element(CElemCreate(CiRect(0, 0, 4, 4), 1, 1));
+  element.SetHasGlow(1, 0);
+  element.SetGlowAuto(1, 0);
+  element.SetGlowColor(CImVector(0xFF80C0FFul), 0);
+  element.SetState0(1, 0);
+  EXPECT_EQ(0x0040607Ful, element.GlowingColorOf(element.GlowColor(), 1).Word);
+  element.SetState0(2, 0);
+  EXPECT_EQ(0xFF80C0FFul, element.GlowingColorOf(element.GlowColor(), 1).Word);
+}
+
+TEST_F(ColorElementTest, OpaquePartAndFillPixels) {
+  CCoElement element(CElemCreate(CiRect(0, 0, 2, 2), 1, 1));
+  element.SetSolidFill(1, 0);
+  element.SetFillColor(CImVector(0xFF000000ul), 0);
+  CiRect opaque;
+  EXPECT_EQ(0, element.Transparent(opaque));
+  EXPECT_EQ(CiRect(0, 0, 2, 2), opaque);
+  element.SetPhDelta(C2iVector(-1, 0), C2iVector(0, 0), 0);
+  EXPECT_EQ(1, element.Transparent(opaque));
+  EXPECT_EQ(CiRect(0, 0, 2, 2), opaque);
+
+  const struct {
+    float opacity;
+    unsigned long pixel;
+  } cases[] = {{1.0f, 0xFF000000ul}, {0.5f, 0xFF7F7F7Ful}, {0.001f, 0xFFFFFFFFul}};
+  for (const auto& c : cases) {
+    element.SetOpacity(c.opacity, 0);
+    CImage* target = NewImage(3, 2, 0xFFFFFFFFul);
+    EXPECT_EQ(0, Draw(&element, target));
+    EXPECT_EQ(c.pixel, Pixel(target, 1, 1)) << c.opacity;
+    EXPECT_EQ(0xFFFFFFFFul, Pixel(target, 2, 1)) << "outside the location";
+    delete target;
+  }
+}
+
+TEST_F(ColorElementTest, ShadowIsCachedUntilItsShapeChanges) {
+  CKindRoot root(CiRect(0, 0, 100, 100));
+  CCoElement* element = new CCoElement(CElemCreate(CiRect(10, 10, 20, 20), 1, 1));
+  ASSERT_EQ(0, root.AddDescendent(element, 16));
+  element->SetSolidFill(1, 0);
+  element->SetFillColor(CImVector(0xFFFFFFFFul), 0);
+  element->SetHasShadow(1, 0);
+  element->SetShadowData(CShadowData(C2iVector(2, 2), 1, 1.0f), 0);
+  EXPECT_EQ(0, element->SetupDeltasForShadow(0));
+  CImage* target = NewImage(20, 20, 0xFFFFFFFFul);
+  target->SetLogicalOrigin(C2iVector(-5, -5));
+  EXPECT_EQ(0, Draw(element, target));
+  CImage* cached = element->FillShadowImage();
+  ASSERT_NE(nullptr, cached);
+  // Below and right of the fill the shadow darkens the white; the fill itself stays white.
+  EXPECT_LT(Pixel(target, 5 + 11, 5 + 11) & 0xFF, 0xFFul);
+  EXPECT_EQ(0xFFFFFFFFul, Pixel(target, 5 + 5, 5 + 5));
+  EXPECT_EQ(0xFFFFFFFFul, Pixel(target, 0, 0));
+  // A move keeps the cache, a change of height drops it.
+  EXPECT_EQ(0, element->SetLocation(CiRect(12, 12, 22, 22), 0));
+  EXPECT_EQ(cached, element->FillShadowImage());
+  EXPECT_EQ(0, element->SetLocation(CiRect(12, 12, 23, 22), 0));
+  EXPECT_EQ(nullptr, element->FillShadowImage());
+  delete target;
+}
+
+}  // namespace
