@@ -7,11 +7,12 @@
 //            walk starts; an element is offered only while it is alive and still a child.
 #include "core/runtime/memory/BaseRecord.h"
 #include "core/runtime/memory/DynTable.h"
+#include "elements/qelcorvixui_export.h"
 
 class CElement;
 class CElSystem;
 
-class CElWatch {
+class QELCORVIXUI_API CElWatch {
  public:
   CElWatch();
   CElWatch(const CElWatch&) = delete;

@@ -1,0 +1,155 @@
+#pragma once
+// zCUICanvas: the window of every dialog of the UI library. A host canvas whose element tree is
+// read from resources, with UI message dispatch by canvas name, OK and Cancel, window dragging
+// and edge resizing, modality, a tiled background and the shared statics that element procedures
+// use (last press, highlighted and pointed elements).
+//
+// The start and stop of the library (Initialize, Terminate) are counted; they start the element
+// kinds through the element framework and own the UI message system.
+//
+// Notifications that climb to the root of the tree reach the canvas's Notification: with the
+// message's flag bit 0 set they go to every canvas through the message system, else to this
+// canvas's Dispatch.
+#include <vector>
+
+#include "core/runtime/memory/DynTable.h"
+#include "elements/element/HoCanvas.h"
+#include "uicore/messages/UIMsgSys.h"
+
+class CResourceEnv;
+class zCUIPanel;
+
+class UICORE_API zCUICanvas : public CHoCanvas {
+ public:
+  enum : unsigned long { kEdgeCount = 8, kMinimumSide = 256, kDefaultPriority = 0x3FFFFFFF };
+
+  zCUICanvas(zCUIMsgSys* sys, EStyle style);
+  ~zCUICanvas() override;
+  zCUICanvas(const zCUICanvas&) = delete;
+  zCUICanvas& operator=(const zCUICanvas&) = delete;
+
+  // Counted start: 0, or 9 when the element kinds or the message system cannot be started.
+  static long Initialize();
+  static long Terminate();
+  static unsigned long InitCount() { return initcount; }
+
+  unsigned char IsValid() const { return registered; }
+  zCUIMsgSys* UIMsgSys() const { return uiMsgSys; }
+  zCUICanvas* EmbeddedCanvas() const { return embedded; }
+  void SetEmbeddedCanvas(zCUICanvas* canvas) { embedded = canvas; }
+  zCUICanvas* HostCanvas() const { return host; }
+  void SetHostCanvas(zCUICanvas* canvas) { host = canvas; }
+  // The root element of the outermost host canvas.
+  CHoElement* UIHoElement() const;
+  unsigned long Modality() const { return modality; }
+  unsigned char SpaceDrag() const { return spaceDrag; }
+  void SetSpaceDrag(unsigned char v) { spaceDrag = v; }
+  CImage* Tile() const { return tile; }
+
+  static const char* OKName() { return okname; }
+  static const char* CancelName() { return cancelname; }
+  static const char* DefaultPers() { return defaultpers; }
+  static const char* DragName(unsigned long edge) { return edge < kEdgeCount ? dragnames[edge] : nullptr; }
+  static unsigned long CurModality();
+  static CElement* LastPointed() { return lastpointed; }
+  static void SetLastPointed(CElement* element) { lastpointed = element; }
+  static CElement* LastHilited() { return lasthilited; }
+  static void SetLastHilited(CElement* element) { lasthilited = element; }
+  static void ClearLastHilited() { lasthilited = nullptr; }
+  static CElement* LastHit() { return lasthit; }
+
+  unsigned char ModalCheck() const;
+  void BeginModal();
+  void EndModal();
+
+  // --- Messages.
+  static long UICoreEntryProc(intptr_t canvas, zCUIMsg* msg, CCFEntryData* data);
+  // Posts "selected" from el to every canvas (when a message system exists).
+  static long PostSelected(CElement* el);
+  long Notification(CCFEntryParms& message, CElement* element) override;
+
+  virtual const char* CanvasName() const { return basecanvasname; }
+  virtual long Dispatch(zCUIMsg* msg);
+  virtual long DispatchSelected(zCUIMsg* msg, unsigned char gate);
+  virtual long DispatchBeginTrack(zCUIMsg*, unsigned char) { return 0; }
+  virtual long DispatchTracking(zCUIMsg*, unsigned char) { return 0; }
+  virtual long DispatchEndTrack(zCUIMsg*, unsigned char) { return 0; }
+  virtual long DispatchSetActiveItem(zCUIMsg*, unsigned char) { return 0; }
+  virtual void ForceUpdate();
+  virtual long Heartbeat();
+  virtual unsigned char DragWindowTest();
+  virtual long DragWindow(CPlatformData* event);
+
+  // --- Input.
+  long HandleButtonDown(CPlatformData* event) override;
+  long HandleKeyDown(CPlatformData* event) override;
+  unsigned char Visible() const override;
+
+  // --- Window edges (the moved sides follow the pointer, at least 256 pixels from the other).
+  long DragSizeWindow(long edge, const C2iVector& start);
+  unsigned char DragResize(const C2iVector& size, unsigned char flag);
+  // The destination after one step of an edge drag with the pointer at p; unchanged for an
+  // unknown edge.
+  static CiRect EdgeRect(const CiRect& destination, long edge, const C2iVector& p);
+
+  // --- Double clicks.
+  static unsigned char IsItemDoubleClicked(CElement* el);
+  static unsigned char DoubleClickCheck(CElement* el);
+  // The double-click time in ticks of 1/60 s.
+  static unsigned long DoubleClickTicks();
+
+  // --- Finding elements and setting their procedures (null arguments clear a procedure).
+  long FindSetElementProcs(const char* name, ElementButtonProc button, ElementHeartbeatProc beat,
+                           ElementKeyProc key);
+  long FindGetElementProcs(const char* name, CElement*& found, ElementButtonProc button,
+                           ElementHeartbeatProc beat, ElementKeyProc key);
+  static long FindSetDescElementProcs(CElement* parent, const char* name, ElementButtonProc button,
+                                      ElementHeartbeatProc beat, ElementKeyProc key);
+  static long FindGetDescElementProcs(CElement* parent, const char* name, CElement*& found,
+                                      ElementButtonProc button, ElementHeartbeatProc beat, ElementKeyProc key);
+
+  // --- Repaint and background.
+  unsigned char Repaint(const CiRect* area) override;
+  unsigned char Erase(const CiRect* area) override;
+  long RenderInvalidate(CElement* el);
+  long RenderInvalidate(const CiRect& r);
+  long TileOnto(CImage* img);
+
+  // Cells of a tile grid (multiples of the tile size) that meet area, cut to it.
+  static std::vector<CiRect> TileCells(const CiRect& area, unsigned long w, unsigned long h);
+
+ protected:
+  static long HBProc(intptr_t canvas, const CCFEntryParms* message, CCFEntryData* data);
+  // Hides the window and the tree; the tree is destroyed once the procedure that raised OK or
+  // Cancel has returned (from the application's queue).
+  void CloseTree();
+
+ private:
+  static long TearDownQueueProc(CCFEntryParms& parms);
+  static unsigned char IsLiveCanvas(const zCUICanvas* canvas, unsigned long serial);
+  void TearDownNow();
+
+  static const char basecanvasname[];
+  static const char okname[];
+  static const char cancelname[];
+  static const char* const dragnames[kEdgeCount];
+  static const char defaultpers[];
+  static unsigned long initcount;
+  static CElement* lasthit;
+  static unsigned long lasthitticks;
+  static CElement* lasthilited;
+  static CElement* lastpointed;
+  static unsigned long canvasSerial;
+
+  unsigned char registered;
+  zCUIMsgSys* uiMsgSys;
+  unsigned long modality;
+  unsigned char spaceDrag;
+  CImage* tile;
+  zCUICanvas* embedded;
+  zCUICanvas* host;
+  CDynTable<zCUIPanel*> panels;
+  long panelMode;
+  unsigned long serial;  // tells a queued tear-down that the canvas still lives
+  unsigned char repaintRunning;
+};

@@ -1,0 +1,153 @@
+// Moving and resizing a frameless UI canvas, its repaint and its tiled background.
+#include <vector>
+
+#include "core/application/Appl.h"
+#include "core/application/ReceiverData.h"
+#include "core/imaging/Image.h"
+#include "core/runtime/status/CorvixStatus.h"
+#include "uicore/canvas/UICanvas.h"
+
+namespace {
+
+void TellStatus(long status) {
+  CAppl* appl = CAppl::Appl();
+  if (appl && CorvixReportError_(status)) appl->Tell(status);
+}
+
+void DispatchPaintMessages() {
+  MSG m;
+  while (PeekMessageA(&m, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE)) DispatchMessageA(&m);
+}
+
+// Which sides an edge moves: top, left, bottom, right.
+struct SEdgeSides {
+  bool top, left, bottom, right;
+};
+const SEdgeSides kEdgeSides[zCUICanvas::kEdgeCount] = {
+    {true, true, false, false},  {true, false, false, true}, {false, true, true, false}, {false, false, true, true},
+    {true, false, false, false}, {false, true, false, false}, {false, false, true, false}, {false, false, false, true}};
+
+}  // namespace
+
+unsigned char zCUICanvas::DragWindowTest() { return spaceDrag && CAppl::Appl() && CAppl::Appl()->SpaceDown(); }
+
+long zCUICanvas::DragWindow(CPlatformData*) {
+  HWND window = DestWindow();
+  CAppl* appl = CAppl::Appl();
+  if (!window || !appl) return kErrHandled;
+  C2iVector p = appl->PointerLoc();
+  DefWindowProcA(window, WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM((short)p.x, (short)p.y));
+  RECT r;
+  if (GetWindowRect(window, &r)) MoveTo(C2iVector(r.left, r.top));
+  return kErrHandled;
+}
+
+CiRect zCUICanvas::EdgeRect(const CiRect& d, long edge, const C2iVector& p) {
+  if (edge < 0 || edge >= (long)kEdgeCount) return d;
+  const SEdgeSides& s = kEdgeSides[edge];
+  const long side = (long)kMinimumSide;
+  CiRect n = d;
+  if (s.top) n.top = p.y < d.bottom - side ? p.y : d.bottom - side;
+  if (s.left) n.left = p.x < d.right - side ? p.x : d.right - side;
+  if (s.bottom) n.bottom = p.y > d.top + side ? p.y : d.top + side;
+  if (s.right) n.right = p.x > d.left + side ? p.x : d.left + side;
+  return n;
+}
+
+long zCUICanvas::DragSizeWindow(long edge, const C2iVector& start) {
+  CAppl* appl = CAppl::Appl();
+  if (!appl) return kErrHandled;
+  C2iVector previous = start;
+  while (appl->ButtonStillDown()) {
+    C2iVector p = appl->PointerLoc();
+    if (p.x == previous.x && p.y == previous.y) {
+      appl->Heartbeat(1, 0, 0);
+      continue;
+    }
+    const CiRect d = Destination();
+    CiRect n = EdgeRect(d, edge, p);
+    if (n.top != d.top || n.left != d.left || n.bottom != d.bottom || n.right != d.right) {
+      MoveTo(n.TopLeft());
+      if (!Resize(C2iVector(n.Width(), n.Height()), 0)) return kErrHandled;
+      DispatchPaintMessages();
+      long status = HoElement() ? HoElement()->SetLocation((unsigned char)1) : 0;
+      if (status) {
+        TellStatus(status);
+        return kErrHandled;
+      }
+    }
+    previous = p;
+  }
+  return kErrHandled;
+}
+
+unsigned char zCUICanvas::DragResize(const C2iVector& size, unsigned char flag) {
+  if (!Resize(size, flag)) return 0;
+  DispatchPaintMessages();
+  long status = HoElement() ? HoElement()->SetLocation((unsigned char)1) : 0;
+  if (status) {
+    TellStatus(status);
+    return 0;
+  }
+  return 1;
+}
+
+// --- Repaint ----------------------------------------------------------------------------------
+
+unsigned char zCUICanvas::Repaint(const CiRect* area) {
+  if (!Visible()) return 1;
+  if (repaintRunning) {
+    TellStatus(kErrInvalidNesting);
+    return 1;
+  }
+  repaintRunning = 1;
+  CHoCanvas::Repaint(area);
+  repaintRunning = 0;
+  if (embedded) embedded->Repaint(area);
+  return 1;
+}
+
+long zCUICanvas::RenderInvalidate(CElement* el) {
+  if (!el || !HoElement()) return 0;
+  return RenderInvalidate(el->Translate(el->LocalPhLocation(), HoElement()));
+}
+
+long zCUICanvas::RenderInvalidate(const CiRect& r) {
+  if (HoElement()) HoElement()->RenderArea(r, 1);
+  Invalidate(&r);
+  return 0;
+}
+
+std::vector<CiRect> zCUICanvas::TileCells(const CiRect& area, unsigned long w, unsigned long h) {
+  std::vector<CiRect> cells;
+  if (w == 0 || h == 0 || area.Empty()) return cells;
+  const long lw = (long)w, lh = (long)h;
+  // Cells start at multiples of the tile size, rounded down (also left of or above 0).
+  auto floorTo = [](long v, long step) { return (v >= 0 ? v / step : -((-v + step - 1) / step)) * step; };
+  for (long y = floorTo(area.top, lh); y < area.bottom; y += lh)
+    for (long x = floorTo(area.left, lw); x < area.right; x += lw) {
+      CiRect cell = CiRect::Intersection(CiRect(y, x, y + lh, x + lw), area);
+      if (cell.NotEmpty()) cells.push_back(cell);
+    }
+  return cells;
+}
+
+unsigned char zCUICanvas::Erase(const CiRect* r) {
+  if (!tile) return CHoCanvas::Erase(r);
+  CiRect area = r ? CiRect::Intersection(Local(), *r) : Local();
+  const long w = (long)tile->Width(), h = (long)tile->Rows();
+  if (!DrawingDest()) return 1;
+  for (const CiRect& cell : TileCells(area, (unsigned long)w, (unsigned long)h)) {
+    CiRect source = cell;
+    source.Offset(-((cell.left / w) * w), -((cell.top / h) * h));
+    tile->Blit(DrawingDest(), source, cell);
+  }
+  return 1;
+}
+
+long zCUICanvas::TileOnto(CImage* img) {
+  if (!img) return kErrInvalidParameter;
+  if (!tile) return RasterizeOnto(img);
+  if (tile->Width() == 0 || tile->Rows() == 0) return 0;
+  return img->BlendTiledIVs(256, tile, nullptr, 0) ? 0 : (long)kErrGeneric;
+}

@@ -1,0 +1,226 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/tests/application/canvas/CanvasFixture.h"
+#include "elements/element/ElSystem.h"
+#include "uicore/canvas/UICanvas.h"
+
+namespace {
+
+// A dialog canvas that records what reaches its dispatch slots.
+class CRecordingCanvas : public zCUICanvas {
+ public:
+  explicit CRecordingCanvas(const char* name) : zCUICanvas(zCUIMsgSys::MsgSys(), kStylePopup), name(name) {}
+  const char* CanvasName() const override { return name; }
+  long DispatchSelected(zCUIMsg* msg, unsigned char gate) override {
+    selected.push_back(msg->IDName());
+    treeAtSelect = HoElement()->Descendency() ? HoElement()->Descendency()->Used() : 0;
+    return zCUICanvas::DispatchSelected(msg, gate);
+  }
+  long DispatchEndTrack(zCUIMsg* msg, unsigned char) override {
+    endTracks.push_back(msg->Par4());
+    return endTrackAnswer;
+  }
+
+  const char* name;
+  std::vector<std::string> selected;
+  std::vector<intptr_t> endTracks;
+  unsigned long treeAtSelect = 0;
+  long endTrackAnswer = 0;
+};
+
+class UICanvasTest : public CanvasFixture {
+ protected:
+  void SetUp() override {
+    CanvasFixture::SetUp();
+    ASSERT_EQ(0, zCUICanvas::Initialize());
+  }
+  void TearDown() override {
+    for (auto* c : canvases) delete c;
+    canvases.clear();
+    zCUICanvas::Terminate();
+    CanvasFixture::TearDown();
+  }
+  CRecordingCanvas* NewCanvas(const char* name) {
+    CRecordingCanvas* c = new CRecordingCanvas(name);
+    EXPECT_TRUE(c->IsValid());
+    c->MoveTo(C2iVector(20, 20));
+    c->Resize(C2iVector(320, 240), 0);
+    c->Show(1);
+    canvases.push_back(c);
+    return c;
+  }
+  static CElement* AddElement(zCUICanvas* c, const char* name, const CiRect& where) {
+    CElement* e = new CElement(CElemCreate(where, 1, 1, 0, name, "", c->CanvasName()));
+    EXPECT_EQ(0, c->HoElement()->AddDescendent(e, 10, 0));
+    return e;
+  }
+  static unsigned long TreeSize(zCUICanvas* c) {
+    return c->HoElement()->Descendency() ? c->HoElement()->Descendency()->Used() : 0;
+  }
+  std::vector<zCUICanvas*> canvases;
+};
+
+TEST_F(UICanvasTest, StartAndStopAreCounted) {
+  ASSERT_EQ(0, zCUICanvas::Initialize());  // the fixture started once
+  EXPECT_EQ(2ul, zCUICanvas::InitCount());
+  EXPECT_EQ(0, zCUICanvas::Terminate());
+  EXPECT_NE(nullptr, zCUIMsgSys::MsgSys());
+  EXPECT_EQ(0, zCUICanvas::Terminate());
+  EXPECT_EQ(nullptr, zCUIMsgSys::MsgSys());
+  EXPECT_EQ(0, zCUICanvas::Terminate());  // not started: nothing to do
+  ASSERT_EQ(0, zCUICanvas::Initialize());  // for the fixture's own Terminate
+}
+
+TEST_F(UICanvasTest, MessagesReachOnlyTheCanvasOfTheirGroup) {
+  CRecordingCanvas* a = NewCanvas("Alpha");
+  CRecordingCanvas* b = NewCanvas("Beta");
+  zCUIMsg msg(zCUIMsg::kEndTrack, "menu", "", "Beta", zCUIMsg::kToEveryCanvas);
+  msg.SetPar4(7);
+  b->endTrackAnswer = 26;
+  EXPECT_EQ(26, zCUIMsgSys::MsgSys()->Send(&msg));
+  EXPECT_TRUE(a->endTracks.empty());
+  ASSERT_EQ(1u, b->endTracks.size());
+  EXPECT_EQ(7, b->endTracks[0]);
+
+  // A hidden canvas takes nothing; an unknown type goes to the root's custom handling (0 here).
+  b->Hide();
+  EXPECT_EQ(0, b->Dispatch(&msg));
+  b->Show(1);
+  zCUIMsg odd(static_cast<zCUIMsg::EUIMsgType>(7), "x", "", "Beta", zCUIMsg::kNoFlags);
+  EXPECT_EQ(0, b->Dispatch(&odd));
+  EXPECT_EQ(1u, b->endTracks.size());
+}
+
+TEST_F(UICanvasTest, NotificationsGoToTheOwnCanvasOrToEveryCanvas) {
+  CRecordingCanvas* a = NewCanvas("Alpha");
+  CRecordingCanvas* b = NewCanvas("Beta");
+  CElement* e = AddElement(a, "button", CiRect(10, 10, 30, 60));
+  e->SetGroup("Beta");
+  zCUIMsg own(zCUIMsg::kEndTrack, e, zCUIMsg::kNoFlags);
+  e->Notification(own, e);  // to Alpha only, whose name is not the group
+  EXPECT_TRUE(a->endTracks.empty());
+  EXPECT_TRUE(b->endTracks.empty());
+  zCUIMsg every(zCUIMsg::kEndTrack, e, zCUIMsg::kToEveryCanvas);
+  e->Notification(every, e);
+  EXPECT_EQ(1u, b->endTracks.size());
+}
+
+TEST_F(UICanvasTest, OKAndCancelCloseTheCanvasAfterTheRaisingProcedureReturned) {
+  for (const char* name : {"OK", "Cancel"}) {
+    CRecordingCanvas* c = NewCanvas("Dialog");
+    CElement* ok = AddElement(c, name, CiRect(10, 10, 30, 60));
+    AddElement(c, "other", CiRect(40, 10, 60, 60));
+    zCUICanvas::SetLastPointed(ok);
+    zCUICanvas::SetLastHilited(ok);
+    zCUICanvas::IsItemDoubleClicked(ok);
+    zCUIMsg msg(zCUIMsg::kSelected, ok, zCUIMsg::kNoFlags);
+    EXPECT_EQ(0, c->Dispatch(&msg));
+    ASSERT_EQ(1u, c->selected.size());
+    EXPECT_EQ(2ul, c->treeAtSelect);  // the derived canvas saw it first
+    EXPECT_FALSE(c->Visible());
+    EXPECT_EQ(2ul, TreeSize(c));  // the sender still lives while its procedure runs
+    platform->ProcessASQ();
+    EXPECT_EQ(0ul, TreeSize(c));
+    EXPECT_EQ(nullptr, zCUICanvas::LastPointed());
+    EXPECT_EQ(nullptr, zCUICanvas::LastHilited());
+    EXPECT_EQ(nullptr, zCUICanvas::LastHit());
+  }
+}
+
+TEST_F(UICanvasTest, ATearDownQueuedForADeletedCanvasDoesNothing) {
+  CRecordingCanvas* c = NewCanvas("Dialog");
+  CElement* ok = AddElement(c, "OK", CiRect(10, 10, 30, 60));
+  zCUIMsg msg(zCUIMsg::kSelected, ok, zCUIMsg::kNoFlags);
+  c->Dispatch(&msg);
+  delete c;
+  canvases.clear();
+  platform->ProcessASQ();  // must not touch the deleted canvas
+  SUCCEED();
+}
+
+TEST_F(UICanvasTest, PressesWhileAnotherCanvasIsModalBeepAndAreTaken) {
+  CRecordingCanvas* c = NewCanvas("Dialog");
+  CRecordingCanvas* modal = NewCanvas("Modal");
+  modal->BeginModal();
+  EXPECT_TRUE(c->ModalCheck());
+  EXPECT_FALSE(modal->ModalCheck());
+  CPlatformData event(c->DestWindow(), WM_LBUTTONDOWN, 0, 0, 0);
+  EXPECT_EQ(26, c->HandleButtonDown(&event));
+  EXPECT_EQ(0, c->HandleKeyDown(&event));
+  modal->EndModal();
+  EXPECT_FALSE(c->ModalCheck());
+}
+
+TEST_F(UICanvasTest, DoubleClicksNeedTheSameElementWithinTheTime) {
+  CRecordingCanvas* c = NewCanvas("Dialog");
+  CElement* a = AddElement(c, "a", CiRect(10, 10, 30, 60));
+  CElement* b = AddElement(c, "b", CiRect(40, 10, 60, 60));
+  EXPECT_FALSE(zCUICanvas::IsItemDoubleClicked(a));
+  EXPECT_TRUE(zCUICanvas::IsItemDoubleClicked(a));
+  EXPECT_FALSE(zCUICanvas::IsItemDoubleClicked(a));  // a third press starts again
+  EXPECT_FALSE(zCUICanvas::IsItemDoubleClicked(b));
+  EXPECT_FALSE(zCUICanvas::IsItemDoubleClicked(a));
+}
+
+TEST_F(UICanvasTest, FindSetElementProcsReachesNestedElements) {
+  CRecordingCanvas* c = NewCanvas("Dialog");
+  CElement* group = AddElement(c, "group", CiRect(0, 0, 100, 100));
+  CElement* inner = new CElement(CElemCreate(CiRect(5, 5, 20, 20), 1, 1, 0, "inner"));
+  ASSERT_EQ(0, group->AddDescendent(inner, 1, 0));
+  ElementButtonProc proc = [](CElement*, CElement*&, const C2iVector&, CPlatformData&) -> long { return 26; };
+  CElement* found = nullptr;
+  EXPECT_EQ(0, c->FindGetElementProcs("inner", found, proc, nullptr, nullptr));
+  EXPECT_EQ(inner, found);
+  EXPECT_EQ(proc, inner->ButtonProcedure());
+  EXPECT_NE(0, c->FindGetElementProcs("missing", found, proc, nullptr, nullptr));
+  EXPECT_EQ(nullptr, found);
+}
+
+TEST(UICanvasEdgeTest, EdgesFollowThePointerAndKeep256Pixels) {
+  const CiRect d(100, 100, 500, 600);  // top, left, bottom, right
+  struct Case {
+    long edge;
+    C2iVector p;
+    CiRect expected;
+  } const cases[] = {
+      {0, C2iVector(50, 60), CiRect(60, 50, 500, 600)},
+      {3, C2iVector(700, 650), CiRect(100, 100, 650, 700)},
+      {5, C2iVector(590, 300), CiRect(100, 344, 500, 600)},  // left stops 256 from the right
+      {7, C2iVector(120, 300), CiRect(100, 100, 500, 356)},  // right stops 256 from the left
+      {4, C2iVector(0, 480), CiRect(244, 100, 500, 600)},
+      {6, C2iVector(0, 900), CiRect(100, 100, 900, 600)},
+      {1, C2iVector(800, 10), CiRect(10, 100, 500, 800)},
+      {2, C2iVector(10, 800), CiRect(100, 10, 800, 600)},
+      {8, C2iVector(0, 0), d},
+      {-1, C2iVector(0, 0), d},
+  };
+  for (const Case& c : cases) {
+    CiRect n = zCUICanvas::EdgeRect(d, c.edge, c.p);
+    EXPECT_EQ(c.expected.top, n.top) << c.edge;
+    EXPECT_EQ(c.expected.left, n.left) << c.edge;
+    EXPECT_EQ(c.expected.bottom, n.bottom) << c.edge;
+    EXPECT_EQ(c.expected.right, n.right) << c.edge;
+  }
+}
+
+TEST(UICanvasTileTest, CellsAreAlignedToTheTileGrid) {
+  std::vector<CiRect> cells = zCUICanvas::TileCells(CiRect(5, 7, 25, 30), 10, 10);
+  // Rows start at 0, 10, 20 and columns at 0, 10, 20: 3 x 3 cells cut to the area.
+  ASSERT_EQ(9u, cells.size());
+  EXPECT_EQ(5, cells[0].top);
+  EXPECT_EQ(7, cells[0].left);
+  EXPECT_EQ(10, cells[0].bottom);
+  EXPECT_EQ(10, cells[0].right);
+  EXPECT_EQ(20, cells[8].top);
+  EXPECT_EQ(20, cells[8].left);
+  EXPECT_EQ(25, cells[8].bottom);
+  EXPECT_EQ(30, cells[8].right);
+  EXPECT_TRUE(zCUICanvas::TileCells(CiRect(0, 0, 10, 10), 0, 10).empty());
+  EXPECT_TRUE(zCUICanvas::TileCells(CiRect(0, 0, 10, 10), 10, 0).empty());
+  EXPECT_TRUE(zCUICanvas::TileCells(CiRect(0, 0, 0, 10), 10, 10).empty());
+}
+
+}  // namespace
