@@ -2,9 +2,11 @@
 
 #include <cstring>
 
+#include "core/imaging/Image.h"
 #include "core/runtime/resources/IxText.h"
 #include "core/runtime/status/CorvixStatus.h"
 #include "elements/element/Element.h"
+#include "elements/kinds/ImageElement.h"
 #include "uicore/menus/MenuClock.h"
 #include "uicore/menus/PopUpMenu.h"
 #include "uicore/messages/UIMsg.h"
@@ -46,4 +48,14 @@ void CMenuButtonSupport::WaitBeforeOpening() {
 
 long CMenuButtonSupport::OpenSharedFile(CResourceEnv*& env) {
   return CPopUpMenu::OpenResFile(const_cast<char*>("|vexaos|data|"), const_cast<char*>("popupmenu.dat"), env);
+}
+
+long CMenuButtonSupport::ResamplePreset(CElement* entry, CImage* image) {
+  CElement* found = nullptr;
+  long status = entry->FindByPathName("SmenuPresetImage", found);
+  if (status) return status;
+  CImElement* picture = found && found->Identity() == 'imel' ? static_cast<CImElement*>(found) : nullptr;
+  if (!picture || !picture->Image()) return kErrUnexpectedType;
+  picture->Image()->Resample(image, CImage::kBilinear);
+  return 0;
 }

@@ -8,6 +8,7 @@
 #include "uicore/uicore_export.h"
 
 class CElement;
+class CImage;
 class CIxText;
 class CResourceEnv;
 
@@ -24,6 +25,9 @@ class UICORE_API CMenuButtonSupport {
   static long PostChoice(CElement* button, intptr_t value);
   // Waits the ticks before a menu opens (the clock seam of the menus).
   static void WaitBeforeOpening();
+  // The picture of a preset entry ("SmenuPresetImage") resampled from image: the search's
+  // status, 14 without the image element, else 0.
+  static long ResamplePreset(CElement* entry, CImage* image);
   // "popupmenu.dat" in the shared data folder.
   static long OpenSharedFile(CResourceEnv*& env);
 };

@@ -24,7 +24,6 @@ unsigned long zCPopUpMenu2::usercount = 0;
 namespace {
 const long kMenuPriority = 0x7FFFFC06;
 const unsigned long kTitleColour = 0xFF000000;
-const char kPresetImageName[] = "SmenuPresetImage";
 
 // The physical deltas of a shadow: offset -/+ twice the radius, component by component.
 void ApplyShadow(CCoElement* container, const CShadowData& shadow) {
@@ -34,15 +33,6 @@ void ApplyShadow(CCoElement* container, const CShadowData& shadow) {
   container->SetPhDelta(C2iVector(offset.x - r2, offset.y - r2), C2iVector(offset.x + r2, offset.y + r2), 1);
 }
 
-long ResamplePreset(CElement* entry, CImage* image) {
-  CElement* found = nullptr;
-  long status = entry->FindByPathName(kPresetImageName, found);
-  if (status) return status;
-  CImElement* picture = found && found->Identity() == 'imel' ? static_cast<CImElement*>(found) : nullptr;
-  if (!picture || !picture->Image()) return kErrUnexpectedType;
-  picture->Image()->Resample(image, CImage::kBilinear);
-  return 0;
-}
 }  // namespace
 
 zCPopUpMenu2::zCPopUpMenu2()
@@ -268,7 +258,7 @@ long zCPopUpMenu2::SetPresetEntries(CIxImage* images) {
   for (unsigned long i = 0; i < images->Entries(); ++i) {
     CElement* entry = menu->MenuEntry(static_cast<long>(i + shift));
     CImage* image = images->Image(i);
-    if (entry && image) ResamplePreset(entry, image);
+    if (entry && image) CMenuButtonSupport::ResamplePreset(entry, image);
   }
   return 0;
 }
@@ -276,7 +266,7 @@ long zCPopUpMenu2::SetPresetEntries(CIxImage* images) {
 long zCPopUpMenu2::SetPresetEntry(long index, CImage* image, char* text) {
   CElement* entry = menu ? menu->MenuEntry(index) : nullptr;
   if (!image || !entry) return 0;
-  long status = ResamplePreset(entry, image);
+  long status = CMenuButtonSupport::ResamplePreset(entry, image);
   if (status) return status;
   CTxElement* style = index == 0 ? presetTopStyle : presetMiddleStyle;
   if (style) {

@@ -3,8 +3,13 @@
 // test moves (microseconds run on by themselves so that busy waits end), and a parent element.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "elements/element/Element.h"
 #include "testsupport/SpoolAppl.h"
+#include "testsupport/TempFolder.h"
 #include "uicore/menus/MenuClock.h"
 
 class CMenuTestAppl : public CSpoolTestAppl {
@@ -23,6 +28,19 @@ struct CTestClock {
   static unsigned long MilliSeconds() { return nowMs; }
   static unsigned long MicroSeconds() { return nowUs += 25000; }
   static void Delay(unsigned long ms) { nowMs += ms; }
+};
+
+// The shared data folder of a test application: "vexaos\\data\\popupmenu.dat" made empty and
+// valid, and text tables put into it.
+class CSharedMenuFile {
+ public:
+  explicit CSharedMenuFile(const CTestFolder& folder) : folder(folder) {}
+  std::string Path() const;
+  // Makes the file; with texts, one text table per name.
+  bool Make(const std::vector<std::pair<std::string, std::vector<std::string>>>& tables = {});
+
+ private:
+  const CTestFolder& folder;
 };
 
 class MenuTest : public ::testing::Test {

@@ -43,18 +43,7 @@ class PopUpMenu2Test : public MenuTest {
     zCUIMsgSys::Dispose();
     MenuTest::TearDown();
   }
-  // An empty, valid "popupmenu.dat" in the shared data folder.
-  void MakeSharedFile() {
-    CreateDirectoryA((folder / "vexaos").c_str(), nullptr);
-    CreateDirectoryA((folder / "vexaos\\data").c_str(), nullptr);
-    CFileSp fsp;
-    ASSERT_EQ(fsp.Set((folder / "vexaos\\data\\popupmenu.dat").c_str(), 0, 0), 0);
-    CResourceEnv* env = new CResourceEnv(fsp, CFile::kPermReadWrite, CResourceEnv::DefFormat(),
-                                         CResourceEnv::DefCreator(), CResourceEnv::DefType(), nullptr,
-                                         CSpoolSys::kSortByAccess, 1, CSpoolSys::MRCFProc, 0x3FFFFFFF, 0);
-    ASSERT_TRUE(env->IsValid());
-    delete env;
-  }
+  void MakeSharedFile() { ASSERT_TRUE(CSharedMenuFile(folder).Make()); }
   void Deliver() { appl.ProcessASQ(); }
 
   CTestFolder folder;
