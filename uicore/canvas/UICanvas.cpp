@@ -1,4 +1,5 @@
 #include "uicore/canvas/UICanvas.h"
+#include "uicore/input/UIInput.h"
 
 #include <cstring>
 
@@ -165,7 +166,8 @@ long zCUICanvas::HandleButtonDown(CPlatformData* event) {
     CorvixBeep_();
     return kErrHandled;
   }
-  long answer = CHoCanvas::HandleButtonDown(event);
+  long answer = ActivateItems(event);
+  if (!answer) answer = CHoCanvas::HandleButtonDown(event);
   if (!answer && DragWindowTest()) answer = DragWindow(event);
   return answer;
 }
@@ -188,7 +190,9 @@ long zCUICanvas::Heartbeat() {
   if (!Visible() || ModalCheck() || !root || !root->Wanted(kWantsHeartbeat)) return 0;
   if (!root->Visible() && !root->InvisibleBeats()) return 0;
   // The host canvas's beat: its interval, the pointer position and the throttled error report.
-  return CHoCanvas::Heartbeat(reinterpret_cast<intptr_t>(this), nullptr, nullptr);
+  CHoCanvas::Heartbeat(reinterpret_cast<intptr_t>(this), nullptr, nullptr);
+  if (panelMode == 0) FadePanels();
+  return 0;
 }
 
 // --- Double clicks ----------------------------------------------------------------------------
@@ -196,7 +200,7 @@ long zCUICanvas::Heartbeat() {
 unsigned long zCUICanvas::DoubleClickTicks() { return (unsigned long)GetDoubleClickTime() * 3 / 50; }
 
 unsigned char zCUICanvas::IsItemDoubleClicked(CElement* el) {
-  unsigned long now = CorvixTicks_();
+  unsigned long now = zCUIInput::Ticks();
   if (el && el == lasthit && now - lasthitticks < DoubleClickTicks()) {
     lasthit = nullptr;
     lasthitticks = 0;
@@ -210,10 +214,10 @@ unsigned char zCUICanvas::IsItemDoubleClicked(CElement* el) {
 unsigned char zCUICanvas::DoubleClickCheck(CElement* el) {
   if (!el || !CAppl::Appl()) return 0;
   const unsigned long limit = DoubleClickTicks();
-  const unsigned long start = CorvixTicks_();
+  const unsigned long start = zCUIInput::Ticks();
   unsigned char released = 0;
-  while (CorvixTicks_() - start < limit) {
-    C2iVector p = el->CorvixDesktopToLocal(CAppl::Appl()->PointerLoc());
+  while (zCUIInput::Ticks() - start < limit) {
+    C2iVector p = el->CorvixDesktopToLocal(zCUIInput::PointerLoc());
     if (!el->LocalLocation().InOpenR(p)) return 0;
     MSG m;
     if (!released) {

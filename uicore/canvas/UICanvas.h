@@ -92,6 +92,20 @@ class UICORE_API zCUICanvas : public CHoCanvas {
   // unknown edge.
   static CiRect EdgeRect(const CiRect& destination, long edge, const C2iVector& p);
 
+  // --- The activatable panels (front panel first; the canvas does not own them).
+  enum : long { kFrontPriority = 1016, kPressedToFront = 1017, kPressedToBack = 16 };
+  long AddToActivatable(zCUIPanel* panel);
+  long ClearActivatable();
+  unsigned long PanelCount() const { return panels.Count(); }
+  zCUIPanel* Panel(unsigned long i) const { return i < panels.Count() ? *panels.Entry(i) : nullptr; }
+  static long HighPrioritySortP(zCUIPanel* const* a, zCUIPanel* const* b);
+  long SortActivatable(unsigned char invalidate);
+  long BringToFront(zCUIPanel* panel, unsigned char invalidate);
+  long ActivateItems(CPlatformData* event);
+  long PanelMode() const { return panelMode; }
+  long SetGlobalPanelMode(long mode);
+  long HandleGlobalPanelMode();
+
   // --- Double clicks.
   static unsigned char IsItemDoubleClicked(CElement* el);
   static unsigned char DoubleClickCheck(CElement* el);
@@ -128,6 +142,10 @@ class UICORE_API zCUICanvas : public CHoCanvas {
   static long TearDownQueueProc(CCFEntryParms& parms);
   static unsigned char IsLiveCanvas(const zCUICanvas* canvas, unsigned long serial);
   void TearDownNow();
+  // Gives panel i priority 1016 - i (front for 0) and answers the union of the old and new front
+  // containers' physical locations.
+  CiRect Renumber();
+  void FadePanels();
 
   static const char basecanvasname[];
   static const char okname[];

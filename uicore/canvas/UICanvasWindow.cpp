@@ -6,6 +6,7 @@
 #include "core/imaging/Image.h"
 #include "core/runtime/status/CorvixStatus.h"
 #include "uicore/canvas/UICanvas.h"
+#include "uicore/input/UIInput.h"
 
 namespace {
 
@@ -29,13 +30,13 @@ const SEdgeSides kEdgeSides[zCUICanvas::kEdgeCount] = {
 
 }  // namespace
 
-unsigned char zCUICanvas::DragWindowTest() { return spaceDrag && CAppl::Appl() && CAppl::Appl()->SpaceDown(); }
+unsigned char zCUICanvas::DragWindowTest() { return spaceDrag && zCUIInput::SpaceDown(); }
 
 long zCUICanvas::DragWindow(CPlatformData*) {
   HWND window = DestWindow();
   CAppl* appl = CAppl::Appl();
   if (!window || !appl) return kErrHandled;
-  C2iVector p = appl->PointerLoc();
+  C2iVector p = zCUIInput::PointerLoc();
   DefWindowProcA(window, WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM((short)p.x, (short)p.y));
   RECT r;
   if (GetWindowRect(window, &r)) MoveTo(C2iVector(r.left, r.top));
@@ -58,10 +59,11 @@ long zCUICanvas::DragSizeWindow(long edge, const C2iVector& start) {
   CAppl* appl = CAppl::Appl();
   if (!appl) return kErrHandled;
   C2iVector previous = start;
-  while (appl->ButtonStillDown()) {
-    C2iVector p = appl->PointerLoc();
+  while (zCUIInput::ButtonStillDown()) {
+    C2iVector p = zCUIInput::PointerLoc();
     if (p.x == previous.x && p.y == previous.y) {
       appl->Heartbeat(1, 0, 0);
+      zCUIInput::Idle();
       continue;
     }
     const CiRect d = Destination();
