@@ -1,9 +1,11 @@
 #include "uicore/menus/MenuClock.h"
 
 #include "core/application/Timer.h"
+#include "uicore/input/UIInput.h"
 
 namespace {
-unsigned long SystemMilliSeconds() { return CTimer::MilliSeconds(); }
+// Milliseconds come from the library's input seam, like every polling loop's.
+unsigned long SystemMilliSeconds() { return zCUIInput::Milliseconds(); }
 unsigned long SystemMicroSeconds() { return CTimer::MicroSeconds(); }
 void SystemDelay(unsigned long n) {
   CTimer timer;

@@ -1,7 +1,8 @@
 #pragma once
-// The clock of the pop-up menus: milliseconds and microseconds of the system timer, and the busy
-// wait of scroll repeats. Tests put a clock of their own in its place (CMenuClockSwap), so that
-// timing rules and busy waits run without real waiting.
+// The clock of the pop-up menus: milliseconds (from the library's input seam), microseconds of the
+// system timer for the selection blink, and the busy wait of scroll repeats and menu opening.
+// Tests put a clock of their own in its place (CMenuClockSwap), so that timing rules and busy
+// waits run without real waiting.
 #include "uicore/uicore_export.h"
 
 class UICORE_API CMenuClock {

@@ -16,16 +16,11 @@
 #include "elements/kinds/ImageElement.h"
 #include "elements/kinds/TextElement.h"
 #include "uicore/menus/MenuLayout.h"
+#include "uicore/panels/UIPanel.h"
 
 namespace {
 const long kChildPriority = 0x6000;
 const CiRect kSmallRect(0, 0, 10, 10);
-
-// The container takes presses on its background as its own, so they do not reach what lies below.
-long TakePress(CElement* element, CElement*& target, const C2iVector&, CPlatformData&) {
-  target = element;
-  return 0;
-}
 
 CPositioner RightEdgePositioner(float sx, float sy, float dy) {
   return CPositioner(C2Vector(1.0f, dy), C2Vector(sx, sy), C2Vector(1.0f, 1.0f), C2Vector(0.0f, 0.0f),
@@ -106,7 +101,8 @@ CPopUpMenu::CPopUpMenu(CElement* parent, long priority)
   }
   container->SetUserData(CExObject::kUserData3, reinterpret_cast<intptr_t>(this));
   container->SetWanted(kWantsButton | kWantsPointer | kWantsHeartbeat, 1);
-  container->SetButtonProcedure(TakePress);
+  // Presses on the background are the menu's own, so they do not reach what lies below.
+  container->SetButtonProcedure(zCUIPanel::EatsHitButton);
   container->SetHeartbeat(BackgroundDefaultHearbeatCbk);
   if (parent->AddDescendent(container, priority, 0, nullptr, CExSysCreation()) != 0) {
     delete container;

@@ -17,6 +17,7 @@
 #include "uicore/menus/MenuTextKind.h"
 #include "uicore/menus/OptionsMenuStyle.h"
 #include "uicore/menus/PopUpMenu.h"
+#include "uicore/panels/UIPanel.h"
 
 CResourceEnv* zCPopUpMenu2::popmenures = nullptr;
 unsigned long zCPopUpMenu2::usercount = 0;
@@ -28,9 +29,9 @@ const unsigned long kTitleColour = 0xFF000000;
 // The physical deltas of a shadow: offset -/+ twice the radius, component by component.
 void ApplyShadow(CCoElement* container, const CShadowData& shadow) {
   container->SetShadowData(shadow, 1);
-  long r2 = 2 * static_cast<long>(shadow.BlurRadius());
-  C2iVector offset = shadow.Offset();
-  container->SetPhDelta(C2iVector(offset.x - r2, offset.y - r2), C2iVector(offset.x + r2, offset.y + r2), 1);
+  C2iVector upper, lower;
+  zCUIPanel::ShadowPhDeltas(shadow, upper, lower);
+  container->SetPhDelta(upper, lower, 1);
 }
 
 }  // namespace
