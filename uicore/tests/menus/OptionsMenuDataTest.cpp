@@ -12,6 +12,7 @@
 #include "testsupport/ResTestSupport.h"
 #include "uicore/menus/PopUpMenu.h"
 #include "uicore/menus/PopUpMenu2.h"
+#include "uicore/menus/PopUpScrollMenu2.h"
 #include "uicore/tests/menus/MenuTestSupport.h"
 
 namespace {
@@ -31,7 +32,8 @@ class OptionsMenuDataTest : public MenuTest {
     parent->AddDescendent(button, 10);
     // The texts live in a file of their own.
     ASSERT_TRUE(folder.IsValid());
-    ASSERT_TRUE(CSharedMenuFile(folder).Make({{"options", {"Flip", "-", "(p)Sunset", "Copy"}}}));
+    ASSERT_TRUE(CSharedMenuFile(folder).Make({{"options", {"Flip", "-", "(p)Sunset", "Copy"}},
+                                              {"long", {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l"}}}));
     CFileSp fsp;
     fsp.Set(CSharedMenuFile(folder).Path().c_str(), 0, 0);
     texts = new CResourceEnv(fsp, CFile::kPermRead, CResourceEnv::DefFormat(), CResourceEnv::DefCreator(),
@@ -80,4 +82,32 @@ TEST_F(OptionsMenuDataTest, FlagTwoMakesTheFirstTextATitle) {
   EXPECT_FALSE(title->enabled);
   EXPECT_FALSE(title->beepWhenDisabled);
   EXPECT_EQ(menu->Container()->UserData(CExObject::kUserData0), 14);  // the template's title bar
+}
+
+TEST_F(OptionsMenuDataTest, ScrollingOptionsMenuReassemblesWithNewStrips) {
+  CIxText list(*texts, "long", 0);
+  ASSERT_TRUE(list.IsValid());
+  zCPopUpScrollMenu2 scroll;
+  ASSERT_EQ(scroll.Setup(button, &list, 0), 0);
+  CPopUpMenu* frame = scroll.Holder()->Menu();
+  ASSERT_EQ(frame->Entries(), 3u);  // up strip, window, down strip
+  EXPECT_EQ(scroll.Menu()->Entries(), 12u);
+  EXPECT_EQ(frame->MenuEntry(1), scroll.Clip());
+  CiRect first;
+  scroll.Location(first);
+  EXPECT_EQ(scroll.Clip()->Location().Height(), 180);  // ten entries of 18
+  EXPECT_TRUE(scroll.Scroll(-18));
+  // Filled and assembled again: the frame holds the same three parts, made anew.
+  ASSERT_EQ(scroll.Dissassemble(), 0);
+  EXPECT_EQ(frame->Entries(), 0u);
+  for (unsigned long i = 0; i < 12; ++i) {
+    CElement* entry = new CElement(CElemCreate(CiRect(0, 0, 18, 100), 1, 1, 0));
+    scroll.Menu()->Menu()->AppendCustomMenuItem(entry, 0);
+    CPopUpMenu::GetMenuItemData(entry)->callerOwned = 0;
+  }
+  ASSERT_EQ(scroll.Assemble(10), 0);
+  EXPECT_EQ(frame->Entries(), 3u);
+  CiRect second;
+  scroll.Location(second);
+  EXPECT_EQ(second.Height(), first.Height());
 }
