@@ -175,6 +175,19 @@ class zTOneInstance {
   }
   T* Instance() const { return instance; }
 
+  // The whole class procedure of a one-instance class whose class and type are both cls.
+  long ClassProc(const zCCompMsg& message, char*& result, zEClass cls, const char* name) {
+    if (message.msgCode == kMsgClassName) return zCComponent::AnswerClassName(message, name);
+    if (message.msgClass != cls || message.msgType != cls) return 0;
+    switch (message.msgCode) {
+      case kMsgDerives: return zCComponent::AnswerDerives(message);
+      case kMsgInit: return Init();
+      case kMsgCreate: return Hand(result);
+      case kMsgTerm: return Term();
+      default: return 0;
+    }
+  }
+
  private:
   T* instance = nullptr;
 };

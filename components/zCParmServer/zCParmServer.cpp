@@ -137,7 +137,7 @@ long zCParmServer::RegistryMessageProc(const zCCompMsg& message, char*& result) 
   return kErrNone;
 }
 
-extern "C" long* GETTYPEPROC(long* cls, long* type) {
+extern "C" ZCPARMSERVER_API long* GETTYPEPROC(long* cls, long* type) {
   *cls = kParmServerClass;
   *type = kParmServerClass;
   return cls;

@@ -58,5 +58,5 @@ class ZCPARMSERVER_API zCParmServer : public zCComponent {
   zCDynTable<SParmRecord> table;
 };
 
-// The module's type procedure: 'psrv' into both words; answers cls.
-extern "C" ZCPARMSERVER_API long* GETTYPEPROC(long* cls, long* type);
+// The module's type procedure GETTYPEPROC ('psrv' into both words) is found by name in the
+// module (every component module exports one), so it is not declared here.

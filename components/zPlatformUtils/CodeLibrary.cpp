@@ -25,9 +25,9 @@ bool NamesTheCore(const char* name) {
 
 CDLL::CDLL(char* name, char* folder) : valid(0), module(nullptr) {
   if (!name || !*name || NamesTheCore(name)) return;
-  CFileSp spec;
-  if (BuildPathName(spec, name, folder)) return;
-  Load(spec, name);
+  CFileSp fsp;
+  if (BuildPathName(fsp, name, folder)) return;
+  Load(fsp, name);
 }
 
 CDLL::~CDLL() {
@@ -45,13 +45,13 @@ long CDLL::ResolveSymbol(char*& address, char* symbol) {
 
 // folder\name.dll against the application's folder, through redirects, confined to the code
 // folders; 0 only when the library file exists there.
-long CDLL::BuildPathName(CFileSp& spec, char* const name, char* const folder) {
-  return CFragment::TryFolder(spec, folder, name);
+long CDLL::BuildPathName(CFileSp& fsp, char* const name, char* const folder) {
+  return CFragment::TryFolder(fsp, folder, name);
 }
 
 // The library's own folder is searched first for the libraries that it imports.
-void CDLL::Load(const CFileSp& spec, const char* name) {
-  HMODULE library = LoadLibraryExA(spec.Path(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+void CDLL::Load(const CFileSp& fsp, const char* name) {
+  HMODULE library = LoadLibraryExA(fsp.Path(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
   if (library) {
     module = library;
     valid = 1;

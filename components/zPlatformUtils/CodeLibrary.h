@@ -23,8 +23,8 @@ class ZPLATFORMUTILS_API CDLL : public CBaseObject {
   long ResolveSymbol(char*& address, char* symbol);
 
  private:
-  long BuildPathName(CFileSp& spec, char* const name, char* const folder);
-  void Load(const CFileSp& spec, const char* name);
+  long BuildPathName(CFileSp& fsp, char* const name, char* const folder);
+  void Load(const CFileSp& fsp, const char* name);
 
   unsigned char valid;
   void* module;  // HMODULE

@@ -61,16 +61,16 @@ void zCPresetFile::CloseEnvironment() {
   environment = nullptr;
 }
 
-long zCPresetFile::Open(const CFileSp& spec, unsigned char ignoreOpenFailure, unsigned char forWriting,
+long zCPresetFile::Open(const CFileSp& fsp, unsigned char ignoreOpenFailure, unsigned char forWriting,
                         const char* creator, const char* type, unsigned char probe) {
   LetGoOfList();
   CloseEnvironment();
   if (probe) {
-    CFile file(spec);
+    CFile file(fsp);
     long status = file.Exists(1);
     if (status && !ignoreOpenFailure && status != kErrNotFound) return status;
   }
-  environment = new CResourceEnv(spec, forWriting ? CFile::kPermReadWrite : CFile::kPermRead,
+  environment = new CResourceEnv(fsp, forWriting ? CFile::kPermReadWrite : CFile::kPermRead,
                                  CResourceEnv::DefFormat(), creator, type, nullptr, CSpoolSys::kSortByAccess, 1,
                                  CSpoolSys::MRCFProc, CSpoolSys::kDefaultPriority, 0);
   if (!environment) return kErrOutOfMemory;
@@ -82,12 +82,12 @@ long zCPresetFile::Open(const CFileSp& spec, unsigned char ignoreOpenFailure, un
   return UpdateResList();
 }
 
-long zCPresetFile::OpenPresetFile(const CFileSp& spec, unsigned char ignoreOpenFailure, unsigned char forWriting) {
-  return Open(spec, ignoreOpenFailure, forWriting, CResourceEnv::DefCreator(), CResourceEnv::DefType(), 1);
+long zCPresetFile::OpenPresetFile(const CFileSp& fsp, unsigned char ignoreOpenFailure, unsigned char forWriting) {
+  return Open(fsp, ignoreOpenFailure, forWriting, CResourceEnv::DefCreator(), CResourceEnv::DefType(), 1);
 }
 
-long zCPresetFile::CreatePresetFile(const CFileSp& spec, char* const creator, char* const type) {
-  return Open(spec, 1, 1, creator, type, 0);
+long zCPresetFile::CreatePresetFile(const CFileSp& fsp, char* const creator, char* const type) {
+  return Open(fsp, 1, 1, creator, type, 0);
 }
 
 long zCPresetFile::CloseFile(unsigned char forceCompaction, unsigned char compact) {
@@ -216,9 +216,9 @@ long zCPresetFile::DeleteSelectedPreset(zCPresetLoader* loader, zCPresetLoader* 
       if (presetList->Entry(i)->User0() && !selected.InsertEntries(&identity, 1)) return kErrOutOfMemory;
     }
   }
-  CFileSp spec = environment->FileSpec();
+  CFileSp fsp = environment->FileSpec();
   unsigned char wasWritable = !presetList->IsReadOnly();
-  long status = Open(spec, 1, 1, CResourceEnv::DefCreator(), CResourceEnv::DefType(), 1);
+  long status = Open(fsp, 1, 1, CResourceEnv::DefCreator(), CResourceEnv::DefType(), 1);
   if (status) return status;
   LetGoOfList();  // the loaders may change the list
   long first = 0;
@@ -230,7 +230,7 @@ long zCPresetFile::DeleteSelectedPreset(zCPresetLoader* loader, zCPresetLoader* 
   UpdateResList();
   status = ReorderIDs();
   if (!first) first = status;
-  status = Open(spec, 1, wasWritable, CResourceEnv::DefCreator(), CResourceEnv::DefType(), 1);
+  status = Open(fsp, 1, wasWritable, CResourceEnv::DefCreator(), CResourceEnv::DefType(), 1);
   return first ? first : status;
 }
 
@@ -300,11 +300,11 @@ long zCPresetFile::Optimize(unsigned char force) {
   CCmFile::SInfo info;
   unsigned char rebuild = 0;
   if (environment->Storage()->GetInfo(info) == 0) rebuild = info.free.totalBytes > (force ? 0 : kRebuildThreshold);
-  CFileSp spec = environment->FileSpec();
+  CFileSp fsp = environment->FileSpec();
   LetGoOfList();
   CloseEnvironment();
   if (!rebuild) return 0;
-  CCmFile file(spec);
+  CCmFile file(fsp);
   CAppl* appl = CAppl::Appl();
   unsigned char madeBusy = appl && !appl->PointerBusy();
   if (madeBusy) appl->SetPointerBusy();
@@ -320,29 +320,29 @@ long zCPresetFile::Optimize(unsigned char force) {
 long zCPresetFile::LoadSaveLast(zCPresetLoader* loader, char* const name, unsigned char load) {
   CAppl* appl = CAppl::Appl();
   if (!appl || !loader) return kErrInvalidParameter;
-  CFileSp spec;
-  long status = appl->ResolvePersRelative(name, spec);
+  CFileSp fsp;
+  long status = appl->ResolvePersRelative(name, fsp);
   if (status) return status;
   zCPresetFile file;
   if (load) {
-    status = file.OpenPresetFile(spec, 0, 0);
+    status = file.OpenPresetFile(fsp, 0, 0);
     if (status == 0) status = loader->Load(&file, 0);
     file.CloseFile(0, 0);
     return status;
   }
   // Saved beside the old file first, which it replaces only once the save succeeded.
   CFileSp fresh;
-  status = CFileSp::MakeTemporarySpecSimilarTo(spec, fresh);
+  status = CFileSp::MakeTemporarySpecSimilarTo(fsp, fresh);
   if (status) return status;
   status = file.OpenPresetFile(fresh, 1, 1);
   if (status == 0) status = loader->Save(&file, 0);
   file.CloseFile(0, 0);
   CFile freshFile(fresh);
   if (status == 0) {
-    CFile old(spec);
+    CFile old(fsp);
     if (old.Exists(0) == 0) {
-      status = CFile::Exchange(spec, fresh);
-    } else if (!MoveFileA(fresh.Path(), spec.Path())) {
+      status = CFile::Exchange(fsp, fresh);
+    } else if (!MoveFileA(fresh.Path(), fsp.Path())) {
       status = CorvixError_(CorvixWinError_());
     }
   }

@@ -40,8 +40,8 @@ class ZPLATFORMUTILS_API zCPresetFile : public zCBase {
 
   // Statuses: 0; 6 without a file or a list; 9 without memory; otherwise the failing core
   // operation's status (never 0). A file that cannot be opened leaves the object closed.
-  long OpenPresetFile(const CFileSp& spec, unsigned char ignoreOpenFailure, unsigned char forWriting);
-  long CreatePresetFile(const CFileSp& spec, char* const creator, char* const type);
+  long OpenPresetFile(const CFileSp& fsp, unsigned char ignoreOpenFailure, unsigned char forWriting);
+  long CreatePresetFile(const CFileSp& fsp, char* const creator, char* const type);
   long CloseFile(unsigned char forceCompaction, unsigned char compact);
   CResourceEnv* Environment() const { return environment; }
 
@@ -85,7 +85,7 @@ class ZPLATFORMUTILS_API zCPresetFile : public zCBase {
   long Optimize(unsigned char force);
 
  private:
-  long Open(const CFileSp& spec, unsigned char ignoreOpenFailure, unsigned char forWriting, const char* creator,
+  long Open(const CFileSp& fsp, unsigned char ignoreOpenFailure, unsigned char forWriting, const char* creator,
             const char* type, unsigned char probe);
   void LetGoOfList();
   void CloseEnvironment();

@@ -11,12 +11,12 @@ namespace {
 
 // Deletes the environment env points to and resolves path with one of the application's
 // resolvers.
-long Prepare(CResourceEnv*& env, long (CAppl::*resolve)(char* const, CFileSp&), char* path, CFileSp& spec) {
+long Prepare(CResourceEnv*& env, long (CAppl::*resolve)(char* const, CFileSp&), char* path, CFileSp& fsp) {
   delete env;
   env = nullptr;
   CAppl* appl = CAppl::Appl();
   if (!appl) return kErrUnexpectedStatus;
-  return (appl->*resolve)(path, spec);
+  return (appl->*resolve)(path, fsp);
 }
 
 // Holds the block once so that contents that were purged come back before it changes system.
@@ -29,8 +29,8 @@ long KeepContents(CSubscriber* block) {
 
 }  // namespace
 
-long zCResEnvUtils::Open(CResourceEnv*& env, const CFileSp& spec, CFile::EPermission permission) {
-  env = new CResourceEnv(spec, permission, CResourceEnv::DefFormat(), CResourceEnv::DefCreator(),
+long zCResEnvUtils::Open(CResourceEnv*& env, const CFileSp& fsp, CFile::EPermission permission) {
+  env = new CResourceEnv(fsp, permission, CResourceEnv::DefFormat(), CResourceEnv::DefCreator(),
                          CResourceEnv::DefType(), nullptr, CSpoolSys::kSortByAccess, 1, CSpoolSys::MRCFProc,
                          CSpoolSys::kDefaultPriority, 0);
   if (!env) return kErrOutOfMemory;
@@ -47,21 +47,21 @@ long zCResEnvUtils::Create(CResourceEnv*& env, char* const folder, char* const n
   delete env;
   env = nullptr;
   if (length < 0 || length >= (int)sizeof joined) return kErrTooManyEntries;
-  CFileSp spec;
-  long status = Prepare(env, &CAppl::ResolveApplRelative, joined, spec);
-  return status ? status : Open(env, spec, permission);
+  CFileSp fsp;
+  long status = Prepare(env, &CAppl::ResolveApplRelative, joined, fsp);
+  return status ? status : Open(env, fsp, permission);
 }
 
 long zCResEnvUtils::CreateVexaOS(CResourceEnv*& env, char* const name, CFile::EPermission permission) {
-  CFileSp spec;
-  long status = Prepare(env, &CAppl::ResolveVexaOSRelative, name, spec);
-  return status ? status : Open(env, spec, permission);
+  CFileSp fsp;
+  long status = Prepare(env, &CAppl::ResolveVexaOSRelative, name, fsp);
+  return status ? status : Open(env, fsp, permission);
 }
 
 long zCResEnvUtils::CreateData(CResourceEnv*& env, char* const name, CFile::EPermission permission) {
-  CFileSp spec;
-  long status = Prepare(env, &CAppl::ResolveDataRelative, name, spec);
-  return status ? status : Open(env, spec, permission);
+  CFileSp fsp;
+  long status = Prepare(env, &CAppl::ResolveDataRelative, name, fsp);
+  return status ? status : Open(env, fsp, permission);
 }
 
 long zCResEnvUtils::AddResource(CResourceEnv* env, CSubscriber* block, const CSuParms& parms, unsigned char replace) {

@@ -31,5 +31,5 @@ class ZPLATFORMUTILS_API zCResEnvUtils {
 
  private:
   virtual void NeverInstantiated() = 0;
-  static long Open(CResourceEnv*& env, const CFileSp& spec, CFile::EPermission permission);
+  static long Open(CResourceEnv*& env, const CFileSp& fsp, CFile::EPermission permission);
 };

@@ -205,10 +205,10 @@ void CAppl::ReportSetupFailure(const char* format, long status) {
   StopNow();
 }
 
-void CAppl::SetupResEnv(const CFileSp* spec) {
+void CAppl::SetupResEnv(const CFileSp* fsp) {
   CFileSp file;
-  if (spec) {
-    file = *spec;
+  if (fsp) {
+    file = *fsp;
   } else {
     long status = ResolveApplRelative(const_cast<char*>(kDefaultResFile), file);
     if (status) status = ResolveApplRelative(const_cast<char*>(kFallbackResFile), file);

@@ -118,7 +118,7 @@ class QELCORVIX_API CAppl : public CBaseObject {
 
   // --- Scratch location (the folder of the spool file) and the persistent environment.
   virtual const CFileSp* EnvLoc() const { return envLoc; }
-  virtual long SetEnvLoc(const CFileSp* spec, unsigned char validate, unsigned char notify);
+  virtual long SetEnvLoc(const CFileSp* fsp, unsigned char validate, unsigned char notify);
   virtual const char* EnvLocVolume();
   virtual const char* EnvLocDirectory();
   virtual unsigned long Nesting() const { return nesting; }
@@ -130,7 +130,7 @@ class QELCORVIX_API CAppl : public CBaseObject {
   virtual void DestroyEnvironments();
   virtual void CreateCover();
   virtual void DestroyCover();
-  virtual void SetupResEnv(const CFileSp* spec);
+  virtual void SetupResEnv(const CFileSp* fsp);
   virtual void ReleaseResEnv();
   virtual void SetupCodeFragments(const char* searchPath);
   virtual void ReleaseCodeFragments();
@@ -344,17 +344,17 @@ class QELCORVIX_API CAppl : public CBaseObject {
 
  protected:
 
-  // The scratch location ("[envloc].dat" entry 0, a raw file-specification record).
+  // The scratch location ("[envloc].dat" entry 0, a raw file-name record).
   virtual long EnvLocRead_(CMemBlock& block, unsigned long entry);
   virtual long EnvLocWrite_(const CMemBlock& data, unsigned long entry, unsigned char create);
   virtual long EnvLocReset_();
   virtual long EnvLocResetRef_();
   virtual void EnvLocNotify_(long status, const CFileSp* location, unsigned char useDefault);
   virtual long EnvLocValidate_(const CFileSp& location, unsigned char notify, unsigned char useDefault);
-  virtual long EnvLocSet_(const CFileSp& spec);
+  virtual long EnvLocSet_(const CFileSp& fsp);
   virtual long EnvLocRestore_();
-  virtual const char* EnvLocVolume_(const CFileSp* spec);
-  virtual const char* EnvLocDirectory_(const CFileSp* spec);
+  virtual const char* EnvLocVolume_(const CFileSp* fsp);
+  virtual const char* EnvLocDirectory_(const CFileSp* fsp);
   // The persistence file: the first 27 characters of the name and ".dat" in the persistent folder.
   virtual long ResolvePersEnv_(CFileSp& out);
   // A path joined to a base folder text, then resolved relative to the application.

@@ -250,14 +250,14 @@ long CAppl::EnvLocValidate_(const CFileSp& location, unsigned char notify, unsig
 }
 
 // The new location is written before the old one is given up, so a failed write keeps it.
-long CAppl::EnvLocSet_(const CFileSp& spec) {
+long CAppl::EnvLocSet_(const CFileSp& fsp) {
   CMemBlock record(kEnvLocRecordSize, CMemPool::Data());
-  CFileSp* adopted = new CFileSp(spec.Fss());
+  CFileSp* adopted = new CFileSp(fsp.Fss());
   if (!record.IsValid() || !adopted) {
     delete adopted;
     return Failed(kErrOutOfMemory);
   }
-  std::memcpy(record.Get(), &spec.Fss(), kEnvLocRecordSize);
+  std::memcpy(record.Get(), &fsp.Fss(), kEnvLocRecordSize);
   long status = EnvLocWrite_(record, kEnvLocEntry, 1);
   if (status) {
     delete adopted;
@@ -284,32 +284,32 @@ long CAppl::EnvLocRestore_() {
   return 0;
 }
 
-long CAppl::SetEnvLoc(const CFileSp* spec, unsigned char validate, unsigned char notify) {
-  if (!spec) {
+long CAppl::SetEnvLoc(const CFileSp* fsp, unsigned char validate, unsigned char notify) {
+  if (!fsp) {
     EnvLocReset_();
     EnvLocResetRef_();
     return 0;
   }
   if (validate) {
-    long status = EnvLocValidate_(*spec, notify, 0);
+    long status = EnvLocValidate_(*fsp, notify, 0);
     if (status) return status;
   }
-  return EnvLocSet_(*spec);
+  return EnvLocSet_(*fsp);
 }
 
-const char* CAppl::EnvLocVolume_(const CFileSp* spec) {
+const char* CAppl::EnvLocVolume_(const CFileSp* fsp) {
   CFileSp temporary;
-  if (!spec && CFileSp::MakeTemporarySpec(temporary) == 0) spec = &temporary;
+  if (!fsp && CFileSp::MakeTemporarySpec(temporary) == 0) fsp = &temporary;
   envLocVolume[0] = 0;
-  if (spec) spec->VolumeName(envLocVolume);
+  if (fsp) fsp->VolumeName(envLocVolume);
   return envLocVolume;
 }
 
-const char* CAppl::EnvLocDirectory_(const CFileSp* spec) {
+const char* CAppl::EnvLocDirectory_(const CFileSp* fsp) {
   CFileSp temporary;
-  if (!spec && CFileSp::MakeTemporarySpec(temporary) == 0) spec = &temporary;
+  if (!fsp && CFileSp::MakeTemporarySpec(temporary) == 0) fsp = &temporary;
   envLocDirectory[0] = 0;
-  if (spec) spec->DirectoryName(envLocDirectory);
+  if (fsp) fsp->DirectoryName(envLocDirectory);
   return envLocDirectory;
 }
 

@@ -9,6 +9,11 @@
 #include "core/runtime/resources/ResourceEnv.h"
 #include "core/runtime/status/CorvixStatus.h"
 #include "elements/element/Element.h"
+#include "elements/kinds/BehaviourElement.h"
+#include "elements/kinds/DistortElement.h"
+#include "elements/kinds/RoomElement.h"
+#include "elements/kinds/RoomSetElement.h"
+#include "elements/kinds/TextEditElement.h"
 #include "elements/kinds/TextElement.h"
 
 const char kCElementResType[] = "elem";
@@ -184,6 +189,12 @@ const CKindStart kKinds[] = {
     {CCoElement::Initialize, CCoElement::Terminate},
     {CImElement::Initialize, CImElement::Terminate},
     {CTxElement::Initialize, CTxElement::Terminate},
+    {CTeElement::Initialize, CTeElement::Terminate},
+    {CRmElement::Initialize, CRmElement::Terminate},
+    {CRsElement::Initialize, CRsElement::Terminate},
+    {CPaElement::Initialize, CPaElement::Terminate},
+    {CSeElement::Initialize, CSeElement::Terminate},
+    {CDiElement::Initialize, CDiElement::Terminate},
 };
 const unsigned long kKindCount = sizeof(kKinds) / sizeof(kKinds[0]);
 

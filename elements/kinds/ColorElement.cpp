@@ -63,14 +63,7 @@ unsigned char CCoElement::IsValid() const {
   return 1;
 }
 
-long CCoElement::FindByPathName(const char* path, CCoElement*& found) {
-  CElement* element = nullptr;
-  found = nullptr;
-  long status = CElement::FindByPathName(path, element);
-  if (status) return status;
-  found = dynamic_cast<CCoElement*>(element);
-  return found ? 0 : (long)kErrUnexpectedType;
-}
+long CCoElement::FindByPathName(const char* path, CCoElement*& found) { return ElFindKind(this, path, found); }
 
 // --- glow state ---
 
@@ -254,7 +247,10 @@ long CCoElement::ComputePart(CImage*& cached, CShadowData& data, unsigned char p
   CImCreation creation(CAppl::Appl() ? CAppl::Appl()->SpoolEnv() : nullptr, 0, 0);
   cached = scratch->MakeShadow(creation, CImParms(0, CImResRef(1)), data);
   delete scratch;
-  return cached ? 0 : (long)kErrFailedCreation;
+  if (!cached) return kErrFailedCreation;
+  // Kept relative to the physical location, so that a change of origin only moves it.
+  cached->SetLogicalOrigin(cached->LogicalOrigin() - physical.TopLeft());
+  return 0;
 }
 
 long CCoElement::ValidatePart(CImage*& cached, CShadowData& data, unsigned char present) {
@@ -280,6 +276,7 @@ long CCoElement::ApplyPart(CImage* image, unsigned long amount, CImage*& cached,
   long status = ValidatePart(cached, data, present);
   if (status) return status;
   if (!cached) return 0;
+  CImStSaver placed(cached, cached->LogicalOrigin() + ParentToLocal(PhLocation()).TopLeft(), 1);
   const unsigned char ok = glowColour ? image->ApplyCompressedGlowIVs(amount, cached, *glowColour)
                                       : image->ApplyCompressedShadowIVs(amount, cached);
   return ok ? 0 : CorvixError_(image->SmResult());

@@ -110,3 +110,14 @@ long ElKindCreateFromRes(TKind*& element, CResourceEnv& env, long id, const char
     CCorvixUI::ElRegistry().RemoveFromERCF(reinterpret_cast<intptr_t>(type));                      \
     return 1;                                                                                      \
   }
+
+// The typed FindByPathName of a kind: 14 (unexpected type) when the path names another kind.
+template <class TKind>
+long ElFindKind(CElement* from, const char* path, TKind*& found) {
+  CElement* element = nullptr;
+  found = nullptr;
+  long status = from->CElement::FindByPathName(path, element);
+  if (status) return status;
+  found = dynamic_cast<TKind*>(element);
+  return found ? 0 : 14;
+}

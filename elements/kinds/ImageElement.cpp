@@ -92,14 +92,7 @@ unsigned char CImElement::IsValid() const {
   return 1;
 }
 
-long CImElement::FindByPathName(const char* path, CImElement*& found) {
-  CElement* element = nullptr;
-  found = nullptr;
-  long status = CElement::FindByPathName(path, element);
-  if (status) return status;
-  found = dynamic_cast<CImElement*>(element);
-  return found ? 0 : (long)kErrUnexpectedType;
-}
+long CImElement::FindByPathName(const char* path, CImElement*& found) { return ElFindKind(this, path, found); }
 
 // --- the image ---
 

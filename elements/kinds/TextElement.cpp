@@ -87,14 +87,7 @@ unsigned char CTxElement::IsValid() const {
   return 1;
 }
 
-long CTxElement::FindByPathName(const char* path, CTxElement*& found) {
-  CElement* element = nullptr;
-  found = nullptr;
-  long status = CElement::FindByPathName(path, element);
-  if (status) return status;
-  found = dynamic_cast<CTxElement*>(element);
-  return found ? 0 : (long)kErrUnexpectedType;
-}
+long CTxElement::FindByPathName(const char* path, CTxElement*& found) { return ElFindKind(this, path, found); }
 
 long CTxElement::SetTxDestructString(unsigned char on) {
   destructString = on;
@@ -135,7 +128,8 @@ long CTxElement::ResetTxCache() {
 
 long CTxElement::TxResetString(unsigned char destroy, unsigned char shadow, unsigned char glow) {
   DropImages(shadow, glow);
-  if (destroy) FreeString();
+  // A string the element allocated has no other owner: it goes whatever destroy says.
+  if (destroy || localString) FreeString();
   string = nullptr;
   localString = 0;
   return 0;
@@ -278,7 +272,7 @@ long CTxElement::SetTxString(char* newString, unsigned char destroy, unsigned ch
                              unsigned char update) {
   if (newString == string) return 0;
   return TxBeforeAfter(update, shadow, glow, [&]() -> long {
-    if (destroy) FreeString();
+    if (destroy || localString) FreeString();
     string = newString;
     localString = 0;
     DropImages(shadow, glow);

@@ -106,6 +106,37 @@ class UICORE_API zCUICanvas : public CHoCanvas {
   long SetGlobalPanelMode(long mode);
   long HandleGlobalPanelMode();
 
+  // --- Helpers of element procedures and panels.
+  // A slider's record: its element name and four words of the caller.
+  struct SSliderData {
+    const char* name;
+    intptr_t data[4];
+  };
+  // Entry index of the indexed text table in env (the application's when null) into out: 0; the
+  // table's status; -39 for an index past the entries; 22 when out cannot hold the text.
+  static long GetText(CResourceEnv* env, char* out, unsigned long size, const char* table, unsigned long index);
+  static long GetText(char* out, unsigned long size, const char* table, unsigned long index);
+  static void ResetHiliteData();
+  static void ResetOpHiliteData();
+  // One step of the pulsing frame blend's weight (0 to 256, turning at the ends); answers it.
+  static long StepHiliteBlend();
+  static long HiliteBlend() { return hiliteblend; }
+  static void SetHiliteBlend(long weight, long direction) {
+    hiliteblend = weight;
+    hilitedirection = direction;
+  }
+  static float OpHiliteBlend() { return ophiliteblend; }
+  static unsigned long BeginHiliteTicks() { return beginhiliteticks; }
+  static unsigned long LastHiliteTicks() { return lasthiliteticks; }
+  static void SetLastHiliteTicks(unsigned long ticks) { lasthiliteticks = ticks; }
+  static const SSliderData* FindSlider(const char* name, const SSliderData* table, unsigned long n);
+  // The screen colour at a desktop point as 0x00RRGGBB; 0 without the screen's context.
+  static long GetColorAt(const C2iVector& p);
+  static unsigned char CommandCharEvent(CPlatformData* pd, unsigned long c1, unsigned long c2);
+  static unsigned char OptionCharEvent(CPlatformData* pd, unsigned long c1, unsigned long c2);
+  static unsigned char CommandKeyEvent(CPlatformData* pd, unsigned long k1, unsigned long k2);
+  static unsigned char OptionKeyEvent(CPlatformData* pd, unsigned long k1, unsigned long k2);
+
   // --- Double clicks.
   static unsigned char IsItemDoubleClicked(CElement* el);
   static unsigned char DoubleClickCheck(CElement* el);
@@ -158,6 +189,12 @@ class UICORE_API zCUICanvas : public CHoCanvas {
   static CElement* lasthilited;
   static CElement* lastpointed;
   static unsigned long canvasSerial;
+  static long hiliteblend;
+  static long hilitedirection;
+  static float ophiliteblend;
+  static float ophilitedirection;
+  static unsigned long beginhiliteticks;
+  static unsigned long lasthiliteticks;
 
   unsigned char registered;
   zCUIMsgSys* uiMsgSys;

@@ -6,6 +6,8 @@
 #include "elements/element/ElRegistry.h"
 #include "elements/element/ElWatch.h"
 #include "uicore/canvas/UICanvas.h"
+#include "uicore/panels/UIPanel.h"
+#include "uicore/textfields/TeElement.h"
 
 unsigned long zCUICanvas::initcount = 0;
 
@@ -17,6 +19,8 @@ class zCUIStaticsWatch : public CElWatch {
     if (zCUICanvas::LastPointed() == element) zCUICanvas::SetLastPointed(nullptr);
     if (zCUICanvas::LastHilited() == element) zCUICanvas::ClearLastHilited();
     if (zCUICanvas::LastHit() == element) zCUICanvas::IsItemDoubleClicked(nullptr);
+    if (zCUIPanel::LastHilited() == element) zCUIPanel::SetLastHilited(nullptr);
+    zCTeElement::ForgetElement(element);
   }
 };
 

@@ -136,10 +136,10 @@ TEST(zPlatformUtils, LoadStringAnswersForMissingStrings) {
 class FileUtilsTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(folder.IsValid()); }
-  CFileSp Spec(const std::string& path) {
-    CFileSp spec;
-    EXPECT_EQ(0, spec.Set(path.c_str(), 0, 0));
-    return spec;
+  CFileSp FileAt(const std::string& path) {
+    CFileSp fsp;
+    EXPECT_EQ(0, fsp.Set(path.c_str(), 0, 0));
+    return fsp;
   }
   CTestFolder folder;
 };
@@ -149,10 +149,10 @@ TEST_F(FileUtilsTest, DuplicateFileCopiesInPieces) {
   for (size_t i = 0; i < contents.size(); ++i) contents[i] = (char)(i * 31 + i / 4096);
   ASSERT_TRUE(CTestFolder::Write(folder / "source.bin", contents));
   ASSERT_TRUE(CTestFolder::Write(folder / "target.bin", "older and different"));
-  CFileSp source = Spec(folder / "source.bin"), target = Spec(folder / "target.bin");
+  CFileSp source = FileAt(folder / "source.bin"), target = FileAt(folder / "target.bin");
   EXPECT_EQ(0, zPlatformUtils::DuplicateFile(source, target));
   EXPECT_TRUE(CTestFolder::Read(folder / "target.bin") == contents);
-  CFileSp fresh = Spec(folder / "fresh.bin");
+  CFileSp fresh = FileAt(folder / "fresh.bin");
   EXPECT_EQ(0, zPlatformUtils::DuplicateFile(source, fresh));
   EXPECT_TRUE(CTestFolder::Read(folder / "fresh.bin") == contents);
 }
@@ -160,14 +160,14 @@ TEST_F(FileUtilsTest, DuplicateFileCopiesInPieces) {
 TEST_F(FileUtilsTest, DuplicateFileOntoItselfTouchesNothing) {
   ASSERT_TRUE(CreateDirectoryA((folder / "sub").c_str(), nullptr));
   ASSERT_TRUE(CTestFolder::Write(folder / "Same.txt", "keep me"));
-  CFileSp source = Spec(folder / "Same.txt");
+  CFileSp source = FileAt(folder / "Same.txt");
   const std::string spellings[] = {folder / "Same.txt", folder / "SAME.TXT", folder / "sub\\..\\Same.txt"};
   for (const std::string& spelling : spellings) {
-    CFileSp target = Spec(spelling);
+    CFileSp target = FileAt(spelling);
     EXPECT_EQ(16, zPlatformUtils::DuplicateFile(source, target)) << spelling;
     EXPECT_EQ("keep me", CTestFolder::Read(folder / "Same.txt")) << spelling;
   }
-  CFileSp missing = Spec(folder / "missing.txt"), target = Spec(folder / "t.txt");
+  CFileSp missing = FileAt(folder / "missing.txt"), target = FileAt(folder / "t.txt");
   EXPECT_EQ(kErrFileNotFound, zPlatformUtils::DuplicateFile(missing, target));
   EXPECT_FALSE(CTestFolder::Exists(folder / "t.txt"));
 }
@@ -176,9 +176,9 @@ TEST_F(FileUtilsTest, FillFileListListsFilesOnlyAndFindFileMatchesExactly) {
   ASSERT_TRUE(CreateDirectoryA((folder / "sub").c_str(), nullptr));
   ASSERT_TRUE(CTestFolder::Write(folder / "a.txt", "a"));
   ASSERT_TRUE(CTestFolder::Write(folder / "B.dat", "b"));
-  CFileSp spec = Spec(folder.Path() + "\\");
+  CFileSp fsp = FileAt(folder.Path() + "\\");
   CDynTable<FSSpec> list(CDynParms(0, 4));
-  ASSERT_EQ(0, zPlatformUtils::FillFileList(spec, list));
+  ASSERT_EQ(0, zPlatformUtils::FillFileList(fsp, list));
   ASSERT_EQ(2ul, list.Count());
   FSSpec wanted = {};
   std::snprintf(wanted.path, sizeof wanted.path, "%s", (folder / "B.dat").c_str());
@@ -192,8 +192,8 @@ TEST_F(FileUtilsTest, FillFileListListsFilesOnlyAndFindFileMatchesExactly) {
   EXPECT_EQ(6, zPlatformUtils::FindFileInList(wanted, list, index));
 
   CDynTable<FSSpec> rigid(CDynParms(0, 0));
-  EXPECT_EQ(9, zPlatformUtils::FillFileList(spec, rigid));
-  CFileSp nowhere = Spec(folder / "nowhere\\");
+  EXPECT_EQ(9, zPlatformUtils::FillFileList(fsp, rigid));
+  CFileSp nowhere = FileAt(folder / "nowhere\\");
   EXPECT_NE(0, zPlatformUtils::FillFileList(nowhere, list));
   EXPECT_EQ(0ul, list.Count());
 }

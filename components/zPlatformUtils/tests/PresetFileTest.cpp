@@ -78,13 +78,13 @@ class PresetFileTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(folder.IsValid());
     appl.persFolder = folder.Path();
-    spec.Set((folder / "effect.qel").c_str(), 0, 0);
+    fsp.Set((folder / "effect.qel").c_str(), 0, 0);
   }
 
   // Five presets "p0" .. "p4"; every one but preset 2 has a preview "v<n>".
   void MakeFivePresets() {
     zCPresetFile file;
-    ASSERT_EQ(0, file.CreatePresetFile(spec, (char*)zCPresetFile::Creator(), (char*)zCPresetFile::Type()));
+    ASSERT_EQ(0, file.CreatePresetFile(fsp, (char*)zCPresetFile::Creator(), (char*)zCPresetFile::Type()));
     for (long id = 0; id < 5; ++id) {
       loader.data = "p" + std::to_string(id);
       ASSERT_EQ(0, file.SavePreset(&loader, id));
@@ -97,15 +97,15 @@ class PresetFileTest : public ::testing::Test {
 
   CTestFolder folder;
   PresetAppl appl;
-  CFileSp spec;
+  CFileSp fsp;
   TextLoader loader;
 };
 
 TEST_F(PresetFileTest, OpeningMissingFilesAndFilesWithoutAList) {
   zCPresetFile file;
-  EXPECT_EQ(kErrFileNotFound, file.OpenPresetFile(spec, 0, 0));
+  EXPECT_EQ(kErrFileNotFound, file.OpenPresetFile(fsp, 0, 0));
   EXPECT_EQ(nullptr, file.Environment());
-  ASSERT_EQ(0, file.OpenPresetFile(spec, 1, 1));
+  ASSERT_EQ(0, file.OpenPresetFile(fsp, 1, 1));
   EXPECT_TRUE(CTestFolder::Exists(folder / "effect.qel"));
   EXPECT_EQ(0ul, file.TotalPresets());
   unsigned long index = 0;
@@ -122,7 +122,7 @@ TEST_F(PresetFileTest, OpeningMissingFilesAndFilesWithoutAList) {
 TEST_F(PresetFileTest, MarksLiveOnlyInMemory) {
   MakeFivePresets();
   zCPresetFile file;
-  ASSERT_EQ(0, file.OpenPresetFile(spec, 0, 1));
+  ASSERT_EQ(0, file.OpenPresetFile(fsp, 0, 1));
   ASSERT_EQ(5ul, file.TotalPresets());
   EXPECT_EQ(0, file.SelectPreset(1, 2));
   EXPECT_FALSE(file.IsSelected(1));  // only a mark of 1 is a selection
@@ -130,14 +130,14 @@ TEST_F(PresetFileTest, MarksLiveOnlyInMemory) {
   EXPECT_EQ(0, file.SelectPreset(3, 1));
   EXPECT_TRUE(file.IsSelected(3));
   EXPECT_EQ(6, file.SelectPreset(5, 1));
-  ASSERT_EQ(0, file.OpenPresetFile(spec, 0, 1));
+  ASSERT_EQ(0, file.OpenPresetFile(fsp, 0, 1));
   EXPECT_EQ(0ul, file.SelectedPresetAmount());
 }
 
 TEST_F(PresetFileTest, SelectionMovesAndRanges) {
   MakeFivePresets();
   zCPresetFile file;
-  ASSERT_EQ(0, file.OpenPresetFile(spec, 0, 0));
+  ASSERT_EQ(0, file.OpenPresetFile(fsp, 0, 0));
   struct Case {
     long marked;  // -1: none
     unsigned char forward;
@@ -169,7 +169,7 @@ TEST_F(PresetFileTest, SelectionMovesAndRanges) {
 TEST_F(PresetFileTest, DeletingRenumbersEveryTypeByPresetAlsoWithAMissingResource) {
   MakeFivePresets();
   zCPresetFile file;
-  ASSERT_EQ(0, file.OpenPresetFile(spec, 0, 1));
+  ASSERT_EQ(0, file.OpenPresetFile(fsp, 0, 1));
   file.SelectPreset(1, 1);
   file.SelectPreset(3, 1);
   ASSERT_EQ(0, file.DeleteSelectedPreset(&loader, nullptr));
@@ -191,7 +191,7 @@ TEST_F(PresetFileTest, DeletingRenumbersEveryTypeByPresetAlsoWithAMissingResourc
 TEST_F(PresetFileTest, DeletingAnswersFailuresAndKeepsAReadOnlyFileReadOnly) {
   MakeFivePresets();
   zCPresetFile file;
-  ASSERT_EQ(0, file.OpenPresetFile(spec, 0, 0));
+  ASSERT_EQ(0, file.OpenPresetFile(fsp, 0, 0));
   file.SelectPreset(0, 1);
   loader.failDelete = 13;
   EXPECT_EQ(13, file.DeleteSelectedPreset(&loader, nullptr));
@@ -205,21 +205,21 @@ TEST_F(PresetFileTest, DeletingAnswersFailuresAndKeepsAReadOnlyFileReadOnly) {
 TEST_F(PresetFileTest, CompactionOnlyBeyondTheThresholdUnlessForced) {
   MakeFivePresets();
   zCPresetFile file;
-  ASSERT_EQ(0, file.OpenPresetFile(spec, 0, 1));
+  ASSERT_EQ(0, file.OpenPresetFile(fsp, 0, 1));
   ASSERT_EQ(0, PutText(&file, "bulk", 0, std::string(200000, 'b')));
   ASSERT_EQ(0, PutText(&file, "tail", 0, "behind the bulk"));  // so that the freed bulk is not at the end
   file.CloseFile(0, 0);
-  ASSERT_EQ(0, file.OpenPresetFile(spec, 0, 1));
+  ASSERT_EQ(0, file.OpenPresetFile(fsp, 0, 1));
   ASSERT_TRUE(file.Environment()->RemoveResEntry(CResRef("bulk", 0l, 0)));
   file.CloseFile(0, 1);  // 200,000 free bytes: below the threshold
   unsigned long before = 0, after = 0;
-  CFile(spec).GetFSize(before, 1);
+  CFile(fsp).GetFSize(before, 1);
   EXPECT_GT(before, 200000ul);
-  ASSERT_EQ(0, file.OpenPresetFile(spec, 0, 1));
+  ASSERT_EQ(0, file.OpenPresetFile(fsp, 0, 1));
   file.CloseFile(1, 1);
-  CFile(spec).GetFSize(after, 1);
+  CFile(fsp).GetFSize(after, 1);
   EXPECT_LT(after, 100000ul);
-  ASSERT_EQ(0, file.OpenPresetFile(spec, 0, 0));
+  ASSERT_EQ(0, file.OpenPresetFile(fsp, 0, 0));
   EXPECT_EQ(5ul, file.TotalPresets());
 }
 

@@ -283,30 +283,58 @@ void SysHeapReleaseAll(SysHeapRec* heap) {
   heap->rover = &heap->sentinel;
 }
 
-// A host segment is a locked host buffer whose first word keeps the buffer id; the segment
-// starts one word after it.
-void* SysHeapObtainSegment(uintptr_t size, SysHeapRec*) {
-  if (!hostAllocProc) return GlobalAlloc(0, size);
-  if (size > static_cast<uintptr_t>(LONG_MAX) - W) return nullptr;
+// Every segment keeps in the word in front of it where it came from, so that it goes back there
+// whatever procedures are installed when it is released (a segment of global memory taken before
+// the host's procedures were installed must not reach the host's free procedure). A host segment
+// is a locked host buffer: its first word keeps the buffer id, the origin follows.
+namespace {
+
+const intptr_t kFromGlobal = 0x474C4F42;  // 'GLOB'
+const intptr_t kFromHost = 0x484F5354;    // 'HOST'
+
+intptr_t& OriginOf(void* segment) { return *reinterpret_cast<intptr_t*>(Bytes(segment) - W); }
+intptr_t& BufferIdOf(void* segment) { return *reinterpret_cast<intptr_t*>(Bytes(segment) - 2 * W); }
+
+void* ObtainGlobalSegment(uintptr_t size) {
+  if (size > UINTPTR_MAX - W) return nullptr;
+  char* memory = static_cast<char*>(GlobalAlloc(0, size + W));
+  if (!memory) return nullptr;
+  void* segment = memory + W;
+  OriginOf(segment) = kFromGlobal;
+  return segment;
+}
+
+void* ObtainHostSegment(uintptr_t size) {
+  if (size > static_cast<uintptr_t>(LONG_MAX) - 2 * W) return nullptr;
   intptr_t bufferId = 0;
-  if (hostAllocProc(static_cast<long>(size + W), &bufferId) != 0) return nullptr;
+  if (hostAllocProc(static_cast<long>(size + 2 * W), &bufferId) != 0) return nullptr;
   char* buffer = hostLockProc ? hostLockProc(bufferId, 1) : nullptr;
   if (!buffer) {
     if (hostFreeProc) hostFreeProc(bufferId);
     return nullptr;
   }
-  *reinterpret_cast<intptr_t*>(buffer) = bufferId;
-  return buffer + W;
+  void* segment = buffer + 2 * W;
+  BufferIdOf(segment) = bufferId;
+  OriginOf(segment) = kFromHost;
+  return segment;
 }
 
+}  // namespace
+
+void* SysHeapObtainSegment(uintptr_t size, SysHeapRec*) {
+  return hostAllocProc ? ObtainHostSegment(size) : ObtainGlobalSegment(size);
+}
+
+// A segment of unknown origin (a damaged word) is kept rather than handed to the wrong owner.
 void SysHeapReleaseSegment(void* segment, SysHeapRec*) {
-  if (!hostAllocProc) {
-    GlobalFree(segment);
-    return;
+  if (!segment) return;
+  if (OriginOf(segment) == kFromGlobal) {
+    GlobalFree(Bytes(segment) - W);
+  } else if (OriginOf(segment) == kFromHost) {
+    intptr_t bufferId = BufferIdOf(segment);
+    if (hostUnlockProc) hostUnlockProc(bufferId);
+    if (hostFreeProc) hostFreeProc(bufferId);
   }
-  intptr_t bufferId = *reinterpret_cast<intptr_t*>(Bytes(segment) - W);
-  if (hostUnlockProc) hostUnlockProc(bufferId);
-  if (hostFreeProc) hostFreeProc(bufferId);
 }
 
 void* CorvixWinMalloc(unsigned long size) { return Alloc(&SysHeap, size); }

@@ -1,7 +1,8 @@
 #pragma once
 // The system heap: a boundary-tag heap with a next-fit search over one circular free list,
 // growing by segments of 32768 bytes obtained from the host's buffer procedures when they are
-// installed, else from Windows global memory. Every pool and system allocation comes from here.
+// installed, else from Windows global memory; each segment goes back to where it came from. Every
+// pool and system allocation comes from here.
 //
 // The block layout is counted in machine words (W = pointer size): a block header is one word,
 // blocks are multiples of 2W, the smallest block is 4W, a segment carries 4W of links and fences.

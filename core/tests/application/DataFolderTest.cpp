@@ -11,15 +11,13 @@
 #include "core/runtime/resources/ResourceEnv.h"
 #include "core/runtime/status/CorvixStatus.h"
 #include "testsupport/ResTestSupport.h"
+#include "testsupport/SharedData.h"
 
 namespace {
 
 TEST(DataFolder, SystemFileHoldsTheMessageTables) {
   CResTestAppl appl;
-  char module[MAX_PATH];
-  GetModuleFileNameA(nullptr, module, sizeof module);
-  std::string path(module);
-  path = path.substr(0, path.find_last_of('\\') + 1) + "vexaos\\data\\system.dat";
+  const std::string path = SharedDataPath("data\\system.dat");
   CFileSp file;
   ASSERT_EQ(0, file.Set(path.c_str(), 0, 0));
   CResourceEnv env(file, CFile::kPermRead, CResourceEnv::DefFormat(), CResourceEnv::DefCreator(),

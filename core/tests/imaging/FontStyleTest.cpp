@@ -55,7 +55,7 @@ class FontStyleTest : public ResFixture {
 TEST_F(FontStyleTest, DamagedRecordsLeaveNoStyle) {
   struct SCase {
     const char* name;
-    SFostSpec spec;
+    SFostSpec record;
   };
   SFostSpec shortRecord, longRecord, kind, version;
   shortRecord.size = 103;
@@ -65,7 +65,7 @@ TEST_F(FontStyleTest, DamagedRecordsLeaveNoStyle) {
   const SCase cases[] = {{"103 bytes", shortRecord}, {"105 bytes", longRecord}, {"kind", kind}, {"version", version}};
   long id = 100;
   for (const SCase& c : cases) {
-    ASSERT_TRUE(Put(env, "fost", id, "", FostRecord(c.spec))) << c.name;
+    ASSERT_TRUE(Put(env, "fost", id, "", FostRecord(c.record))) << c.name;
     CFoStyle* style = reinterpret_cast<CFoStyle*>(1);
     EXPECT_EQ(kErrInvalidFormat, CFoStyle::CreateFromRes(style, *env, id++)) << c.name;
     EXPECT_EQ(nullptr, style) << c.name;
@@ -87,9 +87,9 @@ TEST_F(FontStyleTest, RecordFieldsAndTheWaysOfNamingTheFont) {
                          {"the style's own identity", 0x14, 7, 7},
                          {"no font", 0x00, 204, 0}};
   for (const SCase& c : cases) {
-    SFostSpec spec;
-    spec.flags = c.flags | 0x22;  // alpha and ignore-descender too
-    ASSERT_TRUE(Put(env, "fost", c.styleIdentity, "", FostRecord(spec))) << c.name;
+    SFostSpec record;
+    record.flags = c.flags | 0x22;  // alpha and ignore-descender too
+    ASSERT_TRUE(Put(env, "fost", c.styleIdentity, "", FostRecord(record))) << c.name;
     CFoStyle* style = nullptr;
     ASSERT_EQ(kErrNone, CFoStyle::CreateFromRes(style, *env, c.styleIdentity)) << c.name;
     std::unique_ptr<CFoStyle> owned(style);

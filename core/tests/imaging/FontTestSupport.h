@@ -49,7 +49,7 @@ struct SFontSpec {
 
 // Header and data of a font of the test glyphs; a two-byte font maps code 0x8140 to glyph 5
 // and 0x8000 + 'A' to glyph 3.
-inline std::pair<std::string, std::string> TestFontBytes(const SFontSpec& spec,
+inline std::pair<std::string, std::string> TestFontBytes(const SFontSpec& shape,
                                                          std::vector<SFontGlyph> glyphs = TestGlyphs()) {
   CBeBytes cmap, loca, hori, flags, glyf;
   std::vector<unsigned char> map(256, 0);
@@ -69,20 +69,20 @@ inline std::pair<std::string, std::string> TestFontBytes(const SFontSpec& spec,
   }
   CBeBytes data;
   data.Raw(cmap.Str()).Raw(loca.Str()).Raw(hori.Str()).Raw(flags.Str()).Raw(glyf.Str());
-  if (spec.twoByte) {
+  if (shape.twoByte) {
     std::vector<unsigned short> two(32768, 0);
     two[0x0140] = 5;
     two['A'] = 3;
     for (unsigned short g : two) data.U16(g);
   }
   CBeBytes header;
-  header.Text(spec.kind.c_str(), 4).Text(spec.version.c_str(), 4).U32(points);
-  header.U32(spec.glyphCount < 0 ? (unsigned long)glyphs.size() : (unsigned long)spec.glyphCount);
-  header.F32(spec.top).F32(spec.left).F32(spec.bottom).F32(spec.right);
-  if (spec.twoByte) {
+  header.Text(shape.kind.c_str(), 4).Text(shape.version.c_str(), 4).U32(points);
+  header.U32(shape.glyphCount < 0 ? (unsigned long)glyphs.size() : (unsigned long)shape.glyphCount);
+  header.F32(shape.top).F32(shape.left).F32(shape.bottom).F32(shape.right);
+  if (shape.twoByte) {
     header.U32(1);
   } else {
-    for (unsigned char b : spec.flagBytes) header.U8(b);
+    for (unsigned char b : shape.flagBytes) header.U8(b);
   }
   header.Raw(std::string(32, '\0'));
   return {header.Str(), data.Str()};
@@ -125,7 +125,7 @@ inline bool PutWithHeader(CResourceEnv* env, const char* type, long identity, co
   return ok;
 }
 
-inline bool PutTestFont(CResourceEnv* env, long identity, const char* name, const SFontSpec& spec = SFontSpec()) {
-  std::pair<std::string, std::string> bytes = TestFontBytes(spec);
+inline bool PutTestFont(CResourceEnv* env, long identity, const char* name, const SFontSpec& shape = SFontSpec()) {
+  std::pair<std::string, std::string> bytes = TestFontBytes(shape);
   return PutWithHeader(env, "OutlineFont", identity, name, bytes.first, bytes.second);
 }

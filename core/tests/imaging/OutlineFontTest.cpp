@@ -12,6 +12,7 @@
 #include "core/runtime/resources/SharedRes.h"
 #include "core/tests/imaging/FontTestSupport.h"
 #include "core/tests/imaging/ImageTestSupport.h"
+#include "testsupport/SharedData.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ class OutlineFontTest : public ResFixture {
 TEST_F(OutlineFontTest, HeadersAreCheckedBeforeTheFontBecomesValid) {
   struct SCase {
     const char* name;
-    SFontSpec spec;
+    SFontSpec shape;
     bool valid;
     unsigned char twoByte;
   };
@@ -79,7 +80,7 @@ TEST_F(OutlineFontTest, HeadersAreCheckedBeforeTheFontBecomesValid) {
                          {"short data", moreThanStored, false, 0}};
   long id = 1;
   for (const SCase& c : cases) {
-    ASSERT_TRUE(PutTestFont(env, id, "", c.spec)) << c.name;
+    ASSERT_TRUE(PutTestFont(env, id, "", c.shape)) << c.name;
     std::unique_ptr<COutlineFont> font(Load(id++));
     EXPECT_EQ(c.valid ? 1 : 0, font->ValidFont()) << c.name;
     if (c.valid) {
@@ -263,6 +264,33 @@ TEST_F(OutlineFontTest, DrawingPlacesTheInkBoxByTheJustification) {
   EXPECT_GE(reach.bottom, 6);
 }
 
+// A two-byte font wraps before the character that finds its line full, never before a line's
+// first character.
+TEST_F(OutlineFontTest, TwoByteTextWrapsBeforeTheCharacterThatFindsTheLineFull) {
+  SFontSpec twoByteSpec;
+  twoByteSpec.twoByte = true;
+  ASSERT_TRUE(PutTestFont(env, 2, "", twoByteSpec));
+  std::unique_ptr<COutlineFont> font(Load(2));
+  const CImVector white(0xFFFFFFFFul);
+  // Circles of radius 1 (advance 2) at 4 pixels a unit; a wrap of 12 pixels is 3 units.
+  CFoStyle style(C22Matrix(4.0f, 0.0f, 0.0f, 4.0f), white, C2Vector(0.0f, 0.0f), 0.0f, 3.0f, 0, 0, 0);
+  style.SetWrapWidth(12);
+  char three[] = "\x81\x40\x81\x40\x81\x40";
+  std::unique_ptr<CImage> image = Canvas(40, 40);
+  ASSERT_EQ(1, font->Draw(three, C2Vector(2.0f, 2.0f), image.get(), style));
+  CPixelWords px = ImageWords(image.get());
+  auto ink = [&](long left, long top, long right, long bottom) {
+    double sum = 0;
+    for (long y = top; y < bottom; ++y)
+      for (long x = left; x < right; ++x) sum += (px[y * 40 + x] & 0xFF) / 255.0;
+    return sum;
+  };
+  EXPECT_GT(ink(2, 2, 10, 10), 30.0);   // first line: two circles
+  EXPECT_GT(ink(10, 2, 18, 10), 30.0);
+  EXPECT_EQ(0.0, ink(19, 0, 40, 12));   // no third circle on it
+  EXPECT_GT(ink(2, 14, 10, 22), 30.0);  // the third begins the second line
+}
+
 TEST_F(OutlineFontTest, ListItemsEndInAnEllipsisWhenTheyDoNotFit) {
   ASSERT_TRUE(PutTestFont(env, 1, ""));
   std::unique_ptr<COutlineFont> font(Load(1));
@@ -328,10 +356,7 @@ namespace {
 // has ink, and the blank between words has none.
 TEST(SharedDataFont, ARealFontDrawsALineOfText) {
   CResTestAppl appl;
-  char module[MAX_PATH];
-  GetModuleFileNameA(nullptr, module, sizeof module);
-  std::string path(module);
-  path = path.substr(0, path.find_last_of('\\') + 1) + "vexaos\\data\\system.dat";
+  const std::string path = SharedDataPath("data\\system.dat");
   CFileSp file;
   ASSERT_EQ(0, file.Set(path.c_str(), 0, 0));
   CResourceEnv env(file, CFile::kPermRead, CResourceEnv::DefFormat(), CResourceEnv::DefCreator(),

@@ -42,15 +42,17 @@ TEST_F(ColorElementTest, RecordSetsTheElementUp) {
   delete element;
 }
 
+// A named colour table that cannot be found is answered, not passed as success.
 TEST_F(ColorElementTest, DamagedRecordsAreRefusedAndMissingOnesIgnored) {
   CResourceEnv* env = Open("bad.res");
   std::string versioned = Coel(1);
   Patch(versioned, 4, CBeBytes().Text("0101", 4));
+  std::string missingTable = Coel(1 | 0x8);  // a colour table by identity 0 that is not there
   const struct {
     long id;
     std::string record;
     long status;
-  } cases[] = {{1, Coel(1).substr(0, 159), 2}, {2, Coel(1) + std::string(1, '\0'), 2}, {3, versioned, 2}, {4, "", 0}};
+  } cases[] = {{1, Coel(1).substr(0, 159), 2}, {2, Coel(1) + std::string(1, '\0'), 2}, {3, versioned, 2}, {4, "", 0}, {5, missingTable, 6}};
   for (const auto& c : cases) {
     ASSERT_TRUE(Put(env, "elem", c.id, "", ElemRecord(CiRect(0, 0, 5, 5))));
     if (!c.record.empty()) {
@@ -152,12 +154,38 @@ TEST_F(ColorElementTest, ShadowIsCachedUntilItsShapeChanges) {
   EXPECT_LT(Pixel(target, 5 + 11, 5 + 11) & 0xFF, 0xFFul);
   EXPECT_EQ(0xFFFFFFFFul, Pixel(target, 5 + 5, 5 + 5));
   EXPECT_EQ(0xFFFFFFFFul, Pixel(target, 0, 0));
+  // A new origin moves the element's own coordinates: the cached shadow follows them.
+  CImage* moved = NewImage(20, 20, 0xFFFFFFFFul);
+  moved->SetLogicalOrigin(C2iVector(-5 + 3, -5 + 3));
+  EXPECT_EQ(0, element->SetOrigin(C2iVector(3, 3), 0));
+  EXPECT_EQ(0, Draw(element, moved));
+  EXPECT_EQ(cached, element->FillShadowImage());
+  for (long y = 0; y < 20; ++y)
+    for (long x = 0; x < 20; ++x) ASSERT_EQ(Pixel(target, x, y), Pixel(moved, x, y)) << x << "," << y;
+  delete moved;
   // A move keeps the cache, a change of height drops it.
   EXPECT_EQ(0, element->SetLocation(CiRect(12, 12, 22, 22), 0));
   EXPECT_EQ(cached, element->FillShadowImage());
   EXPECT_EQ(0, element->SetLocation(CiRect(12, 12, 23, 22), 0));
   EXPECT_EQ(nullptr, element->FillShadowImage());
   delete target;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ColorElementTest, TypedPathSearchRefusesOtherKinds) {
+  CKindRoot root(CiRect(0, 0, 50, 50));
+  CElement* plain = new CElement(CElemCreate(CiRect(0, 0, 5, 5), 1, 1, 0, "plain"));
+  CCoElement* fill = new CCoElement(CElemCreate(CiRect(0, 0, 5, 5), 1, 1, 0, "fill"));
+  ASSERT_EQ(0, root.AddDescendent(plain, 16));
+  ASSERT_EQ(0, root.AddDescendent(fill, 17));
+  CCoElement* found = fill;
+  EXPECT_EQ(14, fill->FindByPathName("|plain", found));
+  EXPECT_EQ(nullptr, found);
+  EXPECT_EQ(0, fill->FindByPathName("|fill", found));
+  EXPECT_EQ(fill, found);
 }
 
 }  // namespace

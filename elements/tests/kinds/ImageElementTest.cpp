@@ -98,6 +98,22 @@ TEST_F(ImageElementTest, PlacementFittingAndDirectBlit) {
   EXPECT_EQ(element.Image(), cache);
 }
 
+TEST_F(ImageElementTest, ResizeDropsTheFillShadowToo) {
+  CKindRoot root(CiRect(0, 0, 100, 100));
+  CImElement* element = new CImElement(CElemCreate(CiRect(10, 10, 20, 20), 1, 1));
+  ASSERT_EQ(0, root.AddDescendent(element, 16));
+  element->SetSolidFill(1, 0);
+  element->SetHasShadow(1, 0);
+  element->SetShadowData(CShadowData(C2iVector(2, 2), 1, 1.0f), 0);
+  element->SetupDeltasForShadow(0);
+  CImage* target = NewImage(40, 40, 0xFFFFFFFFul);
+  EXPECT_EQ(0, Draw(element, target));
+  ASSERT_NE(nullptr, element->FillShadowImage());
+  EXPECT_EQ(0, element->SetLocation(CiRect(10, 10, 30, 20), 0));
+  EXPECT_EQ(nullptr, element->FillShadowImage());
+  delete target;
+}
+
 TEST_F(ImageElementTest, OpacityTestThreshold) {
   CImElement element(CElemCreate(CiRect(0, 0, 4, 4), 1, 1));
   CImage* image = NewImage(2, 1, 0x7F000000ul);
@@ -149,6 +165,28 @@ TEST_F(ImageElementTest, SharedImageUsersStayBalanced) {
   EXPECT_EQ(0u, env->SharedResTable()->Used());
 }
 
+TEST_F(ImageElementTest, IndexedImagesStayWithTheirTable) {
+  CResourceEnv* env = Open("list.res");
+  PutImage(env, 5, 0xFF00FF00ul);
+  PutImage(env, 6, 0xFF0000FFul);
+  // Entry 0 shared, entry 1 private to the table.
+  CBeBytes list = IxHeader("ixim", 0);
+  list.U32(5).Text("", 32).U32(1 | 4).U32(6).Text("", 32).U32(1);
+  ASSERT_TRUE(Put(env, "ixim", 9, "", list.Str()));
+  {
+    CImElement element(CElemCreate(CiRect(0, 0, 2, 2), 1, 1));
+    ASSERT_EQ(15, element.SetImage((unsigned char)1, 1, 1, 0)) << "no table yet";
+    ASSERT_EQ(0, element.SetIxImage(*env, 9l, 0, 1));
+    ASSERT_EQ(0, element.SetImage(0ul, 1, 1, 1, 0));
+    EXPECT_TRUE(element.ImIsSharedRes());
+    ASSERT_EQ(0, element.SetImage(0ul, 1, 1, 1, 0));
+    ASSERT_EQ(0, element.SetImage(1ul, 1, 1, 1, 0));
+    EXPECT_EQ(0xFF0000FFul, Pixel(element.Image(), 0, 0));
+    EXPECT_EQ(1u, env->SharedResTable()->Used()) << "the table's own user of the shared image";
+  }
+  EXPECT_EQ(0u, env->SharedResTable()->Used());
+}
+
 TEST_F(ImageElementTest, BlankImageFromTheRecord) {
   CResourceEnv* env = Open("imel.res");
   const struct {
@@ -172,6 +210,34 @@ TEST_F(ImageElementTest, BlankImageFromTheRecord) {
     EXPECT_EQ(c.pixel, Pixel(element->Image(), 4, 2));
     delete element;
   }
+}
+
+TEST_F(ImageElementTest, RecordLoadsItsImageAndFitsAfterwards) {
+  CResourceEnv* env = Open("imel2.res");
+  PutImage(env, 5, 0xFF00FF00ul);
+  auto imel = [](long image, unsigned long flags) {
+    std::string r = KindRecord("imel", 212);
+    Patch(r, 24, CBeBytes().U32((unsigned long)image));
+    Patch(r, 200, CBeBytes().F32(1.0f));
+    Patch(r, 208, CBeBytes().U32(flags));
+    return r;
+  };
+  const unsigned long load = 0x1 | 0x4 | 0x20, resize = 0x200, fitH = 0x40000;
+  ASSERT_TRUE(Put(env, "elem", 1, "", ElemRecord(CiRect(0, 0, 0, 0))));
+  ASSERT_TRUE(Put(env, "imel", 1, "", imel(5, load | resize)));
+  ASSERT_TRUE(Put(env, "elem", 2, "", ElemRecord(CiRect(0, 0, 10, 10))));
+  ASSERT_TRUE(Put(env, "imel", 2, "", imel(9, load | fitH)));
+  {
+    CImElement element{CElemCreate()};
+    ASSERT_EQ(0, element.SetupFromRes(*env, 1, nullptr));
+    EXPECT_TRUE(element.ImIsSharedRes());
+    EXPECT_EQ(CiRect(0, 0, 2, 2), element.Location()) << "an empty element grows around the 2 x 2 image";
+    CImElement failed{CElemCreate()};
+    EXPECT_EQ(6, failed.SetupFromRes(*env, 2, nullptr));
+    EXPECT_EQ(nullptr, failed.Image());
+    EXPECT_TRUE(failed.ImFitH()) << "fitting is applied also after a failed load";
+  }
+  EXPECT_EQ(0u, env->SharedResTable()->Used());
 }
 
 TEST_F(ImageElementTest, EveryKindStartsWithTheFramework) {

@@ -527,9 +527,10 @@ TEST(SysHeapHostBuffers, SegmentIsALockedBufferWithItsIdInFront) {
   void* segment = SysHeapObtainSegment(1000, &heap);
   ASSERT_NE(nullptr, segment);
   ASSERT_EQ(1u, host.buffers.size());
-  EXPECT_EQ(static_cast<char*>(host.buffers.begin()->second) + W, segment);
-  EXPECT_EQ(host.buffers.begin()->first, *reinterpret_cast<intptr_t*>(static_cast<char*>(segment) - W));
-  EXPECT_EQ("alloc" + std::to_string(1000 + W) + " lock1 ", host.journal);
+  // The buffer id, then the segment's origin, then the segment.
+  EXPECT_EQ(static_cast<char*>(host.buffers.begin()->second) + 2 * W, segment);
+  EXPECT_EQ(host.buffers.begin()->first, *reinterpret_cast<intptr_t*>(static_cast<char*>(segment) - 2 * W));
+  EXPECT_EQ("alloc" + std::to_string(1000 + 2 * W) + " lock1 ", host.journal);
   host.journal.clear();
   SysHeapReleaseSegment(segment, &heap);
   EXPECT_EQ("unlock free ", host.journal);
@@ -581,7 +582,7 @@ TEST(SysHeapHostBuffers, TheInstalledProceduresDecideWhereSegmentsComeFrom) {
     FakeHostBuffers host;
     void* segment = SysHeapObtainSegment(100, &heap);
     ASSERT_EQ(1u, host.buffers.size());
-    EXPECT_EQ(static_cast<char*>(host.buffers.begin()->second) + W, segment);
+    EXPECT_EQ(static_cast<char*>(host.buffers.begin()->second) + 2 * W, segment);
     SysHeapReleaseSegment(segment, &heap);
 
     EXPECT_EQ(nullptr, SetMemLockProc(nullptr));
@@ -592,9 +593,28 @@ TEST(SysHeapHostBuffers, TheInstalledProceduresDecideWhereSegmentsComeFrom) {
   }  // the fake takes its procedures away again
   void* segment = SysHeapObtainSegment(100, &heap);
   ASSERT_NE(nullptr, segment);
-  EXPECT_GE(GlobalSize(segment), 100u);  // a block of global memory
+  EXPECT_GE(GlobalSize(static_cast<char*>(segment) - W), 100u + W);  // a block of global memory
   SysHeapReleaseSegment(segment, &heap);
   EXPECT_EQ(nullptr, SetMemVMProc(nullptr));
+}
+
+// Segments go back where they came from, whatever is installed when they are released: global
+// memory taken before the host's procedures were installed never reaches the host's free
+// procedure, and a host buffer goes back through the host's procedures.
+TEST(SysHeapHostBuffers, SegmentsGoBackWhereTheyCameFrom) {
+  SysHeapRec heap;
+  SysHeapInit(&heap);
+  void* global = SysHeapObtainSegment(100, &heap);
+  ASSERT_NE(nullptr, global);
+  FakeHostBuffers host;
+  void* hosted = SysHeapObtainSegment(100, &heap);
+  ASSERT_NE(nullptr, hosted);
+  host.journal.clear();
+  SysHeapReleaseSegment(global, &heap);
+  EXPECT_EQ("", host.journal);  // global memory: not the host's
+  SysHeapReleaseSegment(hosted, &heap);
+  EXPECT_EQ("unlock free ", host.journal);
+  EXPECT_TRUE(host.buffers.empty());
 }
 
 // The exported C functions on the library's own heap.

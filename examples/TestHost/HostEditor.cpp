@@ -1,0 +1,313 @@
+#include "examples/TestHost/HostEditor.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+
+CHostEditor* CHostEditor::current = nullptr;
+
+namespace {
+// The plug-in's memory: kept process-wide, since the core gives its heap back when the process
+// ends, after every editor object is gone.
+struct SBufferLedger {
+  size_t bytes;
+  size_t peak;
+  std::set<intptr_t>* live;
+};
+SBufferLedger ledger = {0, 0, nullptr};
+
+struct SBuffer {
+  size_t size;
+  char data[1];
+};
+
+struct SHandle {
+  char* data;  // first: a handle is the address of this pointer
+  int32_t size;
+};
+size_t liveHandles = 0;
+
+const short kHostProcsVersion = 1;
+
+bool IsEmpty(const VRect& r) { return r.top >= r.bottom || r.left >= r.right; }
+
+bool SameRequest(const VRect& a, const VRect& b) {
+  return a.top == b.top && a.left == b.left && a.bottom == b.bottom && a.right == b.right;
+}
+}  // namespace
+
+CHostEditor::CHostEditor() {
+  if (!ledger.live) ledger.live = new std::set<intptr_t>;  // kept to the end of the process
+}
+
+CHostEditor::~CHostEditor() {
+  if (current == this) current = nullptr;
+}
+
+bool CHostEditor::LoadPlugin(const std::string& path, const char* entryName) {
+  plugin = LoadLibraryA(path.c_str());
+  if (!plugin) return false;
+  entry = reinterpret_cast<HostEntryProc>(reinterpret_cast<void*>(GetProcAddress(plugin, entryName)));
+  return entry != nullptr;
+}
+
+// --- Buffers
+
+short CHostEditor::AllocateBuffer(long size, intptr_t* id) {
+  if (!id || size < 0) return kHostMemFull;
+  SBuffer* buffer = static_cast<SBuffer*>(std::malloc(sizeof(SBuffer) + (size_t)size));
+  if (!buffer) return kHostMemFull;
+  buffer->size = (size_t)size;
+  *id = reinterpret_cast<intptr_t>(buffer);
+  ledger.live->insert(*id);
+  ledger.bytes += (size_t)size;
+  if (ledger.bytes > ledger.peak) ledger.peak = ledger.bytes;
+  return 0;
+}
+
+char* CHostEditor::LockBuffer(intptr_t id, unsigned char) {
+  if (!ledger.live || !ledger.live->count(id)) return nullptr;
+  return reinterpret_cast<SBuffer*>(id)->data;
+}
+
+void CHostEditor::UnlockBuffer(intptr_t) {}
+
+// Ids the editor never handed out are ignored.
+void CHostEditor::FreeBuffer(intptr_t id) {
+  if (!ledger.live || !ledger.live->erase(id)) return;
+  SBuffer* buffer = reinterpret_cast<SBuffer*>(id);
+  ledger.bytes -= buffer->size;
+  std::free(buffer);
+}
+
+unsigned long CHostEditor::BufferSpace() { return 256ul << 20; }
+
+// --- Handles
+
+HostHandle CHostEditor::NewHandle(int32_t size) {
+  if (size < 0) return nullptr;
+  SHandle* handle = static_cast<SHandle*>(std::calloc(1, sizeof(SHandle)));
+  if (!handle) return nullptr;
+  handle->data = static_cast<char*>(std::calloc(1, (size_t)size + 1));
+  if (!handle->data) {
+    std::free(handle);
+    return nullptr;
+  }
+  handle->size = size;
+  ++liveHandles;
+  return &handle->data;
+}
+
+void CHostEditor::DisposeHandle(HostHandle handle) {
+  if (!handle) return;
+  SHandle* h = reinterpret_cast<SHandle*>(handle);
+  std::free(h->data);
+  std::free(h);
+  --liveHandles;
+}
+
+int32_t CHostEditor::GetHandleSize(HostHandle handle) { return handle ? reinterpret_cast<SHandle*>(handle)->size : 0; }
+
+short CHostEditor::SetHandleSize(HostHandle handle, int32_t size) {
+  if (!handle || size < 0) return kHostMemFull;
+  SHandle* h = reinterpret_cast<SHandle*>(handle);
+  char* grown = static_cast<char*>(std::realloc(h->data, (size_t)size + 1));
+  if (!grown) return kHostMemFull;
+  h->data = grown;
+  h->size = size;
+  return 0;
+}
+
+char* CHostEditor::LockHandle(HostHandle handle, unsigned char) { return handle ? *handle : nullptr; }
+
+void CHostEditor::UnlockHandle(HostHandle) {}
+
+// --- Progress, abort and advance
+
+unsigned char CHostEditor::TestAbort() {
+  CHostEditor* e = current;
+  if (!e) return 0;
+  ++e->abortCalls;
+  return e->options.abortAfterCalls >= 0 && e->abortCalls > e->options.abortAfterCalls;
+}
+
+void CHostEditor::UpdateProgress(int32_t done, int32_t total) {
+  CHostEditor* e = current;
+  if (!e) return;
+  ++e->progressCalls;
+  e->lastDone = done;
+  if (e->options.showProgress && total > 0) std::fprintf(stderr, "\rprogress %3d%%", (int)((int64_t)done * 100 / total));
+}
+
+short CHostEditor::AdvanceState() { return current ? current->Advance() : (short)kHostMissingService; }
+
+short CHostEditor::Advance() {
+  ++advanceCalls;
+  if (options.cancelAdvanceAfter >= 0 && advanceCalls > options.cancelAdvanceAfter) return kHostUserCanceled;
+  CommitOutput();
+  Deliver(in, record.inRect, record.inLoPlane, record.inHiPlane, record.inPreDummyPlanes, record.inPostDummyPlanes,
+          record.inData, record.inRowBytes);
+  Deliver(out, record.outRect, record.outLoPlane, record.outHiPlane, record.outPreDummyPlanes,
+          record.outPostDummyPlanes, record.outData, record.outRowBytes);
+  DeliverMask();
+  size_t delivered = in.bytes.capacity() + out.bytes.capacity() + maskBytes.capacity();
+  if (delivered > peakDelivered) peakDelivered = delivered;
+  return 0;
+}
+
+// Plane p of the image at (x, y): colour planes first, then nothing (0).
+unsigned char CHostEditor::PlaneByte(long x, long y, long plane) const {
+  if (plane < image->channels)
+    return image->pixels[((size_t)y * (size_t)image->width + (size_t)x) * (size_t)image->channels + (size_t)plane];
+  return 0;
+}
+
+void CHostEditor::Deliver(SDelivered& side, const VRect& rect, int16_t lo, int16_t hi, int16_t pre, int16_t post,
+                          void*& data, int32_t& rowBytes) {
+  bool wanted = !IsEmpty(rect) && hi >= lo;
+  if (wanted && side.valid && SameRequest(side.rect, rect) && side.lo == lo && side.hi == hi && side.pre == pre &&
+      side.post == post) {
+    data = side.bytes.data();
+    rowBytes = (int32_t)(side.stride * (rect.right - rect.left));
+    return;
+  }
+  side.valid = false;
+  data = nullptr;
+  rowBytes = 0;
+  if (!wanted) return;
+  side.rect = rect;
+  side.lo = lo, side.hi = hi, side.pre = pre, side.post = post;
+  side.stride = pre + (hi - lo + 1) + post;
+  long width = rect.right - rect.left;
+  // The buffer is kept from request to request; it only grows (every byte is written below).
+  size_t needed = (size_t)side.stride * (size_t)width * (size_t)(rect.bottom - rect.top);
+  if (side.bytes.size() < needed) side.bytes.resize(needed);
+  unsigned char* to = side.bytes.data();
+  bool plain = pre == 0 && post == 0 && lo == 0 && hi == image->channels - 1;
+  for (long y = rect.top; y < rect.bottom; ++y) {
+    if (plain) {
+      std::memcpy(to, image->Pixel(rect.left, y), (size_t)(side.stride * width));
+      to += side.stride * width;
+      continue;
+    }
+    for (long x = rect.left; x < rect.right; ++x) {
+      for (long k = 0; k < pre; ++k) *to++ = record.dummyPlaneValue;
+      for (long p = lo; p <= hi; ++p) *to++ = PlaneByte(x, y, p);
+      for (long k = 0; k < post; ++k) *to++ = record.dummyPlaneValue;
+    }
+  }
+  side.valid = true;
+  data = side.bytes.data();
+  rowBytes = (int32_t)(side.stride * width);
+}
+
+void CHostEditor::CommitOutput() {
+  if (!out.valid) return;
+  const unsigned char* from = out.bytes.data();
+  long width = out.rect.right - out.rect.left;
+  bool plain = out.pre == 0 && out.post == 0 && out.lo == 0 && out.hi == image->channels - 1;
+  for (long y = out.rect.top; y < out.rect.bottom; ++y) {
+    if (plain) {
+      std::memcpy(image->Pixel(out.rect.left, y), from, (size_t)(out.stride * width));
+      from += out.stride * width;
+      continue;
+    }
+    for (long x = out.rect.left; x < out.rect.right; ++x) {
+      from += out.pre;
+      for (long p = out.lo; p <= out.hi; ++p, ++from)
+        if (p < image->channels) image->Pixel(x, y)[p] = *from;
+      from += out.post;
+    }
+  }
+}
+
+void CHostEditor::DeliverMask() {
+  record.maskData = nullptr;
+  record.maskRowBytes = 0;
+  maskBytes.clear();
+  const VRect& r = record.maskRect;
+  if (image->mask.empty() || IsEmpty(r)) return;
+  long width = r.right - r.left;
+  for (long y = r.top; y < r.bottom; ++y)
+    maskBytes.insert(maskBytes.end(), image->mask.begin() + (y * image->width + r.left),
+                     image->mask.begin() + (y * image->width + r.right));
+  record.maskData = maskBytes.data();
+  record.maskRowBytes = width;
+}
+
+// --- The run
+
+void CHostEditor::SetUpRecord(SHostImage& target, const SRunOptions& runOptions) {
+  image = &target;
+  options = runOptions;
+  record = FilterRecord{};
+  in = SDelivered{};
+  out = SDelivered{};
+  bufferProcs = BufferProcs{kHostProcsVersion, 5, AllocateBuffer, LockBuffer, UnlockBuffer, FreeBuffer, BufferSpace};
+  handleProcs = HandleProcs{kHandleProcsVersion, kHandleProcsCount, NewHandle, DisposeHandle, GetHandleSize,
+                            SetHandleSize, LockHandle, UnlockHandle, nullptr};
+  record.abortProc = TestAbort;
+  record.progressProc = UpdateProgress;
+  record.imageSize = HostPoint16{(int16_t)target.height, (int16_t)target.width};
+  record.planes = (int16_t)target.channels;
+  record.filterRect = HostRect16{0, 0, (int16_t)target.height, (int16_t)target.width};
+  record.haveMask = !target.mask.empty();
+  record.imageMode = target.channels == 1 ? kHostModeGrey : kHostModeRGB;
+  record.supportsDummyChannels = 1;
+  record.filterCase = 1;
+  record.hostSig = options.hostSig;
+  record.bufferProcs = &bufferProcs;
+  record.platformData = &platform;
+  record.advanceState = AdvanceState;
+  record.handleProcs = &handleProcs;
+  if (!parameters.empty()) {
+    record.parameters = NewHandle((int32_t)parameters.size());
+    if (record.parameters) std::memcpy(*record.parameters, parameters.data(), parameters.size());
+  }
+}
+
+short CHostEditor::Call(short selector) {
+  short result = 0;
+  entry(selector, &record, nullptr, &result);
+  return result;
+}
+
+void CHostEditor::TakeParameters() {
+  if (!record.parameters) return;
+  parameters.assign(*record.parameters, (size_t)GetHandleSize(record.parameters));
+  DisposeHandle(record.parameters);
+  record.parameters = nullptr;
+}
+
+short CHostEditor::Run(SHostImage& target, const SRunOptions& runOptions) {
+  if (!entry) return kHostMissingService;
+  current = this;
+  progressCalls = abortCalls = advanceCalls = 0;
+  peakDelivered = 0;
+  lastDone = 0;
+  ledger.peak = ledger.bytes;
+  SetUpRecord(target, runOptions);
+  Call(kSelectorAbout);
+  short answer = options.dialog ? Call(kSelectorParameters) : 0;
+  if (answer == 0) answer = Call(kSelectorPrepare);
+  if (answer == 0) {
+    answer = Call(kSelectorStart);
+    // A start that failed has finished the run already.
+    if (answer == 0) {
+      short continued = Call(kSelectorContinue);
+      short finished = Call(kSelectorFinish);
+      answer = continued ? continued : finished;
+    }
+  }
+  CommitOutput();
+  out = SDelivered{};
+  in = SDelivered{};
+  TakeParameters();
+  bufferBytes = ledger.bytes;
+  peakBufferBytes = ledger.peak;
+  openHandles = liveHandles;
+  current = nullptr;
+  image = nullptr;
+  return answer;
+}

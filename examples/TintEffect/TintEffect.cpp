@@ -1,0 +1,188 @@
+#include "examples/TintEffect/TintEffect.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "components/zCComponent/zCCompList.h"
+#include "core/application/Appl.h"
+#include "core/application/Progress.h"
+#include "examples/zCEffect/zCEffect.h"
+#include "hostplugin/zPSUtils/zCPSFilter.h"
+
+const char zCTintEffect::kClassName[] = "QelvTint";
+
+namespace {
+const char* const kKeys[] = {"amount::", "color::"};
+const unsigned long kKeyCount = 2;
+
+zCComponent::zCRegistrar registrar(kEffectClass, zCTintEffect::kTintType, zCTintEffect::ClassProc);
+
+// Set by the module's start: the next creation is the application's, which runs the effect.
+bool runPending = false;
+
+long SendToFilterSystem(zCComponent* filterSystem, zEMessage code, long attribute, intptr_t& data) {
+  zCCompMsg message(code, kFilterSysClass, attribute, 0, attribute);
+  long status = filterSystem->MessageProc(message);
+  data = message.msgData;
+  return status;
+}
+
+// Without a dialog the effect restores the list from the editor's parameters (or takes itself
+// when there are none) and confirms at once. This sample has no dialog: asked for one, it
+// confirms at once as well and stops the application.
+long RunEffect(zCTintEffect* effect) {
+  zCComponent* filterSystem = nullptr;
+  long status = zCComponent::CreateComponent(kFilterSysClass, kFilterSysClass, filterSystem);
+  if (status == 0 && !filterSystem) status = 6;
+  if (status) return status;
+  intptr_t data = 0;
+  status = SendToFilterSystem(filterSystem, kMsgGetAttribute, kFilterSysClass, data);
+  if (status) return status;
+  status = SendToFilterSystem(filterSystem, kMsgGetAttribute, 'elst', data);
+  if (status) return status;
+  zCCompList* effects = reinterpret_cast<zCCompList*>(data);
+  if (effects->Count() == 0 && effects->AddComp(effect) != 0) return 9;
+  status = SendToFilterSystem(filterSystem, kMsgSetAttribute, kFilterSysClass, data);
+  if (zCPSFilter::UseUI() && CAppl::Appl()) CAppl::Appl()->Stop();
+  return status;
+}
+
+long Clamp(long value, long low, long high) { return value < low ? low : value > high ? high : value; }
+}  // namespace
+
+const char* zCTintEffect::ClassName(unsigned long level) { return level == 1 ? kClassName : zCComponent::ClassName(level); }
+
+const char* zCTintEffect::AttrKey(unsigned long level, unsigned long index) {
+  return level == 1 ? kKeys[index] : zCComponent::AttrKey(level, index);
+}
+
+void zCTintEffect::GetKeyRange(unsigned long level, unsigned long& count) {
+  if (level == 1) count = kKeyCount;
+  else zCComponent::GetKeyRange(level, count);
+}
+
+long zCTintEffect::SaveToAttrString(zCMem& out, zCMem& scratch) {
+  char text[96];
+  std::snprintf(text, sizeof text, "%s::amount::%ld;color::%06lX;;", kClassName, amount, color & 0xFFFFFF);
+  if (!out.AppendFromCString(text)) return 9;
+  return zCComponent::SaveToAttrString(out, scratch);
+}
+
+long zCTintEffect::SetFromAttrDataLoop(unsigned long level, unsigned long index, char* value) {
+  if (level == 0) return zCComponent::SetFromAttrDataLoop(level, index, value);
+  if (index == 0) amount = Clamp(std::strtol(value, nullptr, 10), 0, 100);
+  if (index == 1) color = std::strtoul(value, nullptr, 16) & 0xFFFFFF;
+  flags |= kPreviewDirty;
+  return 0;
+}
+
+long zCTintEffect::RenderPreviewStep(SPreviewParms*) { return 25; }
+
+// One row: every channel moves towards the tint by amount (and by the mask's byte).
+void zCTintEffect::TintRow(unsigned char* out, const unsigned char* in, const unsigned char* mask, long pixels,
+                           long channels, long stride) const {
+  if (amount == 0) {
+    if (out != in) std::memcpy(out, in, (size_t)(pixels * stride));
+    return;
+  }
+  unsigned char target[4] = {(unsigned char)(color >> 16), (unsigned char)(color >> 8), (unsigned char)color, 0};
+  if (channels == 1) target[0] = (unsigned char)((77 * target[0] + 151 * target[1] + 28 * target[2]) >> 8);
+  for (long x = 0; x < pixels; ++x, in += stride, out += stride) {
+    long weight = mask ? amount * mask[x] : amount * 255;  // of 100 * 255
+    for (long c = 0; c < channels; ++c) out[c] = (unsigned char)(in[c] + (target[c] - in[c]) * weight / 25500);
+  }
+}
+
+long zCTintEffect::ApplyStrip(zCGridParm& destination, zCGridParm& source, zCGridParm* mask,
+                              zCGridParm::SDescriptor& d, zCGridParm::SDescriptor* maskD) {
+  char *in = nullptr, *out = nullptr, *maskData = nullptr;
+  unsigned long inRow = 0, outRow = 0, maskRow = 0;
+  long status = source.HoldArea(d, in, inRow);
+  if (status) return status;
+  status = destination.HoldArea(d, out, outRow);
+  if (status == 0 && mask) {
+    maskD->area = d.area;
+    status = mask->HoldArea(*maskD, maskData, maskRow);
+  }
+  if (status == 0 && (!in || !out || (mask && !maskData))) status = 6;
+  if (status == 0) {
+    long channels = d.planes[zCGridParm::kSlotColourEnd].used;
+    long stride = (long)d.BytesPerPixel();
+    long width = d.area.right - d.area.left;
+    for (long y = 0; y < d.area.bottom - d.area.top; ++y)
+      TintRow((unsigned char*)out + y * outRow, (unsigned char*)in + y * inRow,
+              maskData ? (unsigned char*)maskData + y * maskRow : nullptr, width, channels, stride);
+  }
+  source.ReleaseArea(0);
+  if (mask) mask->ReleaseArea(0);
+  long released = destination.ReleaseArea(status == 0);
+  return status ? status : released;
+}
+
+long zCTintEffect::ApplyEffect(zCGridParm* destination, zCGridParm* source, zCParmServer* server) {
+  if (!destination || !source) return 6;
+  zCGridParm::SDescriptor d;
+  long status = source->GetImageInfo(d);
+  if (status) return status;
+  long channels = d.planes[zCGridParm::kSlotColourFirst].count;
+  if (channels > 4) channels = 4;
+  d.planes[zCGridParm::kSlotColourFirst].used = 0;
+  d.planes[zCGridParm::kSlotColourEnd].used = (unsigned short)channels;
+  zCGridParm* mask = server ? static_cast<zCGridParm*>(server->ParmRequest(zCEffect::MainMaskImageName())) : nullptr;
+  zCGridParm::SDescriptor maskD;
+  if (mask && mask->GetImageInfo(maskD) != 0) mask = nullptr;
+  if (mask) maskD.planes[zCGridParm::kSlotColourEnd].used = 1;
+
+  CiRect bounds = d.bounds;
+  long width = bounds.right - bounds.left;
+  if (width <= 0 || bounds.bottom <= bounds.top) return 0;
+  long rowBytes = width * (long)d.BytesPerPixel();
+  long stripRows = rowBytes > 0 ? (long)(kStripBytes / (unsigned long)rowBytes) : 1;
+  if (stripRows < 1) stripRows = 1;
+  long strips = (bounds.bottom - bounds.top + stripRows - 1) / stripRows;
+  CProgress progress((unsigned long)strips, nullptr, 1);
+  for (long top = bounds.top; top < bounds.bottom; top += stripRows) {
+    d.area = CiRect(top, bounds.left, top + stripRows < bounds.bottom ? top + stripRows : bounds.bottom, bounds.right);
+    status = ApplyStrip(*destination, *source, mask, d, mask ? &maskD : nullptr);
+    if (status) return status;
+    status = progress.Advance(nullptr, 1);
+    if (status) return status;
+  }
+  return 0;
+}
+
+long zCTintEffect::ClassProc(const zCCompMsg& message, char*& result) {
+  if (message.msgCode == kMsgClassName) return AnswerClassName(message, kClassName);
+  if (message.msgClass != kEffectClass || message.msgType != kTintType) return 0;
+  switch (message.msgCode) {
+    case kMsgDerives:
+      return message.msgDataType == kEffectClass || message.msgDataType == kCompClass ? 26 : 0;
+    case kMsgInit: {
+      // The filter system comes with this module; it is started before it is used.
+      char* scratch = nullptr;
+      runPending = true;
+      return SendMessageToTarget(zCCompMsg(kMsgInit, kFilterSysClass, kFilterSysClass), scratch);
+    }
+    case kMsgCreate: {
+      zCTintEffect* made = new zCTintEffect;
+      if (!made) return 9;
+      result = reinterpret_cast<char*>(made);
+      if (!runPending) return 0;
+      runPending = false;
+      made->AddUser();  // kept through the run, whatever the list does with it
+      long status = RunEffect(made);
+      made->DeleteUser();
+      if (status && status != 24 && CAppl::Appl()) CAppl::Appl()->Tell(status);
+      return 0;
+    }
+    default:
+      return 0;
+  }
+}
+
+extern "C" __declspec(dllexport) long* GETTYPEPROC(long* cls, long* type) {
+  *cls = kEffectClass;
+  *type = zCTintEffect::kTintType;
+  return cls;
+}

@@ -1,0 +1,37 @@
+#pragma once
+// A sample effect: tints the editor's image towards a colour by an amount (0 to 100 percent),
+// weighted by the selection mask when the editor has one. It works in strips of rows, as a real
+// effect would, and reports progress per strip. Amount 0 copies the image unchanged.
+#include "filtershell/zCPSEffect.h"
+
+class zCTintEffect : public zCPSEffect {
+ public:
+  static const long kTintType = 'tint';
+  static const char kClassName[];  // "QelvTint"
+  enum : unsigned long { kStripBytes = 4u << 20 };
+
+  zEClass Class() override { return kEffectClass; }
+  long Type() override { return kTintType; }
+  zEClass DerivedFrom() override { return kCompClass; }
+  unsigned long TotalLevels() override { return 2; }
+  const char* ClassName(unsigned long level) override;
+  const char* AttrKey(unsigned long level, unsigned long index) override;
+  void GetKeyRange(unsigned long level, unsigned long& count) override;
+  long SaveToAttrString(zCMem& out, zCMem& scratch) override;
+  long SetFromAttrDataLoop(unsigned long level, unsigned long index, char* value) override;
+
+  long RenderPreviewStep(SPreviewParms* parms) override;
+  long ApplyEffect(zCGridParm* destination, zCGridParm* source, zCParmServer* server) override;
+
+  long amount = 50;            // percent
+  unsigned long color = 0xFF8020;  // 0xRRGGBB
+
+  static long ClassProc(const zCCompMsg& message, char*& result);
+
+ private:
+  struct SStrip;
+  long ApplyStrip(zCGridParm& destination, zCGridParm& source, zCGridParm* mask, zCGridParm::SDescriptor& d,
+                  zCGridParm::SDescriptor* maskD);
+  void TintRow(unsigned char* out, const unsigned char* in, const unsigned char* mask, long pixels, long channels,
+               long stride) const;
+};

@@ -1,0 +1,155 @@
+#include "hostplugin/QelvHub/zCCompLoader.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/application/Appl.h"
+#include "core/runtime/status/CorvixStatus.h"
+
+namespace {
+const char kModuleExtension[] = ".zcm";
+
+// A module name names a file in the folder, never a path elsewhere.
+bool IsPlainName(const char* name) {
+  if (!name || !*name) return false;
+  if (std::strpbrk(name, "\\/:")) return false;
+  return std::strstr(name, "..") == nullptr;
+}
+
+// Restores the working folder when a load ends, whichever way it ends.
+class CWorkingFolderKeeper {
+ public:
+  CWorkingFolderKeeper() { kept = GetCurrentDirectoryA(sizeof folder, folder) - 1 < sizeof folder - 1; }
+  ~CWorkingFolderKeeper() {
+    if (kept) SetCurrentDirectoryA(folder);
+  }
+
+ private:
+  char folder[MAX_PATH];
+  bool kept;
+};
+
+void ShowLoadFailure(const char* path) {
+  char text[512];
+  DWORD code = GetLastError();
+  if (!FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
+                      MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), text, sizeof text, nullptr))
+    std::snprintf(text, sizeof text, "The module could not be loaded (error %lu).", (unsigned long)code);
+  if (CAppl::Appl()) CAppl::Appl()->NotifyError(text);
+  else MessageBoxA(nullptr, text, path, MB_OK | MB_ICONERROR);
+}
+
+zCComponent::zCRegistrar registrar(kCompLoaderClass, kCompLoaderClass, zCCompLoader::CompLoaderClassProc);
+}  // namespace
+
+zCCompLoader::~zCCompLoader() { zCompLoaderUnloadAll(); }
+
+long zCCompLoader::MessageProc(zCCompMsg& message) {
+  if (message.msgCode != kMsgGetAttribute || message.msgClass != kCompLoaderClass) return 0;
+  if (message.msgDataType != kTypeCString || !message.msgData) return 0;
+  const char* name = reinterpret_cast<const char*>(message.msgData);
+  zEClass cls = 0;
+  long type = 0;
+  return zCompLoaderLoadPlugin(ComponentPDPath(), name, cls, type);
+}
+
+zCCompLoader::zPlugin* zCCompLoader::Find(const char* path) {
+  for (unsigned long i = 0; i < plugins.Count(); ++i)
+    if (_stricmp(plugins[i]->file.path, path) == 0) return plugins[i];
+  return nullptr;
+}
+
+void zCCompLoader::Drop(zPlugin* plugin) {
+  for (unsigned long i = plugins.Count(); i-- > 0;) {
+    if (plugins[i] != plugin) continue;
+    plugins.RemoveAt(i, 0);
+    break;
+  }
+  delete plugin;
+}
+
+long zCCompLoader::zCompLoaderLoadPlugin(const char* folder, const char* name, zEClass& cls, long& type) {
+  if (!IsPlainName(name) || !folder) return kErrInvalidParameter;
+  CAppl* appl = CAppl::Appl();
+  if (!appl) return kErrNotFound;
+  CFileSp spec;
+  long status = appl->ResolveApplRelative(const_cast<char*>(folder), spec);
+  if (status) return status;
+  if (spec.Result()) return spec.Result();
+  char path[CFileSp::kPathSize];
+  size_t length = std::strlen(spec.Path());
+  const char* separator = length && spec.Path()[length - 1] == '\\' ? "" : "\\";
+  int written = std::snprintf(path, sizeof path, "%s%s%s%s", spec.Path(), separator, name, kModuleExtension);
+  if (written < 0 || (size_t)written >= sizeof path) return kErrTooManyEntries;
+
+  // The same file twice is loaded once.
+  if (zPlugin* loaded = Find(path)) {
+    cls = loaded->cls;
+    type = loaded->type;
+    return kErrNone;
+  }
+  zPlugin* plugin = new zPlugin;
+  if (!plugin) return kErrOutOfMemory;
+  plugin->valid = 1;
+  std::memcpy(plugin->file.path, path, (size_t)written + 1);
+  if (!plugins.Append(plugin)) {
+    delete plugin;
+    return kErrOutOfMemory;
+  }
+  status = plugin->zPluginLoad();
+  if (status) {
+    if (plugin->library) FreeLibrary(plugin->library);
+    plugin->library = nullptr;
+    Drop(plugin);
+    return status;
+  }
+  cls = plugin->cls;
+  type = plugin->type;
+  return kErrNone;
+}
+
+long zCCompLoader::zPlugin::zPluginLoad() {
+  char folder[CFileSp::kPathSize];
+  std::memcpy(folder, file.path, sizeof folder);
+  char* lastSeparator = std::strrchr(folder, '\\');
+  if (lastSeparator) lastSeparator[1] = 0;
+  {
+    // Libraries that the module needs are found beside it.
+    CWorkingFolderKeeper keeper;
+    SetCurrentDirectoryA(folder);
+    library = LoadLibraryA(file.path);
+    if (!library) {
+      ShowLoadFailure(file.path);
+      return kErrFailedCreation;
+    }
+  }
+  zCGetTypeProc getType = reinterpret_cast<zCGetTypeProc>(reinterpret_cast<void*>(GetProcAddress(library, "GETTYPEPROC")));
+  if (!getType) return kErrFailedCreation;
+  getType(&cls, &type);
+  char* scratch = nullptr;
+  long status = SendMessageToTarget(zCCompMsg(kMsgInit, cls, type), scratch);
+  if (status) return status;
+  return SendMessageA(zCCompMsg(kMsgPostInit, cls, type), scratch);
+}
+
+long zCCompLoader::zCompLoaderUnloadAll() {
+  char* scratch = nullptr;
+  for (unsigned long i = plugins.Count(); i-- > 0;) {
+    zPlugin* plugin = plugins[i];
+    if (!plugin->library) continue;
+    SendMessageA(zCCompMsg(kMsgPreTerm, plugin->cls, plugin->type), scratch);
+    SendMessageToTarget(zCCompMsg(kMsgTerm, plugin->cls, plugin->type), scratch);
+  }
+  for (unsigned long i = plugins.Count(); i-- > 0;) {
+    zPlugin* plugin = plugins[i];
+    if (plugin->library) FreeLibrary(plugin->library);
+    delete plugin;
+  }
+  plugins.RemoveAll();
+  return kErrNone;
+}
+
+long zCCompLoader::CompLoaderClassProc(const zCCompMsg& message, char*& result) {
+  static zTOneInstance<zCCompLoader> one;
+  return one.ClassProc(message, result, kCompLoaderClass, "zCCompLoader");
+}
