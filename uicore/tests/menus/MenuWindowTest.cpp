@@ -10,6 +10,10 @@
 #include "uicore/canvas/UICanvas.h"
 #include "uicore/menus/MenuClock.h"
 #include "uicore/menus/PopUpMenu.h"
+#include "uicore/menus/PopUpMenu2.h"
+#include "uicore/tests/menus/MenuTestSupport.h"
+#include "core/runtime/resources/IxText.h"
+#include "core/runtime/resources/ResourceEnv.h"
 
 namespace {
 CPopUpMenu* gMenu = nullptr;
@@ -33,10 +37,20 @@ long OpenMenu(CElement* button, CElement*& target, const C2iVector&, CPlatformDa
   return 0;
 }
 
+zCPopUpMenu2* gOptions = nullptr;
+
+// The canvas deletes the options menu when its choice arrives.
 class CMenuCanvas : public zCUICanvas {
  public:
   CMenuCanvas() : zCUICanvas(zCUIMsgSys::MsgSys(), kStylePopup) {}
   const char* CanvasName() const override { return "Menus"; }
+  long DispatchEndTrack(zCUIMsg* msg, unsigned char) override {
+    choices.push_back(msg->Par4());
+    delete gOptions;
+    gOptions = nullptr;
+    return 26;
+  }
+  std::vector<intptr_t> choices;
 };
 
 class MenuWindowTest : public CanvasFixture {
@@ -53,6 +67,8 @@ class MenuWindowTest : public CanvasFixture {
     Pump();
   }
   void TearDown() override {
+    delete gOptions;
+    gOptions = nullptr;
     delete gMenu;
     gMenu = nullptr;
     delete canvas;
@@ -106,4 +122,34 @@ TEST_F(MenuWindowTest, AClickedEntryMayDeleteItsMenu) {
   Click(C2iVector(where.left + 20, where.top + 30));
   EXPECT_EQ(gChosen, 1);
   EXPECT_EQ(root->Descendency()->Used(), 1ul);
+}
+
+TEST_F(MenuWindowTest, TheReceiverOfAChoiceMayDeleteTheOptionsMenu) {
+  ASSERT_TRUE(CSharedMenuFile(folder).Make({{"options", {"Flip", "-", "(p)Sunset", "Copy"}}}));
+  // The texts come from a file of the test; the menu's parts from the shared data beside the tests.
+  CResourceEnv* env = Open("vexaos\\data\\popupmenu.dat", CFile::kPermRead);
+  ASSERT_TRUE(env->IsValid());
+  CIxText texts(*env, "options", 0);
+  ASSERT_TRUE(texts.IsValid());
+  CElement* root = canvas->HoElement();
+  CElement* button = new CElement(CElemCreate(CiRect(10, 10, 30, 80), 1, 1, 0, "options button", "", "Menus"));
+  ASSERT_EQ(0, root->AddDescendent(button, 10, 0));
+  gOptions = new zCPopUpMenu2;
+  ASSERT_TRUE(gOptions->IsValid()) << "vexaos\\data\\popupmenu.dat beside the tests";
+  ASSERT_EQ(gOptions->Setup(button, root, &texts, 0), 0);
+  ASSERT_EQ(gOptions->Entries(), 4u);
+  gOptions->HandleMenu();
+  ASSERT_TRUE(gOptions->Menu()->Visible());
+  CiRect where;
+  gOptions->Menu()->Location(where);
+  EXPECT_EQ(where.top, 30 - 9);
+  // Entries: 8 ... 26 "Flip", the separator, the 40-pixel preset, then "Copy" from 67.
+  Click(C2iVector(where.left + 20, where.top + 70));
+  platform->ProcessASQ();  // the choice was posted: it arrives from the queue
+  EXPECT_EQ(canvas->choices, (std::vector<intptr_t>{3}));
+  EXPECT_EQ(gOptions, nullptr);
+  for (int i = 0; i < 3; ++i) platform->Heartbeat(1, 1, 1);
+  Click(C2iVector(where.left + 20, where.top + 70));
+  platform->ProcessASQ();
+  EXPECT_EQ(canvas->choices.size(), 1u);
 }
