@@ -16,6 +16,7 @@
 #include "elements/element/HoCanvas.h"
 #include "uicore/messages/UIMsgSys.h"
 
+class CImElement;
 class CResourceEnv;
 class zCUIPanel;
 
@@ -136,6 +137,62 @@ class UICORE_API zCUICanvas : public CHoCanvas {
   static unsigned char OptionCharEvent(CPlatformData* pd, unsigned long c1, unsigned long c2);
   static unsigned char CommandKeyEvent(CPlatformData* pd, unsigned long k1, unsigned long k2);
   static unsigned char OptionKeyEvent(CPlatformData* pd, unsigned long k1, unsigned long k2);
+
+  // --- The element procedures that resources name (registered by the library's fentry_).
+  // They answer statuses: 26 handled, 14 an element of the wrong kind, 6 a missing image, indexed
+  // image, frame, indexed text or link.
+  // --- Buttons without a kind.
+  static long LocalNotifyButton(CElement* el, CElement*& target, const C2iVector& local, CPlatformData& pd);
+  static long GlobalNotifyButton(CElement* el, CElement*& target, const C2iVector& local, CPlatformData& pd);
+  static long HTrackVirtual(CElement* el, CElement*& target, const C2iVector& local, CPlatformData& pd);
+  static long VTrackVirtual(CElement* el, CElement*& target, const C2iVector& local, CPlatformData& pd);
+  static long HVTrackVirtual(CElement* el, CElement*& target, const C2iVector& local, CPlatformData& pd);
+  static long DragButton(CElement* el, CElement*& target, const C2iVector& local, CPlatformData& pd);
+  static long ShowLinkButton(CElement* el, CElement*& target, const C2iVector& local, CPlatformData& pd);
+  static long PopupButton(CElement* el, CElement*& target, const C2iVector& local, CPlatformData& pd);
+  static long KillerPointerProc(CElement* el, CElement*& target, const C2iVector& local, CPlatformData& pd);
+
+  // --- Image buttons and keys.
+  static long ImButton(CElement* el, CElement*& target, const C2iVector& local, CPlatformData& pd);
+  static long ImOKKey(CElement* el, CElement*& target, CPlatformData& pd);
+  static long ImCancelKey(CElement* el, CElement*& target, CPlatformData& pd);
+  static long IxImButton(unsigned long offset, CElement* el, CElement*& target, const C2iVector& local,
+                         CPlatformData& pd);
+  static long IxImOKKey(unsigned long offset, CElement* el, CElement*& target, CPlatformData& pd);
+  static long IxImCancelKey(unsigned long offset, CElement* el, CElement*& target, CPlatformData& pd);
+  static long IxIm1Button(CElement* el, CElement*& target, const C2iVector& local, CPlatformData& pd);
+  static long IxIm1OKKey(CElement* el, CElement*& target, CPlatformData& pd);
+  static long IxIm1CancelKey(CElement* el, CElement*& target, CPlatformData& pd);
+  static long IxIm2Button(CElement* el, CElement*& target, const C2iVector& local, CPlatformData& pd);
+  static long IxIm2OKKey(CElement* el, CElement*& target, CPlatformData& pd);
+  static long IxIm2CancelKey(CElement* el, CElement*& target, CPlatformData& pd);
+
+  // --- Hover highlights (share zCUICanvas's highlighted element).
+  static long ImFadeHB(CElement* el, const C2iVector& local);
+  static long IxImBlendHB(unsigned long offset, CElement* el, const C2iVector& local);
+  static long IxIm1BlendHB(CElement* el, const C2iVector& local);
+  static long IxIm2BlendHB(CElement* el, const C2iVector& local);
+  static long ImOpBlendHB(CElement* el, const C2iVector& local);
+  static long TxOpacityHB(CElement* el, const C2iVector& local);
+  // One step of the pulsing frame blend of an indexed image element: 0, 6 for a missing frame,
+  // 9 when no copy can be made.
+  static long IxImElementBlend(CImElement* el, unsigned long offset, unsigned char noAlpha);
+  // The opacity pulse: one step between 0.5 and 1.0; answers the new value.
+  static float StepOpacityPulse();
+
+  // --- Text toggle and memory dots.
+  static long IxTxToggleButton(CElement* el, CElement*& target, const C2iVector& local, CPlatformData& pd);
+  static long DefMemdotButton(CElement* el, CElement*& target, const C2iVector& local, CPlatformData& pd);
+  static long MemdotButton(CElement* el, CElement*& target, const C2iVector& local, CPlatformData& pd);
+  // Frame state (0 empty, 1 assigned, 2 recalled), user word 1 = (state != 0).
+  static long SetMemdotState(CImElement* el, long state, unsigned char invalidate);
+
+  // Whitens layer 1: every channel, alpha included, becomes half its value plus 127.
+  static long WhiteOutRender(CElement* el, unsigned long layer, CImage* target);
+  static unsigned long WhiteOutPixel(unsigned long p);
+  // Waits of the procedures (ticks of 1/60 s), through the input seam.
+  static void WaitTicks(unsigned long ticks);
+  static void WaitRelease();
 
   // --- Double clicks.
   static unsigned char IsItemDoubleClicked(CElement* el);

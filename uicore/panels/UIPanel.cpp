@@ -100,6 +100,36 @@ long zCUIPanel::SetPanelExpandState(EExpandState newState, unsigned char force, 
   return 0;
 }
 
+static_assert(sizeof(zCUIPanel::SPanelStateInfo) == zCUIPanel::SPanelStateInfo::kSize, "76 bytes stored");
+
+long zCUIPanel::GetPanelStateInfo(SPanelStateInfo& info) {
+  info.words[0] = (int32_t)state;
+  info.words[1] = (int32_t)lastState;
+  const C2iVector at = PanelLocation();
+  info.words[2] = (int32_t)at.x;
+  info.words[3] = (int32_t)at.y;
+  info.words[5] = (int32_t)panelMode;
+  info.words[6] = (int32_t)Priority();
+  return 0;
+}
+
+long zCUIPanel::SetPanelStateInfo(SPanelStateInfo info) {
+  if (dontMove) return 0;
+  const long priority = info.words[6] ? (long)info.words[6] : (long)kDefaultPriority;
+  SetPriority(priority, info.words[6] == kFrontPriority, 0);
+  SetPanelMode(info.words[5]);
+  SetPanelLocation(C2iVector(info.words[2], info.words[3]), 0);
+  // Stored records come from files: a state outside 0 to 3 is taken as the normal state.
+  auto stateOf = [](int32_t w) { return w >= kMinimum && w <= kExpanded ? static_cast<EExpandState>(w) : kNormal; };
+  const EExpandState last = stateOf(info.words[1]);
+  const bool bothMinimum = info.words[0] == 0 && info.words[1] == 0;
+  lastState = last;
+  state = bothMinimum ? kNormal : last;
+  SetPanelExpandState(stateOf(info.words[0]), 1, 0);
+  lastState = bothMinimum ? kNormal : last;
+  return 0;
+}
+
 long zCUIPanel::IterExpandState() {
   long next;
   if (zCUIInput::OptionDown())

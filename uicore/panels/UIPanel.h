@@ -3,6 +3,8 @@
 // an element subtree of a UI canvas): expand state and the state before it, front flag, priority,
 // panel mode, waking, dragging by the title bar and the panel's own state buttons. It draws
 // nothing; subclasses say what each state shows. A panel owns no element.
+#include <cstdint>
+
 #include "core/geometry/IntRect.h"
 #include "core/imaging/ShadowData.h"
 #include "core/runtime/memory/BaseRecord.h"
@@ -16,9 +18,14 @@ class UICORE_API zCUIPanel : public CBaseObject {
   enum EExpandState : long { kMinimum = 0, kSmall = 1, kNormal = 2, kExpanded = 3 };
   enum : long { kClickDistance = 10, kClickMilliseconds = 300 };
 
-  // The record of a panel's state (nineteen 32-bit words; its fields and stored forms belong to
-  // the panel states).
-  struct SPanelStateInfo;
+  // A panel's visible state: nineteen 32-bit words (76 bytes stored). Words: 0 state, 1 last
+  // state, 2 x, 3 y, 4 the z slider's index (base panels), 5 panel mode, 6 priority (0: the
+  // default), 7 to 9 the subclass's, 10 to 18 kept as the caller put them.
+  struct SPanelStateInfo {
+    enum : unsigned long { kWords = 19, kSize = 76 };
+    int32_t words[kWords];
+  };
+  enum : long { kDefaultPriority = 0x3FFFFFFF, kFrontPriority = 1016 };
 
   zCUIPanel();
   zCUIPanel(CElement* container, CElement* titleBar);
@@ -36,6 +43,8 @@ class UICORE_API zCUIPanel : public CBaseObject {
   virtual long SetPriority(long priority, unsigned char front, unsigned char update);
   virtual long ProButton(unsigned char& hit, const C2iVector& pt, CPlatformData& pd);
   virtual long SetPanelExpandState(EExpandState state, unsigned char force, unsigned char update);
+  virtual long GetPanelStateInfo(SPanelStateInfo& info);
+  virtual long SetPanelStateInfo(SPanelStateInfo info);
   virtual long ProcessResizeState(zCUIMsg* msg);
   virtual long IterExpandState();
   virtual long UpdateAllControls(unsigned char) { return 0; }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -307,6 +308,63 @@ TEST_F(UIPanelCanvasTest, FadingWakesThePanelUnderThePointer) {
   EXPECT_EQ(0, b->fades);
   EXPECT_EQ(0, a->wakes);
   EXPECT_EQ(1, a->fades);
+}
+
+}  // namespace
+
+namespace {
+
+zCUIPanel::SPanelStateInfo Record(int32_t state, int32_t last, int32_t x, int32_t y, int32_t mode, int32_t priority) {
+  zCUIPanel::SPanelStateInfo info = {};
+  info.words[0] = state;
+  info.words[1] = last;
+  info.words[2] = x;
+  info.words[3] = y;
+  info.words[5] = mode;
+  info.words[6] = priority;
+  return info;
+}
+
+TEST_F(UIPanelCanvasTest, StateRecordsRestorePlaceStatePriorityAndMode) {
+  CRecordingPanel* a = AddPanel("a", 10, 10);
+  struct Case {
+    zCUIPanel::SPanelStateInfo info;
+    zCUIPanel::EExpandState state, last;
+    long priority;
+    bool front;
+  } const cases[] = {
+      {Record(2, 3, 50, 60, 1, 1016), zCUIPanel::kNormal, zCUIPanel::kExpanded, 1016, true},
+      {Record(1, 2, 50, 60, 1, 1015), zCUIPanel::kSmall, zCUIPanel::kNormal, 1015, false},
+      {Record(0, 0, 50, 60, 1, 0), zCUIPanel::kMinimum, zCUIPanel::kNormal, 0x3FFFFFFF, false},
+      {Record(0, 3, 50, 60, 1, 0), zCUIPanel::kMinimum, zCUIPanel::kExpanded, 0x3FFFFFFF, false},
+      {Record(9, -4, 50, 60, 1, 1016), zCUIPanel::kNormal, zCUIPanel::kNormal, 1016, true},  // damaged states
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(0, a->SetPanelStateInfo(c.info));
+    EXPECT_EQ(c.state, a->State());
+    EXPECT_EQ(c.last, a->LastState());
+    EXPECT_EQ(c.priority, a->Priority());
+    EXPECT_EQ(c.front, (bool)a->IsFrontPanel());
+    EXPECT_EQ(50, a->PanelLocation().x);
+    EXPECT_EQ(60, a->PanelLocation().y);
+  }
+  zCUIPanel::SPanelStateInfo read = {};
+  read.words[4] = 77;
+  read.words[12] = 5;
+  EXPECT_EQ(0, a->GetPanelStateInfo(read));
+  EXPECT_EQ(zCUIPanel::kNormal, read.words[0]);
+  EXPECT_EQ(50, read.words[2]);
+  EXPECT_EQ(1016, read.words[6]);
+  EXPECT_EQ(77, read.words[4]);  // a plain panel leaves the slider word
+  EXPECT_EQ(5, read.words[12]);
+  // Records are kept inside the parent, and ignored by a panel that must not move.
+  a->SetPanelStateInfo(Record(2, 2, 5000, -30, 1, 0));
+  EXPECT_EQ(300, a->PanelLocation().x);  // 400 wide canvas, 100 wide panel
+  EXPECT_EQ(std::max(0l, (long)platform->MenuBarHeight()), a->PanelLocation().y);  // never above the menu bar
+  a->SetDontMove(1);
+  a->SetPanelStateInfo(Record(1, 1, 5, 5, 0, 1016));
+  EXPECT_EQ(300, a->PanelLocation().x);
+  EXPECT_EQ(zCUIPanel::kNormal, a->State());
 }
 
 }  // namespace

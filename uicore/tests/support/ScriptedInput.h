@@ -27,7 +27,10 @@ class CScriptedInput : public zCUIInputSource {
   unsigned char CommandDown() override { return command; }
   unsigned char SpaceDown() override { return space; }
   void Idle() override {
-    if (next >= steps.size()) return;
+    if (next >= steps.size()) {
+      ms += 17;  // a waiting loop without script: time goes on, a tick per pass
+      return;
+    }
     pointer = steps[next].pointer;
     ms += steps[next].milliseconds;
     ++next;
