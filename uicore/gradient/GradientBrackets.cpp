@@ -7,6 +7,7 @@
 #include "elements/kinds/ImageElement.h"
 #include "uicore/canvas/UICanvas.h"
 #include "uicore/gradient/BracketDrag.h"
+#include "uicore/gradient/DragPointer.h"
 #include "uicore/input/UIInput.h"
 
 namespace {
@@ -15,24 +16,6 @@ long CentreOf(CElement* e) { return e->Location().Center().x; }
 // Halves rounded towards minus infinity.
 long FloorHalf(long v) { return v >= 0 ? v / 2 : -((-v + 1) / 2); }
 
-// Hides the pointer for a drag and brings it back as it was.
-class CDragPointer {
- public:
-  CDragPointer() : appl(CAppl::Appl()), wasHidden(appl ? appl->PointerHidden() : 1) {
-    if (!wasHidden) appl->HidePointer();
-    if (appl) appl->PointerHeart(0);
-  }
-  CDragPointer(const CDragPointer&) = delete;
-  CDragPointer& operator=(const CDragPointer&) = delete;
-  ~CDragPointer() {
-    if (!wasHidden) appl->ShowPointer();
-    if (appl) appl->PointerHeart(0);
-  }
-
- private:
-  CAppl* appl;
-  unsigned char wasHidden;
-};
 }  // namespace
 
 CGradientBrackets::CGradientBrackets()
