@@ -6,18 +6,11 @@
 
 #include "core/imaging/Image.h"
 #include "core/runtime/status/CorvixStatus.h"
-#include "testsupport/SpoolAppl.h"
+#include "uicore/tests/gradient/GradientTestSupport.h"
 
 namespace {
-class GradientEditTest : public ::testing::Test {
+class GradientEditTest : public RedToBlueTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(appl.IsValid());
-    ASSERT_EQ(edit.CreateGradient(), 0);
-    // Opaque red to opaque blue.
-    ASSERT_EQ(edit.SetColor(CImVector(0xFFFF0000ul), 0, 0, 0), 0);
-    ASSERT_EQ(edit.SetColor(CImVector(0xFF0000FFul), 512, 0, 0), 0);
-  }
   std::vector<CImVector64> Samples() {
     CStScannerT<CImVector64> scanner(edit.Gradient());
     return std::vector<CImVector64>(scanner.GetT(), scanner.GetT() + CGradCreation::kSamples);
@@ -31,8 +24,6 @@ class GradientEditTest : public ::testing::Test {
       if (a[i].AR != b[i].AR || a[i].GB != b[i].GB) return false;
     return a.size() == b.size();
   }
-  CSpoolTestAppl appl;
-  CGradientEdit edit;
 };
 }  // namespace
 

@@ -6,8 +6,7 @@
 
 #include "core/imaging/Gradient.h"
 #include "elements/element/Element.h"
-#include "testsupport/SpoolAppl.h"
-#include "uicore/gradient/GradientEdit.h"
+#include "uicore/tests/gradient/GradientTestSupport.h"
 #include "uicore/messages/UIMsg.h"
 #include "uicore/tests/support/ScriptedInput.h"
 
@@ -37,13 +36,10 @@ class CRecordingView : public CToolDragView {
   std::vector<float> zs;
 };
 
-class ToolDragTest : public ::testing::Test {
+class ToolDragTest : public RedToBlueTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(appl.IsValid());
-    ASSERT_EQ(edit.CreateGradient(), 0);
-    ASSERT_EQ(edit.SetColor(CImVector(0xFFFF0000ul), 0, 0, 0), 0);
-    ASSERT_EQ(edit.SetColor(CImVector(0xFF0000FFul), 512, 0, 0), 0);
+    RedToBlueTest::SetUp();
     root = new CToolsRoot;
     tools = new CElement(CElemCreate(CiRect(0, 0, 20, 100), 1, 1, 0, "gradient tools"));
     root->AddDescendent(tools, 1);
@@ -53,15 +49,7 @@ class ToolDragTest : public ::testing::Test {
     input.pointer = start;
     for (long x : xs) input.steps.push_back({C2iVector(start.x + x, start.y), 10});
   }
-  unsigned long Colour(unsigned long position) {
-    CImVector c;
-    edit.GetColor(c, position);
-    return c.Word;
-  }
-
-  CSpoolTestAppl appl;
   CScriptedInput input;
-  CGradientEdit edit;
   CToolsRoot* root = nullptr;
   CElement* tools = nullptr;
   CRecordingView view;
