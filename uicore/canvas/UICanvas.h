@@ -13,10 +13,13 @@
 #include <vector>
 
 #include "core/runtime/memory/DynTable.h"
+#include "core/runtime/spool/SpoolMem.h"
 #include "elements/element/HoCanvas.h"
 #include "uicore/messages/UIMsgSys.h"
 
+class CDiElement;
 class CImElement;
+class CTxElement;
 class CResourceEnv;
 class zCUIPanel;
 
@@ -117,6 +120,19 @@ class UICORE_API zCUICanvas : public CHoCanvas {
   // table's status; -39 for an index past the entries; 22 when out cannot hold the text.
   static long GetText(CResourceEnv* env, char* out, unsigned long size, const char* table, unsigned long index);
   static long GetText(char* out, unsigned long size, const char* table, unsigned long index);
+  // Element setters with every other option off; h and v (0 start, 1 centre, 2 end) align the
+  // text inside its element when 0 or more.
+  static long SetImage(CImElement* el, CImage* img, unsigned char invalidate);
+  static long SetImage(CImElement* el, unsigned long index, unsigned char invalidate);
+  static void AlignTxEl(CTxElement* tx, long h, long v);
+  static long SetTxString(CTxElement* tx, char* s, unsigned char invalidate, long h, long v);
+  static long SetTxLocalString(CTxElement* tx, char* s, unsigned char invalidate, long h, long v);
+  static long SetTxTextIndex(CTxElement* tx, unsigned long index, unsigned char invalidate, long h, long v);
+  // Places a slider knob at fraction v of its travel (the whole knob width added; a knob of a
+  // vertical slider moves vertically).
+  static long SetSliderValue(CDiElement* knob, float v);
+  static long TurnShadowOn(CImElement* el, const C2iVector& offset, unsigned long blurRadius, float opacity,
+                           unsigned char fill, CImVector colour);
   static void ResetHiliteData();
   static void ResetOpHiliteData();
   // One step of the pulsing frame blend's weight (0 to 256, turning at the ends); answers it.
@@ -220,7 +236,23 @@ class UICORE_API zCUICanvas : public CHoCanvas {
   // Cells of a tile grid (multiples of the tile size) that meet area, cut to it.
   static std::vector<CiRect> TileCells(const CiRect& area, unsigned long w, unsigned long h);
 
+  // --- Panel-state persistence: keys, the defaults size and the stored record's byte order.
+  enum : long { kDefaultsSlot = 5 };
+  static void SnapDefaultsSize(long& w, long& h);
+  static void SectionName(char (&out)[16], const char* canvasName);
+  static void DefaultsEntryName(char (&out)[32], const char* containerName, long w, long h);
+  static void SlotEntryName(char (&out)[32], const char* containerName, long slot);
+  static bool PanelStateStorageP(CSpoolMem* block, CSpoolMem::EStorageMsg message, unsigned long* argument);
+
  protected:
+  // Defaults go to "defaults.dat" in the shared data folder (saved only while Shift or Option is
+  // down), the last states to the persistent store by slot (slot 5: the defaults).
+  long SaveDefPanelStates();
+  long RestoreDefPanelStates(unsigned char batch);
+  long SaveLastPanelStates(long slot);
+  long RestoreLastPanelStates(long slot, unsigned char batch);
+  long ClearLastPanelStates(long slot);
+
   static long HBProc(intptr_t canvas, const CCFEntryParms* message, CCFEntryData* data);
   // Hides the window and the tree; the tree is destroyed once the procedure that raised OK or
   // Cancel has returned (from the application's queue).

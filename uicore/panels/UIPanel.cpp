@@ -6,6 +6,7 @@
 #include "core/application/Appl.h"
 #include "core/application/Modality.h"
 #include "core/runtime/status/CorvixStatus.h"
+#include "elements/kinds/ColorElement.h"
 #include "uicore/canvas/UICanvas.h"
 #include "uicore/input/UIInput.h"
 
@@ -227,6 +228,22 @@ void zCUIPanel::ShadowPhDeltas(const CShadowData& shadow, C2iVector& upper, C2iV
   const long r2 = 2 * (long)shadow.BlurRadius();
   upper = C2iVector(shadow.Offset().x - r2, shadow.Offset().y - r2);
   lower = C2iVector(shadow.Offset().x + r2, shadow.Offset().y + r2);
+}
+
+long zCUIPanel::CalcPanelPhDeltas(CCoElement* e, unsigned char update) {
+  if (!e) return 0;
+  C2iVector upper, lower;
+  ShadowPhDeltas(e->ShadowData(), upper, lower);
+  return e->SetPhDelta(upper, lower, update);
+}
+
+long zCUIPanel::SetShadow(CCoElement* e, unsigned char big, unsigned char update) {
+  if (!e) return 0;
+  CShadowData shadow = e->ShadowData();
+  shadow.SetOffset(big ? C2iVector(10, 10) : C2iVector(3, 3));
+  shadow.SetBlurRadius(big ? 12 : 4);
+  e->SetShadowData(shadow, 0);
+  return CalcPanelPhDeltas(e, update);
 }
 
 long zCUIPanel::ResizeContainer(CElement* c, CElement* content, unsigned char update) {

@@ -11,6 +11,7 @@
 #include "elements/element/Element.h"
 #include "uicore/messages/UIMsg.h"
 
+class CCoElement;
 class CPlatformData;
 
 class UICORE_API zCUIPanel : public CBaseObject {
@@ -94,6 +95,9 @@ class UICORE_API zCUIPanel : public CBaseObject {
   static CiRect ScaleActiveRect(CiRect area, CiRect r);
   // The physical deltas that take in a shadow: offset -/+ twice the blur radius.
   static void ShadowPhDeltas(const CShadowData& shadow, C2iVector& upper, C2iVector& lower);
+  static long CalcPanelPhDeltas(CCoElement* e, unsigned char update);
+  // Offset (10, 10) and blur 12 when big, else (3, 3) and 4; the other shadow properties stay.
+  static long SetShadow(CCoElement* e, unsigned char big, unsigned char update);
   static long ResizeContainer(CElement* container, CElement* content, unsigned char update);
   static long EatsHitButton(CElement* e, CElement*& target, const C2iVector&, CPlatformData&);
 

@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "components/zPlatformUtils/ResEnvUtils.h"
+#include "core/runtime/files/FileSpec.h"
+#include "core/runtime/memory/MemBlock.h"
+#include "core/tests/application/canvas/CanvasFixture.h"
+#include "testsupport/TempFolder.h"
+#include "uicore/canvas/UICanvas.h"
+#include "uicore/panels/UIPanel.h"
+#include "core/runtime/spool/Subscriber.h"
+#include "uicore/tests/support/ScriptedInput.h"
+
+namespace {
+
+TEST(PanelStateKeysTest, DefaultsAreSnappedToTheSizesTheyAreMadeFor) {
+  struct Case {
+    long w, h, snappedW, snappedH;
+  } const cases[] = {{1280, 960, 1024, 768}, {700, 650, 800, 600}, {900, 900, 900, 768}, {1000, 500, 640, 480},
+                     {1300, 600, 1024, 600}, {500, 768, 500, 768},  {2000, 20, 1024, 20}, {300, 21, 640, 480}};
+  for (const Case& c : cases) {
+    long w = c.w, h = c.h;
+    zCUICanvas::SnapDefaultsSize(w, h);
+    EXPECT_EQ(c.snappedW, w) << c.w << "x" << c.h;
+    EXPECT_EQ(c.snappedH, h) << c.w << "x" << c.h;
+  }
+}
+
+TEST(PanelStateKeysTest, NamesAreCutToTheirFields) {
+  char section[16];
+  zCUICanvas::SectionName(section, "AVeryLongCanvasNameIndeed");
+  EXPECT_STREQ("AVeryLongCanva", std::string(section).substr(0, 14).c_str());
+  EXPECT_EQ(15u, std::string(section).size());
+  char a[32], b[32];
+  zCUICanvas::DefaultsEntryName(a, "Colour panel one", 1024, 768);
+  EXPECT_STREQ("Colour panel1024768", a);
+  zCUICanvas::SlotEntryName(a, "Colour panel one", 3);
+  zCUICanvas::SlotEntryName(b, "Colour panel two", 3);
+  EXPECT_STREQ("Colour panel03", a);
+  EXPECT_STREQ(a, b);  // twelve equal characters share an entry
+  zCUICanvas::SlotEntryName(a, "p", 12);
+  EXPECT_STREQ("p12", a);
+}
+
+// A platform whose application folder and persistent store lie in a temporary folder.
+class CStorePlatform : public CCanvasTestPlatform {
+ public:
+  explicit CStorePlatform(const std::string& root) : root(root) {}
+  long ResolveApplRelative(char* const path, CFileSp& out) override {
+    return CFileSp::ResolveRelativeTo(root.c_str(), path, out);
+  }
+  long ResolvePersRelative(char* const path, CFileSp& out) override {
+    return CFileSp::ResolveRelativeTo(root.c_str(), path, out);
+  }
+  std::string root;
+};
+
+class CStateCanvas : public zCUICanvas {
+ public:
+  CStateCanvas() : zCUICanvas(zCUIMsgSys::MsgSys(), kStylePopup) {}
+  const char* CanvasName() const override { return "States"; }
+  using zCUICanvas::ClearLastPanelStates;
+  using zCUICanvas::RestoreDefPanelStates;
+  using zCUICanvas::RestoreLastPanelStates;
+  using zCUICanvas::SaveDefPanelStates;
+  using zCUICanvas::SaveLastPanelStates;
+};
+
+class PanelStatesTest : public CanvasFixture {
+ protected:
+  void SetUp() override {
+    CanvasFixture::SetUp();
+    delete platform;
+    platform = new CStorePlatform(root.Path());
+    ASSERT_TRUE(CreateDirectoryA((root / "vexaos").c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryA((root / "vexaos\\data").c_str(), nullptr));
+    ASSERT_EQ(0, zCUICanvas::Initialize());
+    canvas = new CStateCanvas;
+    ASSERT_TRUE(canvas->IsValid());
+    canvas->Resize(C2iVector(800, 600), 0);
+    for (int i = 0; i < 2; ++i) {
+      const char* name = i ? "second panel" : "first panel";
+      CElement* container = new CElement(CElemCreate(CiRect(10, 10 + 200 * i, 110, 110 + 200 * i), 1, 1, 0, name));
+      ASSERT_EQ(0, canvas->HoElement()->AddDescendent(container, 100, 0));
+      container->SetOptions(0, 0);
+      panels[i] = new zCUIPanel(container, nullptr);
+      canvas->AddToActivatable(panels[i]);
+    }
+  }
+  void TearDown() override {
+    delete canvas;
+    for (auto* p : panels) delete p;
+    zCUICanvas::Terminate();
+    CanvasFixture::TearDown();
+  }
+  CTestFolder root;
+  CStateCanvas* canvas = nullptr;
+  zCUIPanel* panels[2] = {};
+};
+
+TEST_F(PanelStatesTest, LastStatesGoToThePersistentStoreBySlot) {
+  EXPECT_EQ(6, canvas->RestoreLastPanelStates(3, 0));  // nothing saved yet
+  panels[0]->SetPanelLocation(C2iVector(40, 50), 0);
+  ASSERT_EQ(0, canvas->SaveLastPanelStates(3));
+  panels[0]->SetPanelLocation(C2iVector(5, 25), 0);
+  ASSERT_EQ(0, canvas->RestoreLastPanelStates(3, 1));
+  EXPECT_EQ(40, panels[0]->PanelLocation().x);
+  EXPECT_EQ(50, panels[0]->PanelLocation().y);
+  // The store keeps the record's bytes as they lie in memory.
+  CMemBlock* raw = nullptr;
+  ASSERT_EQ(0, platform->PersAtom("States", "first panel03", raw));
+  ASSERT_EQ(76ul, raw->Size());
+  zCUIPanel::SPanelStateInfo info = {};
+  std::memcpy(&info, raw->Get(), 76);
+  EXPECT_EQ(40, info.words[2]);
+  EXPECT_EQ(50, info.words[3]);
+  delete raw;
+  EXPECT_EQ(6, canvas->RestoreLastPanelStates(4, 0));
+  EXPECT_EQ(0, canvas->ClearLastPanelStates(3));
+  EXPECT_EQ(6, canvas->RestoreLastPanelStates(3, 0));
+}
+
+TEST_F(PanelStatesTest, DefaultsNeedShiftOrOptionAndAreStoredBigEndian) {
+  CScriptedInput input;
+  panels[1]->SetPanelLocation(C2iVector(300, 200), 0);
+  ASSERT_EQ(0, canvas->SaveDefPanelStates());  // neither key: nothing written
+  CResourceEnv* env = nullptr;
+  EXPECT_NE(0, zCResEnvUtils::CreateData(env, (char*)"defaults.dat", CFile::kPermRead));
+  input.shift = 1;
+  ASSERT_EQ(0, canvas->SaveLastPanelStates(5));
+  panels[1]->SetPanelLocation(C2iVector(300, 300), 0);
+  ASSERT_EQ(0, canvas->SaveLastPanelStates(5));  // a second save replaces the first
+  panels[1]->SetPanelLocation(C2iVector(0, 30), 0);
+  ASSERT_EQ(0, canvas->RestoreLastPanelStates(5, 0));
+  EXPECT_EQ(300, panels[1]->PanelLocation().x);
+  EXPECT_EQ(300, panels[1]->PanelLocation().y);
+  EXPECT_EQ(0, canvas->ClearLastPanelStates(5));  // the defaults are not cleared
+  ASSERT_EQ(0, zCResEnvUtils::CreateData(env, (char*)"defaults.dat", CFile::kPermRead));
+  CSubscriber block(CSuCreation(platform->SpoolEnv(), 0, 0));
+  CSuParms parms(1, CResRef("States", "second panel800600", 0));  // the raw bytes, no flipping
+  ASSERT_EQ(0, zCResEnvUtils::LoadResource(env, block, parms, 0));
+  {
+    CHolder holder(&block, 0, 0, nullptr, 1);
+    ASSERT_TRUE(holder.IsHeld());
+    ASSERT_EQ(76ul, block.Size());
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(block.Get());
+    EXPECT_EQ(0u, bytes[8]);  // word 2, x = 300 = 0x0000012C, most significant byte first
+    EXPECT_EQ(0x01u, bytes[10]);
+    EXPECT_EQ(0x2Cu, bytes[11]);
+  }
+  block.Unsubscribe();
+  delete env;
+}
+
+}  // namespace
