@@ -58,11 +58,12 @@ long CeilOf(float v) {
   return i + (v > (float)i);
 }
 
-// Lines [first, last] of those 0 .. count - 1 that an extent from lo to hi can cross.
+// Lines [first, last] of those 0 .. count - 1 that an extent from lo to hi can cross (a line
+// is crossed strictly inside the extent; the bounds are taken outward, so rounding loses none).
 bool LineSpan(float lo, float hi, unsigned long count, long& first, long& last) {
-  if (!(hi >= -1.0f) || !(lo <= (float)count)) return false;
-  first = std::max(0L, FloorOf(lo) - 1);
-  last = std::min((long)count - 1, CeilOf(hi) + 1);
+  if (!(hi >= 0.0f) || !(lo <= (float)count)) return false;
+  first = std::max(0L, FloorOf(lo));
+  last = std::min((long)count - 1, CeilOf(hi));
   return first <= last;
 }
 

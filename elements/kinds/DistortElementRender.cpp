@@ -102,6 +102,26 @@ uint32_t Merge(uint32_t t, uint32_t s) {
   return out | ((uint32_t)(sa + u) << 24);
 }
 
+// Division rounding toward minus and plus infinity (b not 0).
+long long FloorDiv(long long a, long long b) {
+  long long q = a / b;
+  if (a % b != 0 && ((a < 0) != (b < 0))) --q;
+  return q;
+}
+long long CeilDiv(long long a, long long b) { return -FloorDiv(-a, b); }
+
+// Narrows [from, to) to the steps k for which low <= p + step x k <= high.
+void Narrow(long long p, long long step, long long low, long long high, long long& from, long long& to) {
+  if (step == 0) {
+    if (p < low || p > high) to = from;
+    return;
+  }
+  const long long first = step > 0 ? CeilDiv(low - p, step) : CeilDiv(high - p, step);
+  const long long last = step > 0 ? FloorDiv(high - p, step) : FloorDiv(low - p, step);
+  if (first > from) from = first;
+  if (last + 1 < to) to = last + 1;
+}
+
 long Clamp255(long long v) { return v < 0 ? 0 : (v > 255 ? 255 : (long)v); }
 
 }  // namespace
@@ -358,10 +378,17 @@ long CDiElement::Resample(CImage* target, unsigned char merge) const {
       const long long Y = y0 + (long long)j;
       long long px = ee + a * x + (long long)b * Y + 0x7FFF;
       long long py = ff + c * x + (long long)d * Y + 0x7FFF;
+      // The columns whose samples lie within the limits: floor(p / 256) in [low, high] is
+      // p in [low x 256, high x 256 + 255], an interval of the column for each coordinate.
+      long long from = 0, to = (long long)(i1 - i0);
+      Narrow(px, a, xLow * 256, xHigh * 256 + 255, from, to);
+      Narrow(py, c, yLow * 256, yHigh * 256 + 255, from, to);
+      if (from >= to) continue;
+      px += a * from;
+      py += c * from;
       CImVector* out = writer.Row(j);
-      for (unsigned long i = i0; i < i1; ++i, px += a, py += c) {
+      for (unsigned long i = i0 + (unsigned long)from; i < i0 + (unsigned long)to; ++i, px += a, py += c) {
         const long long sx = px >> 8, sy = py >> 8;
-        if (sx < xLow || sx > xHigh || sy < yLow || sy > yHigh) continue;
         const CImVector* p0 = base + (size_t)(sy >> 8) * stride + (size_t)(sx >> 8);
         const uint32_t p00 = p0[0].Word, p01 = p0[1].Word, p10 = p0[stride].Word, p11 = p0[stride + 1].Word;
         if (!merge && !Alpha(p00) && !Alpha(p11)) continue;

@@ -6,28 +6,18 @@
 #include "core/runtime/resources/ResourceEnv.h"
 #include "core/runtime/status/CorvixStatus.h"
 #include "elements/element/ElRegistry.h"
+#include "elements/tests/TestRecords.h"
 #include "elements/tests/element/ElementTestSupport.h"
 #include "testsupport/TempFolder.h"
 
 namespace {
-
-std::string ProgramFolder() {
-  char program[MAX_PATH];
-  GetModuleFileNameA(nullptr, program, sizeof program);
-  std::string path = program;
-  return path.substr(0, path.find_last_of('\\') + 1);
-}
 
 class ElementRecordsTest : public ElementTest {
  protected:
   void SetUp() override {
     ElementTest::SetUp();
     ASSERT_EQ(0, CCorvixUI::Initialize());
-    CFileSp fsp;
-    fsp.Set((ProgramFolder() + "elements_test.dat").c_str(), 0, 0);
-    env = new CResourceEnv(fsp, CFile::kPermRead, CResourceEnv::DefFormat(), CResourceEnv::DefCreator(),
-                           CResourceEnv::DefType(), nullptr, CSpoolSys::kSortByAccess, 1, CSpoolSys::MRCFProc,
-                           CSpoolSys::kDefaultPriority, 0);
+    env = OpenTestRecords();
     ASSERT_TRUE(env->IsValid());
   }
   void TearDown() override {
@@ -40,8 +30,7 @@ class ElementRecordsTest : public ElementTest {
   // The fixture fragment in a folder "code" of a fresh application folder, found through the
   // search path text of the records file.
   void UseFragments() {
-    ASSERT_TRUE(CreateDirectoryA((folder / "code").c_str(), nullptr));
-    ASSERT_TRUE(CopyFileA((ProgramFolder() + "elfrag.dll").c_str(), (folder / "code\\elfrag.dll").c_str(), FALSE));
+    ASSERT_TRUE(CopyTestFragment(folder.Path()));
     appl.SetApplFolder(folder.Path());
     CFragmentSys* system = new CFragmentSys;
     appl.SetFragmentSys(system);

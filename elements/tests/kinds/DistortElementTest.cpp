@@ -170,35 +170,43 @@ unsigned long FloatReference(const CDiElement& element, const std::vector<unsign
   return out;
 }
 
-TEST_F(DistortTest, RotatedAndScaledRenderingFollowsTheFloatReference) {
-  CTestDiElement element;
+TEST_F(DistortTest, TransformedRenderingFollowsTheFloatReference) {
   const std::vector<unsigned long> pixels = {0xFF0000FF, 0xFF00FF00, 0xFFFF0000, 0x80FFFFFF, 0xFF808080, 0x40102030,
                                              0xFF000000, 0xFFFFFF00, 0xC000FFFF, 0xFFFF00FF, 0xFF204060, 0x00FFFFFF};
-  ASSERT_EQ(0, element.SetImage(NewImage(4, 3, pixels), 0, 1, 0));
-  element.SetImScaling(2.7f, 0);
-  element.SetImRotation(0.6f, 0);
-  element.SetImStretchX(1.4f, 0);
-  element.SetImLocation(C2Vector(10.25f, 9.5f), 0);
+  struct SCase {
+    float scaling, rotation, stretchX;
+    C2Vector location;
+  } cases[] = {
+      {2.7f, 0.6f, 1.4f, C2Vector(10.25f, 9.5f)},
+      {3.1f, 3.0f, 1.0f, C2Vector(11, 10.75f)},      // turned over: both steps negative
+      {2.2f, -1.5707964f, 0.7f, C2Vector(9.5f, 12)},  // a quarter turn back
+      {4.0f, 0.0f, 1.0f, C2Vector(12.4f, 11.1f)},     // no turn: one step is 0
+  };
   const unsigned long under = 0xFF336699;
-  CImage* target = Target(&element, 22, 22, under);
-  ASSERT_EQ(0, element.Render(1, target));
-  int compared = 0;
-  for (long y = 0; y < 22; ++y)
-    for (long x = 0; x < 22; ++x) {
-      const unsigned long want = FloatReference(element, pixels, 4, 3, x, y, under);
-      const unsigned long got = Pixel(target, (unsigned long)x, (unsigned long)y);
-      if (want == under && got == under) continue;
-      ++compared;
-      for (int k = 0; k < 32; k += 8) {
-        const long gotC = (long)((got >> k) & 255), wantC = (long)((want >> k) & 255);
-        // Near the rim the skip of samples whose diagonal neighbours are transparent leaves the
-        // target as it was.
-        if (got == under) break;
-        ASSERT_NEAR(wantC, gotC, 4) << "pixel " << x << "," << y << " shift " << k;
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.rotation);
+    CTestDiElement element;
+    ASSERT_EQ(0, element.SetImage(NewImage(4, 3, pixels), 0, 1, 0));
+    element.SetImScaling(c.scaling, 0);
+    element.SetImRotation(c.rotation, 0);
+    element.SetImStretchX(c.stretchX, 0);
+    element.SetImLocation(c.location, 0);
+    CImage* target = Target(&element, 24, 24, under);
+    ASSERT_EQ(0, element.Render(1, target));
+    int compared = 0;
+    for (long y = 0; y < 24; ++y)
+      for (long x = 0; x < 24; ++x) {
+        const unsigned long want = FloatReference(element, pixels, 4, 3, x, y, under);
+        const unsigned long got = Pixel(target, (unsigned long)x, (unsigned long)y);
+        // Samples whose diagonal neighbours are both transparent leave the target as it was.
+        if (got == under) continue;
+        ++compared;
+        for (int k = 0; k < 32; k += 8)
+          ASSERT_NEAR((long)((want >> k) & 255), (long)((got >> k) & 255), 4) << "pixel " << x << "," << y;
       }
-    }
-  EXPECT_GT(compared, 60);
-  delete target;
+    EXPECT_GT(compared, 40);
+    delete target;
+  }
 }
 
 TEST_F(DistortTest, StretchIsAppliedAlongTheImageAxesBeforeRotation) {
@@ -314,6 +322,29 @@ TEST_F(DistortTest, HighResolutionRenderingLeavesTheElementAsItWas) {
   EXPECT_EQ(location, element.Location());
   delete hiRes;
   delete target;
+}
+
+TEST_F(DistortTest, MergedRenderingComposesOverTheTargetsAlpha) {
+  struct SCase {
+    unsigned long under, want;
+  } cases[] = {
+      {0xFF000000, 0xFF646464},  // opaque target: t + ((s - t) x 128 >> 8)
+      {0x00000000, 0x80C8C8C8},  // transparent target: the sample
+      {0x80000000, 0xBF868686},  // u = 127 x 128 x 257 >> 16 = 63; w = 128 x 65536 / 191
+  };
+  for (const SCase& c : cases) {
+    CTestDiElement element;
+    ASSERT_EQ(0, element.SetImage(NewImage(8, 8, {0x80C8C8C8}), 0, 1, 0));
+    element.SetImLocation(C2Vector(20, 20), 0);
+    const CiRect r = element.Location();
+    CImage* same = NewImage(8, 8, {0x80C8C8C8});
+    CImage* target = NewImage(64, 64, {c.under});
+    ASSERT_EQ(0, element.HiResRip(same, target, 1, 1));
+    EXPECT_EQ(c.want, Pixel(target, (unsigned long)(r.left + r.right) / 2, (unsigned long)(r.top + r.bottom) / 2));
+    EXPECT_EQ(c.under, Pixel(target, 63, 63));
+    delete same;
+    delete target;
+  }
 }
 
 // --- shared images and records ---
