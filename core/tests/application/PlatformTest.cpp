@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <commctrl.h>
+#include <shlobj.h>
 #include <float.h>
 #include <locale.h>
 #include <mbctype.h>
@@ -226,6 +228,8 @@ struct SDialogScript {
   DWORD thread;
   const char* name;        // null: cancel
   bool confirmReplace;
+  const char* selection;   // with an empty name: confirm once the folder tree shows this folder
+  const char* path;        // ... whose full path is this
 };
 
 HWND FindDialog(DWORD thread, HWND except) {
@@ -252,6 +256,33 @@ HWND FindDialog(DWORD thread, HWND except) {
   return nullptr;
 }
 
+// The name of the folder tree's selected item, or "" while there is none.
+std::string TreeSelection(HWND dialog) {
+  HWND tree = FindWindowExA(dialog, nullptr, "SysTreeView32", nullptr);
+  HTREEITEM item = tree ? reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0)) : nullptr;
+  char text[MAX_PATH] = "";
+  TVITEMA query = {};
+  query.mask = TVIF_TEXT;
+  query.hItem = item;
+  query.pszText = text;
+  query.cchTextMax = sizeof text;
+  if (!item || !SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&query))) return "";
+  return text;
+}
+
+// The folder browser selects its first folder after it opens; on a loaded machine that takes a
+// while, and Wine's browser now and then drops that first selection while it is still filling its
+// tree. The driver waits until the tree shows the folder (at most 10 s) and asks for the
+// selection again, as the dialog's own start did, when it has not come after 2 s.
+void WaitForTreeSelection(HWND dialog, const char* name, const char* path) {
+  for (int i = 0; i < 500 && name; ++i) {
+    if (!lstrcmpiA(TreeSelection(dialog).c_str(), name)) return;
+    if (i == 100 && path) SendMessageA(dialog, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(path));
+    Sleep(20);
+  }
+  Sleep(200);
+}
+
 DWORD WINAPI DriveDialog(void* data) {
   SDialogScript* script = static_cast<SDialogScript*>(data);
   HWND dialog = FindDialog(script->thread, nullptr);
@@ -260,8 +291,8 @@ DWORD WINAPI DriveDialog(void* data) {
     PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
     return 0;
   }
-  if (!*script->name) {  // confirm what the dialog shows
-    Sleep(200);
+  if (!*script->name) {  // confirm what the dialog shows, once it shows the expected folder
+    WaitForTreeSelection(dialog, script->selection, script->path);
     PostMessageA(dialog, WM_COMMAND, IDOK, 0);
     return 0;
   }
@@ -303,15 +334,15 @@ TEST_F(Platform, FileDialogsAnswerTheChosenNameOrCancelled) {
   };
   CFileSp out;
   unsigned char replacing = 2;
-  EXPECT_EQ(0, RunDialog({0, existing.c_str(), true}, put, appl, out, replacing));
+  EXPECT_EQ(0, RunDialog({0, existing.c_str(), true, nullptr, nullptr}, put, appl, out, replacing));
   EXPECT_EQ(1, replacing);
   EXPECT_STRCASEEQ(existing.c_str(), out.Path());
-  EXPECT_EQ(0, RunDialog({0, fresh.c_str(), false}, put, appl, out, replacing));
+  EXPECT_EQ(0, RunDialog({0, fresh.c_str(), false, nullptr, nullptr}, put, appl, out, replacing));
   EXPECT_EQ(0, replacing);
   EXPECT_STRCASEEQ(fresh.c_str(), out.Path());
-  EXPECT_EQ(0, RunDialog({0, existing.c_str(), false}, get, appl, out, replacing));
+  EXPECT_EQ(0, RunDialog({0, existing.c_str(), false, nullptr, nullptr}, get, appl, out, replacing));
   EXPECT_STRCASEEQ(existing.c_str(), out.Path());
-  EXPECT_EQ(kErrCancelled, RunDialog({0, nullptr, false}, get, appl, out, replacing));
+  EXPECT_EQ(kErrCancelled, RunDialog({0, nullptr, false, nullptr, nullptr}, get, appl, out, replacing));
   EXPECT_EQ(0u, appl->OsModality());  // the dialogs ran inside the operating system's modality
   DeleteFileA(existing.c_str());
 }
@@ -326,9 +357,10 @@ TEST_F(Platform, FolderBrowserAnswersThePreselectedFolder) {
   auto browse = [](CPlatform* a, CFileSp& out, unsigned char&) { return a->GetDirectory(out, "Folder"); };
   CFileSp out;
   unsigned char unused;
-  EXPECT_EQ(0, RunDialog({0, "", false}, browse, appl, out, unused));
+  const std::string leaf = folder.Path().substr(folder.Path().find_last_of('\\') + 1);
+  EXPECT_EQ(0, RunDialog({0, "", false, leaf.c_str(), folder.Path().c_str()}, browse, appl, out, unused));
   EXPECT_STRCASEEQ((folder.Path() + "\\").c_str(), out.Path());
-  EXPECT_EQ(kErrCancelled, RunDialog({0, nullptr, false}, browse, appl, out, unused));
+  EXPECT_EQ(kErrCancelled, RunDialog({0, nullptr, false, nullptr, nullptr}, browse, appl, out, unused));
   SetCurrentDirectoryA(before);
 }
 

@@ -110,6 +110,40 @@ TEST_F(HostCanvasTest, EventsReachTheTreeOnlyWhenTheRootWantsThem) {
   EXPECT_EQ(nullptr, ignored.Message4());
 }
 
+long gPointerCalls = 0;
+long CountingPointer(CElement*, CElement*& target, const C2iVector&, CPlatformData&) {
+  ++gPointerCalls;
+  target = nullptr;
+  return 0;
+}
+
+TEST_F(HostCanvasTest, PointerEventsAreOfferedButNeverConsumed) {
+  const CImVector background(0xFF000000ul);
+  canvas = new CTestHoCanvas(CiRect(50, 50, 90, 110), nullptr, 1, &background);
+  ASSERT_TRUE(canvas->IsValid());
+  Pump();
+  CElement* arrow = new CElement(CElemCreate(CiRect(0, 0, 8, 8), 1, 1, 0, "arrow"));
+  ASSERT_EQ(0, canvas->PoElement()->AddDescendent(arrow, 20, 0));
+  ASSERT_EQ(0, canvas->SetCorvixPointerReady("arrow"));
+  EXPECT_EQ(kErrUnexpectedType, canvas->SetCorvixPointerBusy("nothing"));  // no such child
+  EXPECT_EQ(nullptr, canvas->CorvixPointerBusy());
+  canvas->HoElement()->SetWanted(kWantsPointer, 1);
+  canvas->HoElement()->SetPointerProcedure(CountingPointer);
+  gPointerCalls = 0;
+  // Another canvas showed its pointer for this event already: this one shows none.
+  CPlatformData event(canvas->DestWindow(), WM_MOUSEMOVE, 0, 0, 0);
+  event.SetPointerLoc(C2iVector(70, 60));
+  CAppl::SetPointerHandled(event);
+  EXPECT_EQ(0, canvas->HandlePointer(&event));
+  EXPECT_EQ(1, gPointerCalls);
+  EXPECT_EQ(nullptr, canvas->CorvixPointer());
+  // Outside the canvas nothing is offered.
+  CPlatformData outside(canvas->DestWindow(), WM_MOUSEMOVE, 0, 0, 0);
+  outside.SetPointerLoc(C2iVector(500, 500));
+  EXPECT_EQ(0, canvas->HandlePointer(&outside));
+  EXPECT_EQ(1, gPointerCalls);
+}
+
 // A render procedure that asks for a repaint of its canvas while one runs.
 CHoCanvas* gNesting = nullptr;
 long NestingRender(CElement*, unsigned long, CImage*) {
