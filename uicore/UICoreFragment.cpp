@@ -3,6 +3,7 @@
 #include "core/runtime/code/Fragment.h"
 #include "uicore/UICoreFragment.h"
 #include "uicore/canvas/UICanvas.h"
+#include "uicore/procs/DiElement.h"
 
 namespace {
 
@@ -30,10 +31,16 @@ const zCUIFragmentEntry kEntries[] = {
     {Address(zCUICanvas::ImFadeHB), "ImFadeHB", 'e_he'},
     {Address(zCUICanvas::IxIm1BlendHB), "IxIm1BlendHB", 'e_he'},
     {Address(zCUICanvas::IxIm2BlendHB), "IxIm2BlendHB", 'e_he'},
+    {Address(zCUICanvas::IxImColorPickerButton), "IxImColorPickerButton", 'e_bu'},
     {Address(zCUICanvas::ShowLinkButton), "ShowLinkButton", 'e_bu'},
+    {Address(zCDiElement::SubPixelXButton), "SubPixelXButton", 'e_bu'},
+    {Address(zCDiElement::SubPixelYButton), "SubPixelYButton", 'e_bu'},
     {Address(zCUICanvas::PopupButton), "PopupButton", 'e_bu'},
     {Address(zCUICanvas::TxOpacityHB), "TxOpacityHB", 'e_he'},
     {Address(zCUICanvas::IxTxToggleButton), "IxTxToggleButton", 'e_bu'},
+    {Address(zCUICanvas::DiAngleButton), "DiAngleButton", 'e_bu'},
+    {Address(zCUICanvas::PanelShadowRender), "PanelShadowRender", 'e_rn'},
+    {Address(zCUICanvas::PanelRender), "PanelRender", 'e_rn'},
     {Address(zCUICanvas::DefMemdotButton), "DefMemdotButton", 'e_bu'},
     {Address(zCUICanvas::MemdotButton), "MemdotButton", 'e_bu'},
     {Address(zCUICanvas::WhiteOutRender), "WhiteOutRender", 'e_rn'},

@@ -17,6 +17,7 @@
 #include "elements/element/HoCanvas.h"
 #include "uicore/messages/UIMsgSys.h"
 
+class CCoElement;
 class CDiElement;
 class CImElement;
 class CTxElement;
@@ -166,6 +167,10 @@ class UICORE_API zCUICanvas : public CHoCanvas {
   static long DragButton(CElement* el, CElement*& target, const C2iVector& local, CPlatformData& pd);
   static long ShowLinkButton(CElement* el, CElement*& target, const C2iVector& local, CPlatformData& pd);
   static long PopupButton(CElement* el, CElement*& target, const C2iVector& local, CPlatformData& pd);
+  // Picks a colour from the screen while held (frame 1 shown), keeps it in frame 0's pixels.
+  static long IxImColorPickerButton(CElement* el, CElement*& target, const C2iVector& local, CPlatformData& pd);
+  // A dial: the image rotates with the pointer's horizontal motion (a fifth with Shift).
+  static long DiAngleButton(CElement* el, CElement*& target, const C2iVector& local, CPlatformData& pd);
   static long KillerPointerProc(CElement* el, CElement*& target, const C2iVector& local, CPlatformData& pd);
 
   // --- Image buttons and keys.
@@ -203,6 +208,15 @@ class UICORE_API zCUICanvas : public CHoCanvas {
   // Frame state (0 empty, 1 assigned, 2 recalled), user word 1 = (state != 0).
   static long SetMemdotState(CImElement* el, long state, unsigned char invalidate);
 
+  // Panels drawn analytically from their colour element: a rounded body with frame and title
+  // band (fill layer) over a soft shadow (shadow layer). Scaling x is the corner radius, user
+  // words 0 and 1 the title height and the frame width. A blur radius of 0 draws no shadow.
+  static long PanelRender(CElement* el, unsigned long layer, CImage* target);
+  static long PanelShadowRender(CElement* el, unsigned long layer, CImage* target);
+  static long PanelShadow(CCoElement* el, unsigned long layer, CImage* target, const CiRect& area);
+  // Colour k with alpha a (0 to 256) over p, and p darkened by a; the alpha byte becomes 0.
+  static unsigned long BlendPixel(unsigned long p, unsigned long k, unsigned long a);
+  static unsigned long DarkenPixel(unsigned long p, unsigned long a);
   // Whitens layer 1: every channel, alpha included, becomes half its value plus 127.
   static long WhiteOutRender(CElement* el, unsigned long layer, CImage* target);
   static unsigned long WhiteOutPixel(unsigned long p);

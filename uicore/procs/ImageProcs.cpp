@@ -185,6 +185,55 @@ long zCUICanvas::IxIm2CancelKey(CElement* el, CElement*& target, CPlatformData& 
   return IxImCancelKey(2, el, target, pd);
 }
 
+// --- Colour picker ----------------------------------------------------------------------------
+
+long zCUICanvas::IxImColorPickerButton(CElement* el, CElement*& target, const C2iVector& local, CPlatformData& pd) {
+  CImElement* im = nullptr;
+  if (long status = IndexedImage(el, im)) return status;
+  zCUIMsg begin(zCUIMsg::kBeginTrack, el, pd.PointerLoc(), local, zCUIMsg::kNoFlags);
+  if (el->Notification(begin, el) == kErrCancelled) return 0;
+  zCUIMsg end(zCUIMsg::kEndTrack, el, pd.PointerLoc(), local, zCUIMsg::kNoFlags);
+  CImage* swatch = im->IxImage()->Image(0);
+  if (!swatch) {
+    el->Notification(end, el);  // receivers never stay in the middle of a track
+    return kErrNotFound;
+  }
+  // The picking picture, centred on where the swatch was.
+  const CiRect old = el->Location();
+  ShowFrame(im, 1, 0);
+  im->ResizeAroundIm(0, 0, 0, C2iVector(0, 0), C2iVector(0, 0));
+  const CiRect now = el->Location();
+  const long dx = (old.left + old.right - now.left - now.right) / 2, dy = (old.top + old.bottom - now.top - now.bottom) / 2;
+  el->SetLocation(CiRect(now.top + dy, now.left + dx, now.bottom + dy, now.right + dx), 1);
+  C2iVector last = zCUIInput::PointerLoc();
+  bool picked = false;
+  long colour = 0;
+  while (zCUIInput::ButtonStillDown()) {
+    const C2iVector p = zCUIInput::PointerLoc();
+    if (p.x != last.x || p.y != last.y) {
+      colour = GetColorAt(p);
+      picked = true;
+      zCUIMsg tracking(zCUIMsg::kTracking, el, C2iVector(0, 0), C2iVector(colour, colour), zCUIMsg::kNoFlags);
+      el->Notification(tracking, el);
+      last = p;
+    }
+    zCUIInput::Idle();
+  }
+  if (picked) {
+    CImNavigator navigator(swatch, nullptr, 1);
+    for (unsigned long y = 0; navigator.Pixels() && y < navigator.Rows(); ++y) {
+      CImVector* row = navigator.Row(y);
+      for (unsigned long x = 0; x < navigator.Width(); ++x)
+        row[x].Word = (row[x].Word & 0xFF000000ul) | ((unsigned long)colour & 0x00FFFFFFul);
+    }
+  }
+  ShowFrame(im, 0, 0);
+  el->SetLocation(old, 1);
+  target = el;
+  el->Notification(end, el);
+  return 0;
+}
+
 // --- Hover highlights -------------------------------------------------------------------------
 
 long zCUICanvas::ImFadeHB(CElement* el, const C2iVector& local) {

@@ -8,6 +8,7 @@
 #include "elements/element/ElSystem.h"
 #include "uicore/UICoreFragment.h"
 #include "uicore/canvas/UICanvas.h"
+#include "uicore/procs/DiElement.h"
 #include "uicore/tests/support/ScriptedInput.h"
 
 namespace {
@@ -22,13 +23,17 @@ class CTrackCanvas : public zCUICanvas {
     Note("begin", msg);
     return beginAnswer;
   }
-  long DispatchTracking(zCUIMsg* msg, unsigned char) override { return Note("track", msg); }
+  long DispatchTracking(zCUIMsg* msg, unsigned char) override {
+    if (msg->XY0().x == 1) reals.push_back(msg->RealXY().x);
+    return Note("track", msg);
+  }
   long DispatchEndTrack(zCUIMsg* msg, unsigned char) override { return Note("end", msg); }
   long Note(const char* what, zCUIMsg* msg) {
     log.push_back(std::string(what) + " " + std::to_string(msg->XY1().x) + "," + std::to_string(msg->XY1().y));
     return 0;
   }
   std::vector<std::string> log;
+  std::vector<float> reals;  // positions of the moves reported
   long beginAnswer = 0;
 };
 
@@ -160,6 +165,7 @@ TEST_F(ElementProcsTest, KindsAndKeysAreCheckedFirst) {
   EXPECT_EQ(14, zCUICanvas::IxTxToggleButton(plain, target, C2iVector(1, 1), press));
   EXPECT_EQ(14, zCUICanvas::ImFadeHB(plain, C2iVector(1, 1)));
   EXPECT_EQ(6, zCUICanvas::ShowLinkButton(plain, target, C2iVector(1, 1), press));
+  EXPECT_EQ(14, zCUICanvas::IxImColorPickerButton(plain, target, C2iVector(1, 1), press));
   EXPECT_EQ(nullptr, target);
 }
 
@@ -174,6 +180,56 @@ TEST_F(ElementProcsTest, APopupButtonWithoutChoicePostsSelected) {
   EXPECT_TRUE(canvas->log.empty());
   platform->ProcessASQ();
   EXPECT_EQ(1u, canvas->log.size());
+}
+
+TEST_F(ElementProcsTest, SubPixelKnobsStayOnTheirTrackAndShiftMovesAFifth) {
+  CScriptedInput input;
+  CElement* track = Add("track", CiRect(10, 10, 16, 120));  // 110 wide: travel 100 for a 10 wide knob
+  zCDiElement* knob = new zCDiElement(CElemCreate(CiRect(0, 0, 6, 10), 1, 1, 0, "knob"));
+  ASSERT_EQ(0, track->AddDescendent(knob, 1, 0));
+  knob->SetPositioning(C2Vector(5.0f, 3.0f), 0);
+  const C2iVector press(5, 3);
+  const C2iVector start = knob->LocalToCorvixDesktop(press);
+  CPlatformData pd = Event(start);
+  CElement* target = nullptr;
+  input.pointer = start;
+  input.steps = {{start + C2iVector(30, 7), 10}, {start + C2iVector(200, 0), 10}, {start, 10}};
+  EXPECT_EQ(0, zCDiElement::SubPixelXButton(knob, target, press, pd));
+  EXPECT_EQ(knob, target);
+  ASSERT_EQ(2u, canvas->reals.size());
+  EXPECT_FLOAT_EQ(0.3f, canvas->reals[0]);
+  EXPECT_FLOAT_EQ(1.0f, canvas->reals[1]);  // never past the travel
+  EXPECT_FLOAT_EQ(105.0f, knob->Positioning().x);  // half the knob + 1.0 x travel
+
+  canvas->reals.clear();
+  knob->SetPositioning(C2Vector(5.0f, 3.0f), 0);
+  input.shift = 1;
+  input.next = 0;
+  input.pointer = start;
+  input.steps = {{start + C2iVector(50, 0), 10}, {start, 10}};
+  EXPECT_EQ(0, zCDiElement::SubPixelXButton(knob, target, press, pd));
+  ASSERT_EQ(1u, canvas->reals.size());
+  EXPECT_FLOAT_EQ(0.1f, canvas->reals[0]);  // 50 pixels at a fifth: 10 of 100
+
+  CElement* plain = Add("plain", CiRect(30, 10, 40, 40));
+  EXPECT_EQ(14, zCDiElement::SubPixelXButton(plain, target, press, pd));
+  EXPECT_EQ(14, zCUICanvas::DiAngleButton(plain, target, press, pd));
+}
+
+TEST_F(ElementProcsTest, ADialTurnsWithTheHorizontalMotion) {
+  CScriptedInput input;
+  zCDiElement* dial = new zCDiElement(CElemCreate(CiRect(50, 50, 70, 70), 1, 1, 0, "dial", "", "Tracks"));
+  ASSERT_EQ(0, canvas->HoElement()->AddDescendent(dial, 10, 0));
+  const C2iVector press(10, 10);
+  const C2iVector start = dial->LocalToCorvixDesktop(press);
+  CPlatformData pd = Event(start);
+  input.pointer = start;
+  input.steps = {{start + C2iVector(30, 9), 10}, {start + C2iVector(-5, 0), 10}, {start, 10}};
+  CElement* target = nullptr;
+  EXPECT_EQ(0, zCUICanvas::DiAngleButton(dial, target, press, pd));
+  EXPECT_NEAR(25.0f, dial->ImRotationDeg(), 1e-3f);  // +30 then -5 degrees, the vertical motion ignored
+  EXPECT_EQ(nullptr, target);                         // the dial leaves the target unset
+  EXPECT_EQ("end 10,10", canvas->log.back());
 }
 
 TEST(RenderProcsTest, WhiteOutMovesHalfWayToWhite) {
