@@ -16,6 +16,7 @@
 #include "uicore/menus/MenuButtonSupport.h"
 #include "uicore/menus/MenuTextKind.h"
 #include "uicore/menus/OptionsMenuStyle.h"
+#include "uicore/canvas/UICanvas.h"
 #include "uicore/menus/PopUpMenu.h"
 #include "uicore/panels/UIPanel.h"
 
@@ -83,6 +84,8 @@ long zCPopUpMenu2::Setup(CElement* b, CElement* parent, CIxText* texts, unsigned
   if (!menu) return kErrOutOfMemory;
   menu->SetResourceEnv(popmenures);
   SetAttributes(*popmenures, const_cast<char*>("default coel"));
+  // Drawn as a panel: scaling x the corner radius, user words 0 and 1 title band and frame.
+  if (menu->Container()) menu->Container()->SetRenderProcedure(zCUICanvas::PanelRender);
   menu->SetTextHighlightColor(CImVector(0xFFFFFFul));
   menu->SetTextHighlightOpacity(1.0f);
   menu->SetTextOpacity(1.0f);
