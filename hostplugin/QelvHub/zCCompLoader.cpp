@@ -72,14 +72,14 @@ long zCCompLoader::zCompLoaderLoadPlugin(const char* folder, const char* name, z
   if (!IsPlainName(name) || !folder) return kErrInvalidParameter;
   CAppl* appl = CAppl::Appl();
   if (!appl) return kErrNotFound;
-  CFileSp spec;
-  long status = appl->ResolveApplRelative(const_cast<char*>(folder), spec);
+  CFileSp fsp;
+  long status = appl->ResolveApplRelative(const_cast<char*>(folder), fsp);
   if (status) return status;
-  if (spec.Result()) return spec.Result();
+  if (fsp.Result()) return fsp.Result();
   char path[CFileSp::kPathSize];
-  size_t length = std::strlen(spec.Path());
-  const char* separator = length && spec.Path()[length - 1] == '\\' ? "" : "\\";
-  int written = std::snprintf(path, sizeof path, "%s%s%s%s", spec.Path(), separator, name, kModuleExtension);
+  size_t length = std::strlen(fsp.Path());
+  const char* separator = length && fsp.Path()[length - 1] == '\\' ? "" : "\\";
+  int written = std::snprintf(path, sizeof path, "%s%s%s%s", fsp.Path(), separator, name, kModuleExtension);
   if (written < 0 || (size_t)written >= sizeof path) return kErrTooManyEntries;
 
   // The same file twice is loaded once.

@@ -14,12 +14,12 @@ TEST(ScratchFile, TakesTheFirstFreeNameAndLeavesTheOthers) {
   ASSERT_TRUE(folder.IsValid());
   std::ofstream(folder / "qelx0.tmp") << "another copy's";
   std::ofstream(folder / "qelx3.tmp") << "another copy's";
-  CFileSp spec;
-  ASSERT_EQ(0, zCPSAppl::FindScratchSpec((folder.Path() + "\\").c_str(), spec));
-  EXPECT_EQ(folder / "qelx6.tmp", spec.Path());
+  CFileSp fsp;
+  ASSERT_EQ(0, zCPSAppl::FindScratchSpec((folder.Path() + "\\").c_str(), fsp));
+  EXPECT_EQ(folder / "qelx6.tmp", fsp.Path());
   EXPECT_EQ(2u, folder.Names().size());  // the name is free again for the core to create
 
   for (long n = 0; n < 100; n += 3) std::ofstream(folder / ("qelx" + std::to_string(n) + ".tmp")) << "x";
-  EXPECT_EQ(kErrInUse, zCPSAppl::FindScratchSpec((folder.Path() + "\\").c_str(), spec));
+  EXPECT_EQ(kErrInUse, zCPSAppl::FindScratchSpec((folder.Path() + "\\").c_str(), fsp));
   EXPECT_EQ(34u, folder.Names().size());
 }
