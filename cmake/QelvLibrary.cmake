@@ -41,7 +41,10 @@ function(qelv_add_library name)
       target_link_libraries(${name}_tests PRIVATE ${name} qelv_testsupport gtest gtest_main)
       qelv_strict_warnings(${name}_tests)
       add_test(NAME ${name}_tests COMMAND ${name}_tests)
+      # Test programs share one virtual display, its pointer, focus and clipboard: they run one at
+      # a time (the build stays parallel).
       set_tests_properties(${name}_tests PROPERTIES
+        RESOURCE_LOCK display
         TIMEOUT ${QELV_TEST_TIMEOUT}
         WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin
         ENVIRONMENT "WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix;WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=")
