@@ -23,6 +23,7 @@ const unsigned char kLiteralMark = 0x80;
 const unsigned long kVector = 16;
 const unsigned long kStrip = 4096;      // pixels split or joined per step, so the planes stay in cache
 const unsigned long kLookAhead = 144;   // samples beyond its position that the coder may read
+const unsigned long kFillAtOnce = 64;   // bytes the decoder writes for every run
 
 // --- Pixels and planes ---
 // A strip of count pixels is split into (joined from) four planes of bytes that lie stride bytes
@@ -170,11 +171,31 @@ class CPlaneCoder {
   unsigned char *first, *at;
 };
 
+// The samples of eight runs that fill the 16 bytes at s (headers 0x01..0x7F at the even
+// bytes), or 0 when one of those is not a run header.
+inline unsigned long EightRuns(const unsigned char* s) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i headers = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)), _mm_set1_epi16(0xFF));
+  const __m128i runs = _mm_and_si128(_mm_cmpgt_epi16(headers, zero), _mm_cmplt_epi16(headers, _mm_set1_epi16(0x80)));
+  if (_mm_movemask_epi8(runs) != 0xFFFF) return 0;
+  const __m128i sums = _mm_sad_epu8(headers, zero);
+  return (unsigned long)(_mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4));
+}
+
 // Walks one plane's groups without decoding them: the bytes they take, 0 when a group is
-// damaged or the stream ends early.
+// damaged or the stream ends early. Where eight runs follow one another they are taken at once:
+// their counts are not 0, so when their sum fits in what is left of the plane each one does.
 unsigned long PlaneExtent(const unsigned char* stream, unsigned long length, unsigned long n) {
   unsigned long read = 0;
   for (unsigned long left = n; left > 0;) {
+    if (length - read >= kVector) {  // read never passes length
+      const unsigned long samples = EightRuns(stream + read);
+      if (samples != 0 && samples <= left) {
+        read += kVector;
+        left -= samples;
+        continue;
+      }
+    }
     if (read >= length) return 0;
     const unsigned char header = stream[read++];
     const unsigned long count = header & 0x7F;
@@ -186,45 +207,67 @@ unsigned long PlaneExtent(const unsigned char* stream, unsigned long length, uns
   return read;
 }
 
-// Decodes one checked plane a strip at a time. Short groups are copied sixteen bytes at a time;
-// what that writes beyond a group is overwritten by what follows (the strip has room behind
-// its last plane), and it reads beyond a group only where the stream goes on.
+// Decodes one checked plane a strip at a time. Groups are copied sixteen bytes at a time and
+// runs filled kFillAtOnce bytes at least; what that writes beyond a group is overwritten by what
+// follows (the strip has room behind its last plane), and it reads beyond a group only where the
+// stream goes on.
 class CPlaneDecoder {
  public:
   CPlaneDecoder() : at(nullptr), end(nullptr), pending(0), literal(0), sample(0) {}
   CPlaneDecoder(const unsigned char* stream, const unsigned char* streamEnd)
       : at(stream), end(streamEnd), pending(0), literal(0), sample(0) {}
+  // The decoder's state is kept in locals while it writes: stores through bytes could otherwise
+  // change it, and it would be read back from memory after every one.
   void Take(unsigned char* out, unsigned long count) {
+    const unsigned char* in = at;
+    const unsigned char* const last = end;
+    unsigned long left = pending;
+    unsigned char isLiteral = literal, value = sample;
     while (count) {
-      if (!pending) {
-        const unsigned char header = *at++;
-        pending = header & 0x7F;
-        literal = header & kLiteralMark;
-        if (!literal) sample = *at++;
+      if (!left) {
+        const unsigned char header = *in++;
+        left = header & 0x7F;
+        isLiteral = header & kLiteralMark;
+        if (!isLiteral) value = *in++;
       }
-      const unsigned long c = pending < count ? pending : count;
-      if (literal) {
-        CopyLiteral(out, c);
-        at += c;
+      const unsigned long c = left < count ? left : count;
+      if (isLiteral) {
+        CopyLiteral(out, in, last, c);
+        in += c;
       } else {
-        const __m128i fill = _mm_set1_epi8((char)sample);
-        for (unsigned long i = 0; i < c; i += kVector) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), fill);
+        Fill(out, value, c);
       }
       out += c;
       count -= c;
-      pending -= c;
+      left -= c;
     }
+    at = in;
+    pending = left;
+    literal = isLiteral;
+    sample = value;
   }
 
  private:
-  void CopyLiteral(unsigned char* out, unsigned long c) {
+  // Runs of up to kFillAtOnce samples take the same four stores, whatever their length, so that
+  // the lengths do not have to be guessed.
+  static void Fill(unsigned char* out, unsigned char value, unsigned long c) {
+    const __m128i fill = _mm_set1_epi8((char)value);
+    __m128i* to = reinterpret_cast<__m128i*>(out);
+    _mm_storeu_si128(to, fill);
+    _mm_storeu_si128(to + 1, fill);
+    _mm_storeu_si128(to + 2, fill);
+    _mm_storeu_si128(to + 3, fill);
+    for (unsigned long i = kFillAtOnce; i < c; i += kVector) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), fill);
+  }
+
+  static void CopyLiteral(unsigned char* out, const unsigned char* in, const unsigned char* last, unsigned long c) {
     const unsigned long rounded = (c + kVector - 1) & ~(kVector - 1);
-    if ((unsigned long)(end - at) < rounded) {
-      std::memcpy(out, at, c);
+    if ((unsigned long)(last - in) < rounded) {
+      std::memcpy(out, in, c);
       return;
     }
     for (unsigned long i = 0; i < c; i += kVector)
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + i)));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)));
   }
 
   const unsigned char* at;
@@ -305,7 +348,7 @@ long CImage::ARLEExpand(CImage* image, const unsigned char* stream, unsigned lon
     decoders[p] = CPlaneDecoder(stream + read, stream + length);
     read += extent;
   }
-  unsigned char* strip = new (std::nothrow) unsigned char[4 * kStrip + kMaxRun + kVector];
+  unsigned char* strip = new (std::nothrow) unsigned char[4 * kStrip + kMaxRun + kFillAtOnce];
   if (!strip) return kErrOutOfMemory;
   CImVector* pixels = navigator.Pixels();
   for (unsigned long i = 0; i < n; i += kStrip) {
