@@ -257,7 +257,8 @@ class CPlaneDecoder {
     _mm_storeu_si128(to + 1, fill);
     _mm_storeu_si128(to + 2, fill);
     _mm_storeu_si128(to + 3, fill);
-    for (unsigned long i = kFillAtOnce; i < c; i += kVector) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), fill);
+    for (unsigned long i = kFillAtOnce; i < c; i += kVector)
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), fill);
   }
 
   static void CopyLiteral(unsigned char* out, const unsigned char* in, const unsigned char* last, unsigned long c) {

@@ -106,7 +106,9 @@ void SmoothChain(typename Access::Sample* first, unsigned long m, unsigned long 
 const int kRegs = static_cast<int>(sizeof(CGroupSample) / 16);
 
 inline __m128i Complement(__m128i v) { return _mm_xor_si128(v, _mm_set1_epi32(-1)); }
-inline __m128i Lanes(const CGroupSample& g, int r) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(g.c) + r); }
+inline __m128i Lanes(const CGroupSample& g, int r) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(g.c) + r);
+}
 
 template <bool Masked>
 void SmoothGroupChain(CGroupSample* first, unsigned long m, unsigned long stride, const CGroupSample& before,
@@ -291,14 +293,13 @@ inline __m128i FactorPair(const uint16_t* alpha0, const uint16_t* alpha1, const 
 // A quad of premultiplied samples as four pixels' bytes.
 inline __m128i UnpremultipliedBytes(const CGroupSample& g, int quad, const uint32_t* reciprocals) {
   const uint16_t* alpha = g.c + 16 * quad + kA;
-  const __m128i low = UnpremultipliedPair(_mm_loadu_si128(QuadLanes(g, quad)), FactorPair(alpha, alpha + 4, reciprocals));
+  const __m128i low =
+      UnpremultipliedPair(_mm_loadu_si128(QuadLanes(g, quad)), FactorPair(alpha, alpha + 4, reciprocals));
   const __m128i high =
       UnpremultipliedPair(_mm_loadu_si128(QuadLanes(g, quad) + 1), FactorPair(alpha + 8, alpha + 12, reciprocals));
   return _mm_packus_epi16(low, high);
 }
-#endif
 
-#if defined(__SSE2__)
 // Four positions of a row group at once: four pixels of each of a quad's four rows, transposed
 // into the quads of four positions (the transposition is its own inverse).
 inline void Transpose4(__m128i& a, __m128i& b, __m128i& c, __m128i& d) {

@@ -244,22 +244,22 @@ void ExpectBlurFollowsKernels(CSpoolSys* env, const CBlurForm& form, unsigned lo
 TEST_F(ImageBlurTest, BlursFollowTheirKernelsLineByLine) {
   // 11 x 9 in a 13 x 10 grid: groups of lines that are not whole, rows apart from columns.
   const unsigned long radii[][2] = {{3, 2}, {5, 0}, {0, 7}, {1, 20}};
+  auto mixed = [](unsigned long x, unsigned long y) { return MixedPixel(x, y, 11); };
   for (const CBlurForm& form : kBlurForms)
     for (const auto& r : radii)
       for (unsigned char wrap = 0; wrap < 2; ++wrap)
-        ExpectBlurFollowsKernels(&env, form, 13, 10, [](unsigned long x, unsigned long y) { return MixedPixel(x, y, 11); },
-                                 r[0], r[1], wrap);
+        ExpectBlurFollowsKernels(&env, form, 13, 10, mixed, r[0], r[1], wrap);
 }
 
 TEST_F(ImageBlurTest, BlursFollowTheirKernelsOnNoise) {
   // Every byte at random, so that the divisions by alpha meet every kind of colour and alpha,
   // on lines long enough for whole groups and several passes.
   const unsigned long radii[][2] = {{16, 16}, {9, 0}, {0, 33}};
+  auto noise = [](unsigned long x, unsigned long y) { return TestNoise(x, y, 5); };
   for (const CBlurForm& form : kBlurForms)
     for (const auto& r : radii)
       for (unsigned char wrap = 0; wrap < 2; ++wrap)
-        ExpectBlurFollowsKernels(&env, form, 75, 52, [](unsigned long x, unsigned long y) { return TestNoise(x, y, 5); },
-                                 r[0], r[1], wrap);
+        ExpectBlurFollowsKernels(&env, form, 75, 52, noise, r[0], r[1], wrap);
 }
 
 // --- Scroll ---
