@@ -412,7 +412,7 @@ struct CBlurDirection {
 
 // Columns go kGroupsPerColumnStep groups at a time, converted kChunk samples per group in turn,
 // so that each row's cache line serves all the groups that share it while it is in the cache.
-const int kGroupsPerColumnStep = 2;
+const int kGroupsPerColumnStep = 4;
 const unsigned long kChunk = 64;
 
 // convert(first sample, count) over a line of length samples, a chunk at a time.
