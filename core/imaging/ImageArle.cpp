@@ -8,6 +8,7 @@
 // with a literal group of 1 to 4 samples (a run never takes a plane's last sample).
 #include <emmintrin.h>
 
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -62,7 +63,9 @@ void SplitPlanes(const CImVector* pixels, unsigned long n, unsigned char* planes
   }
 }
 
-// The inverse of SplitSixteen: green and blue get red added back.
+// The inverse of SplitSixteen: green and blue get red added back. Streamed writes aligned pixels
+// past the caches: the image is far larger than they are, and its old pixels need not be read.
+template <bool Streamed>
 inline void JoinSixteen(const unsigned char* a, const unsigned char* r, const unsigned char* g, const unsigned char* b,
                         CImVector* pixels) {
   const __m128i alpha = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
@@ -72,16 +75,27 @@ inline void JoinSixteen(const unsigned char* a, const unsigned char* r, const un
   const __m128i bgLow = _mm_unpacklo_epi8(blue, green), bgHigh = _mm_unpackhi_epi8(blue, green);
   const __m128i raLow = _mm_unpacklo_epi8(red, alpha), raHigh = _mm_unpackhi_epi8(red, alpha);
   __m128i* out = reinterpret_cast<__m128i*>(pixels);
-  _mm_storeu_si128(out, _mm_unpacklo_epi16(bgLow, raLow));
-  _mm_storeu_si128(out + 1, _mm_unpackhi_epi16(bgLow, raLow));
-  _mm_storeu_si128(out + 2, _mm_unpacklo_epi16(bgHigh, raHigh));
-  _mm_storeu_si128(out + 3, _mm_unpackhi_epi16(bgHigh, raHigh));
+  const __m128i p0 = _mm_unpacklo_epi16(bgLow, raLow), p1 = _mm_unpackhi_epi16(bgLow, raLow);
+  const __m128i p2 = _mm_unpacklo_epi16(bgHigh, raHigh), p3 = _mm_unpackhi_epi16(bgHigh, raHigh);
+  if (Streamed) {
+    _mm_stream_si128(out, p0);
+    _mm_stream_si128(out + 1, p1);
+    _mm_stream_si128(out + 2, p2);
+    _mm_stream_si128(out + 3, p3);
+  } else {
+    _mm_storeu_si128(out, p0);
+    _mm_storeu_si128(out + 1, p1);
+    _mm_storeu_si128(out + 2, p2);
+    _mm_storeu_si128(out + 3, p3);
+  }
 }
 
 void JoinPlanes(const unsigned char* planes, unsigned long n, CImVector* pixels, unsigned long stride) {
   const unsigned char *a = planes, *r = planes + stride, *g = planes + 2 * stride, *b = planes + 3 * stride;
   unsigned long i = 0;
-  for (; i + kVector <= n; i += kVector) JoinSixteen(a + i, r + i, g + i, b + i, pixels + i);
+  if ((reinterpret_cast<uintptr_t>(pixels) & (kVector - 1)) == 0)
+    for (; i + kVector <= n; i += kVector) JoinSixteen<true>(a + i, r + i, g + i, b + i, pixels + i);
+  for (; i + kVector <= n; i += kVector) JoinSixteen<false>(a + i, r + i, g + i, b + i, pixels + i);
   for (; i < n; ++i)
     pixels[i].Word = ((unsigned long)a[i] << 24) | ((unsigned long)r[i] << 16) |
                      ((unsigned long)((g[i] + r[i]) & 0xFF) << 8) | ((b[i] + r[i]) & 0xFF);
@@ -171,31 +185,11 @@ class CPlaneCoder {
   unsigned char *first, *at;
 };
 
-// The samples of eight runs that fill the 16 bytes at s (headers 0x01..0x7F at the even
-// bytes), or 0 when one of those is not a run header.
-inline unsigned long EightRuns(const unsigned char* s) {
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i headers = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)), _mm_set1_epi16(0xFF));
-  const __m128i runs = _mm_and_si128(_mm_cmpgt_epi16(headers, zero), _mm_cmplt_epi16(headers, _mm_set1_epi16(0x80)));
-  if (_mm_movemask_epi8(runs) != 0xFFFF) return 0;
-  const __m128i sums = _mm_sad_epu8(headers, zero);
-  return (unsigned long)(_mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4));
-}
-
 // Walks one plane's groups without decoding them: the bytes they take, 0 when a group is
-// damaged or the stream ends early. Where eight runs follow one another they are taken at once:
-// their counts are not 0, so when their sum fits in what is left of the plane each one does.
+// damaged or the stream ends early.
 unsigned long PlaneExtent(const unsigned char* stream, unsigned long length, unsigned long n) {
   unsigned long read = 0;
   for (unsigned long left = n; left > 0;) {
-    if (length - read >= kVector) {  // read never passes length
-      const unsigned long samples = EightRuns(stream + read);
-      if (samples != 0 && samples <= left) {
-        read += kVector;
-        left -= samples;
-        continue;
-      }
-    }
     if (read >= length) return 0;
     const unsigned char header = stream[read++];
     const unsigned long count = header & 0x7F;
@@ -225,6 +219,8 @@ class CPlaneDecoder {
     unsigned char isLiteral = literal, value = sample;
     while (count) {
       if (!left) {
+        TakeShortGroups(in, last, out, count);
+        if (!count) break;
         const unsigned char header = *in++;
         left = header & 0x7F;
         isLiteral = header & kLiteralMark;
@@ -248,6 +244,26 @@ class CPlaneDecoder {
   }
 
  private:
+  // Whole groups of up to kVector samples while the strip and the stream leave room for kVector
+  // bytes, without guessing whether each is a run or a literal: the bytes after the header and
+  // the first of them spread are both at hand, and the header's mark picks one.
+  static void TakeShortGroups(const unsigned char*& in, const unsigned char* last, unsigned char*& out,
+                              unsigned long& count) {
+    while (count >= kVector && (unsigned long)(last - in) > kVector) {
+      const unsigned char header = in[0];
+      const unsigned long c = header & 0x7F;
+      if (c > kVector) return;
+      const __m128i literal = _mm_set1_epi8((char)(0 - (header >> 7)));
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 1));
+      const __m128i spread = _mm_set1_epi8((char)in[1]);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                       _mm_or_si128(_mm_and_si128(literal, bytes), _mm_andnot_si128(literal, spread)));
+      in += (header & kLiteralMark) ? 1 + c : 2;
+      out += c;
+      count -= c;
+    }
+  }
+
   // Runs of up to kFillAtOnce samples take the same four stores, whatever their length, so that
   // the lengths do not have to be guessed.
   static void Fill(unsigned char* out, unsigned char value, unsigned long c) {
@@ -357,6 +373,7 @@ long CImage::ARLEExpand(CImage* image, const unsigned char* stream, unsigned lon
     for (unsigned p = 0; p < 4; ++p) decoders[p].Take(strip + p * kStrip, count);
     JoinPlanes(strip, count, pixels + i, kStrip);
   }
+  _mm_sfence();  // the streamed pixels are in memory before anyone reads them
   delete[] strip;
   return kErrNone;
 }
