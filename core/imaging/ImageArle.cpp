@@ -8,6 +8,7 @@
 // with a literal group of 1 to 4 samples (a run never takes a plane's last sample).
 #include <emmintrin.h>
 
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -23,6 +24,7 @@ const unsigned char kLiteralMark = 0x80;
 const unsigned long kVector = 16;
 const unsigned long kStrip = 4096;      // pixels split or joined per step, so the planes stay in cache
 const unsigned long kLookAhead = 144;   // samples beyond its position that the coder may read
+const unsigned long kFillAtOnce = 64;   // bytes the decoder writes for every run
 
 // --- Pixels and planes ---
 // A strip of count pixels is split into (joined from) four planes of bytes that lie stride bytes
@@ -61,7 +63,9 @@ void SplitPlanes(const CImVector* pixels, unsigned long n, unsigned char* planes
   }
 }
 
-// The inverse of SplitSixteen: green and blue get red added back.
+// The inverse of SplitSixteen: green and blue get red added back. Streamed writes aligned pixels
+// past the caches: the image is far larger than they are, and its old pixels need not be read.
+template <bool Streamed>
 inline void JoinSixteen(const unsigned char* a, const unsigned char* r, const unsigned char* g, const unsigned char* b,
                         CImVector* pixels) {
   const __m128i alpha = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
@@ -71,16 +75,27 @@ inline void JoinSixteen(const unsigned char* a, const unsigned char* r, const un
   const __m128i bgLow = _mm_unpacklo_epi8(blue, green), bgHigh = _mm_unpackhi_epi8(blue, green);
   const __m128i raLow = _mm_unpacklo_epi8(red, alpha), raHigh = _mm_unpackhi_epi8(red, alpha);
   __m128i* out = reinterpret_cast<__m128i*>(pixels);
-  _mm_storeu_si128(out, _mm_unpacklo_epi16(bgLow, raLow));
-  _mm_storeu_si128(out + 1, _mm_unpackhi_epi16(bgLow, raLow));
-  _mm_storeu_si128(out + 2, _mm_unpacklo_epi16(bgHigh, raHigh));
-  _mm_storeu_si128(out + 3, _mm_unpackhi_epi16(bgHigh, raHigh));
+  const __m128i p0 = _mm_unpacklo_epi16(bgLow, raLow), p1 = _mm_unpackhi_epi16(bgLow, raLow);
+  const __m128i p2 = _mm_unpacklo_epi16(bgHigh, raHigh), p3 = _mm_unpackhi_epi16(bgHigh, raHigh);
+  if (Streamed) {
+    _mm_stream_si128(out, p0);
+    _mm_stream_si128(out + 1, p1);
+    _mm_stream_si128(out + 2, p2);
+    _mm_stream_si128(out + 3, p3);
+  } else {
+    _mm_storeu_si128(out, p0);
+    _mm_storeu_si128(out + 1, p1);
+    _mm_storeu_si128(out + 2, p2);
+    _mm_storeu_si128(out + 3, p3);
+  }
 }
 
 void JoinPlanes(const unsigned char* planes, unsigned long n, CImVector* pixels, unsigned long stride) {
   const unsigned char *a = planes, *r = planes + stride, *g = planes + 2 * stride, *b = planes + 3 * stride;
   unsigned long i = 0;
-  for (; i + kVector <= n; i += kVector) JoinSixteen(a + i, r + i, g + i, b + i, pixels + i);
+  if ((reinterpret_cast<uintptr_t>(pixels) & (kVector - 1)) == 0)
+    for (; i + kVector <= n; i += kVector) JoinSixteen<true>(a + i, r + i, g + i, b + i, pixels + i);
+  for (; i + kVector <= n; i += kVector) JoinSixteen<false>(a + i, r + i, g + i, b + i, pixels + i);
   for (; i < n; ++i)
     pixels[i].Word = ((unsigned long)a[i] << 24) | ((unsigned long)r[i] << 16) |
                      ((unsigned long)((g[i] + r[i]) & 0xFF) << 8) | ((b[i] + r[i]) & 0xFF);
@@ -186,45 +201,90 @@ unsigned long PlaneExtent(const unsigned char* stream, unsigned long length, uns
   return read;
 }
 
-// Decodes one checked plane a strip at a time. Short groups are copied sixteen bytes at a time;
-// what that writes beyond a group is overwritten by what follows (the strip has room behind
-// its last plane), and it reads beyond a group only where the stream goes on.
+// Decodes one checked plane a strip at a time. Groups are copied sixteen bytes at a time and
+// runs filled kFillAtOnce bytes at least; what that writes beyond a group is overwritten by what
+// follows (the strip has room behind its last plane), and it reads beyond a group only where the
+// stream goes on.
 class CPlaneDecoder {
  public:
   CPlaneDecoder() : at(nullptr), end(nullptr), pending(0), literal(0), sample(0) {}
   CPlaneDecoder(const unsigned char* stream, const unsigned char* streamEnd)
       : at(stream), end(streamEnd), pending(0), literal(0), sample(0) {}
+  // The decoder's state is kept in locals while it writes: stores through bytes could otherwise
+  // change it, and it would be read back from memory after every one.
   void Take(unsigned char* out, unsigned long count) {
+    const unsigned char* in = at;
+    const unsigned char* const last = end;
+    unsigned long left = pending;
+    unsigned char isLiteral = literal, value = sample;
     while (count) {
-      if (!pending) {
-        const unsigned char header = *at++;
-        pending = header & 0x7F;
-        literal = header & kLiteralMark;
-        if (!literal) sample = *at++;
+      if (!left) {
+        TakeShortGroups(in, last, out, count);
+        if (!count) break;
+        const unsigned char header = *in++;
+        left = header & 0x7F;
+        isLiteral = header & kLiteralMark;
+        if (!isLiteral) value = *in++;
       }
-      const unsigned long c = pending < count ? pending : count;
-      if (literal) {
-        CopyLiteral(out, c);
-        at += c;
+      const unsigned long c = left < count ? left : count;
+      if (isLiteral) {
+        CopyLiteral(out, in, last, c);
+        in += c;
       } else {
-        const __m128i fill = _mm_set1_epi8((char)sample);
-        for (unsigned long i = 0; i < c; i += kVector) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), fill);
+        Fill(out, value, c);
       }
       out += c;
       count -= c;
-      pending -= c;
+      left -= c;
     }
+    at = in;
+    pending = left;
+    literal = isLiteral;
+    sample = value;
   }
 
  private:
-  void CopyLiteral(unsigned char* out, unsigned long c) {
+  // Whole groups of up to kVector samples while the strip and the stream leave room for kVector
+  // bytes, without guessing whether each is a run or a literal: the bytes after the header and
+  // the first of them spread are both at hand, and the header's mark picks one.
+  static void TakeShortGroups(const unsigned char*& in, const unsigned char* last, unsigned char*& out,
+                              unsigned long& count) {
+    while (count >= kVector && (unsigned long)(last - in) > kVector) {
+      const unsigned char header = in[0];
+      const unsigned long c = header & 0x7F;
+      if (c > kVector) return;
+      const __m128i literal = _mm_set1_epi8((char)(0 - (header >> 7)));
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 1));
+      const __m128i spread = _mm_set1_epi8((char)in[1]);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                       _mm_or_si128(_mm_and_si128(literal, bytes), _mm_andnot_si128(literal, spread)));
+      in += (header & kLiteralMark) ? 1 + c : 2;
+      out += c;
+      count -= c;
+    }
+  }
+
+  // Runs of up to kFillAtOnce samples take the same four stores, whatever their length, so that
+  // the lengths do not have to be guessed.
+  static void Fill(unsigned char* out, unsigned char value, unsigned long c) {
+    const __m128i fill = _mm_set1_epi8((char)value);
+    __m128i* to = reinterpret_cast<__m128i*>(out);
+    _mm_storeu_si128(to, fill);
+    _mm_storeu_si128(to + 1, fill);
+    _mm_storeu_si128(to + 2, fill);
+    _mm_storeu_si128(to + 3, fill);
+    for (unsigned long i = kFillAtOnce; i < c; i += kVector)
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), fill);
+  }
+
+  static void CopyLiteral(unsigned char* out, const unsigned char* in, const unsigned char* last, unsigned long c) {
     const unsigned long rounded = (c + kVector - 1) & ~(kVector - 1);
-    if ((unsigned long)(end - at) < rounded) {
-      std::memcpy(out, at, c);
+    if ((unsigned long)(last - in) < rounded) {
+      std::memcpy(out, in, c);
       return;
     }
     for (unsigned long i = 0; i < c; i += kVector)
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + i)));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)));
   }
 
   const unsigned char* at;
@@ -305,7 +365,7 @@ long CImage::ARLEExpand(CImage* image, const unsigned char* stream, unsigned lon
     decoders[p] = CPlaneDecoder(stream + read, stream + length);
     read += extent;
   }
-  unsigned char* strip = new (std::nothrow) unsigned char[4 * kStrip + kMaxRun + kVector];
+  unsigned char* strip = new (std::nothrow) unsigned char[4 * kStrip + kMaxRun + kFillAtOnce];
   if (!strip) return kErrOutOfMemory;
   CImVector* pixels = navigator.Pixels();
   for (unsigned long i = 0; i < n; i += kStrip) {
@@ -313,6 +373,7 @@ long CImage::ARLEExpand(CImage* image, const unsigned char* stream, unsigned lon
     for (unsigned p = 0; p < 4; ++p) decoders[p].Take(strip + p * kStrip, count);
     JoinPlanes(strip, count, pixels + i, kStrip);
   }
+  _mm_sfence();  // the streamed pixels are in memory before anyone reads them
   delete[] strip;
   return kErrNone;
 }

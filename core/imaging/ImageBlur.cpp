@@ -100,50 +100,41 @@ void SmoothChain(typename Access::Sample* first, unsigned long m, unsigned long 
 #if defined(__SSE2__)
 // The same pass over group samples, held in registers of eight 16-bit lanes. With h the floor of
 // (previous + next) / 2, (previous + 2 current + next + 2) >> 2 is the rounded-up mean of h and
-// current, and without the rounding term its floor, so no lane leaves 16 bits.
+// current, and without the rounding term its floor, so no lane leaves 16 bits. The floor of a
+// mean is the complement of the rounded-up mean of the complements (~x = 0xFFFF - x), so every
+// sample is complemented once as it is read and a pass costs two averages per register.
 const int kRegs = static_cast<int>(sizeof(CGroupSample) / 16);
-struct CGroupRegs {
-  __m128i q[kRegs];
-  void Load(const CGroupSample& g) {
-    for (int i = 0; i < kRegs; ++i) q[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(g.c) + i);
-  }
-};
 
-inline __m128i FloorMean(__m128i a, __m128i b) {
-  return _mm_sub_epi16(_mm_avg_epu16(a, b), _mm_and_si128(_mm_xor_si128(a, b), _mm_set1_epi16(1)));
-}
-
-template <bool Masked>
-inline void StoreSmoothed(CGroupSample& out, const CGroupRegs& previous, const CGroupRegs& current,
-                          const CGroupRegs& next, bool rounded, const CGroupRegs& keep) {
-  for (int i = 0; i < kRegs; ++i) {
-    const __m128i c = current.q[i], h = FloorMean(previous.q[i], next.q[i]);
-    __m128i v = rounded ? _mm_avg_epu16(h, c) : FloorMean(h, c);
-    if (Masked) v = _mm_or_si128(_mm_andnot_si128(keep.q[i], v), _mm_and_si128(keep.q[i], c));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out.c) + i, v);
-  }
+inline __m128i Complement(__m128i v) { return _mm_xor_si128(v, _mm_set1_epi32(-1)); }
+inline __m128i Lanes(const CGroupSample& g, int r) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(g.c) + r);
 }
 
 template <bool Masked>
 void SmoothGroupChain(CGroupSample* first, unsigned long m, unsigned long stride, const CGroupSample& before,
                       const CGroupSample& after, const CGroupSample& mask) {
-  CGroupRegs previous, current, next, keep;
-  previous.Load(before);
-  current.Load(first[0]);
-  keep.Load(mask);
-  next.Load(m == 1 ? after : first[stride]);
-  StoreSmoothed<Masked>(first[0], previous, current, next, false, keep);
-  if (m == 1) return;
-  for (unsigned long i = 1; i + 1 < m; ++i) {
-    previous = current;
-    current = next;
-    next.Load(first[static_cast<size_t>(i + 1) * stride]);
-    StoreSmoothed<Masked>(first[static_cast<size_t>(i) * stride], previous, current, next, true, keep);
+  __m128i previousC[kRegs], current[kRegs], currentC[kRegs], keep[kRegs];
+  for (int r = 0; r < kRegs; ++r) {
+    previousC[r] = Complement(Lanes(before, r));
+    current[r] = Lanes(first[0], r);
+    currentC[r] = Complement(current[r]);
+    keep[r] = Lanes(mask, r);
   }
-  previous = current;
-  current = next;
-  next.Load(after);
-  StoreSmoothed<Masked>(first[static_cast<size_t>(m - 1) * stride], previous, current, next, true, keep);
+  for (unsigned long i = 0; i < m; ++i) {
+    const CGroupSample& following = i + 1 < m ? first[static_cast<size_t>(i + 1) * stride] : after;
+    __m128i* out = reinterpret_cast<__m128i*>(first[static_cast<size_t>(i) * stride].c);
+    for (int r = 0; r < kRegs; ++r) {
+      const __m128i next = Lanes(following, r), nextC = Complement(next);
+      const __m128i halfC = _mm_avg_epu16(previousC[r], nextC);  // ~h
+      // The first sample of a chain has no rounding term.
+      __m128i v = i == 0 ? Complement(_mm_avg_epu16(halfC, currentC[r])) : _mm_avg_epu16(Complement(halfC), current[r]);
+      if (Masked) v = _mm_or_si128(_mm_andnot_si128(keep[r], v), _mm_and_si128(keep[r], current[r]));
+      _mm_storeu_si128(out + r, v);
+      previousC[r] = currentC[r];
+      current[r] = next;
+      currentC[r] = nextC;
+    }
+  }
 }
 
 template <>
@@ -194,13 +185,13 @@ CWideSample Widen(Pixel p) {
   }
 }
 
-// floor(2^31 / a) for every 16-bit alpha, made once.
+// floor(2^31 / a) for every 16-bit alpha from 256 on, made once; 0 below, where the colour is 0.
 const uint32_t* Reciprocals() {
   static uint32_t table[65536];
   static bool made = false;
   if (!made) {
-    table[0] = 0;
-    for (uint32_t a = 1; a < 65536; ++a) table[a] = 0x80000000u / a;
+    for (uint32_t a = 0; a < 256; ++a) table[a] = 0;
+    for (uint32_t a = 256; a < 65536; ++a) table[a] = 0x80000000u / a;
     made = true;
   }
   return table;
@@ -279,30 +270,72 @@ inline __m128i Widened16(__m128i bytes16, bool premultiplied) {
   return _mm_or_si128(_mm_and_si128(alphaLanes, by257), _mm_andnot_si128(alphaLanes, _mm_mullo_epi16(bytes16, alpha)));
 }
 
-// One pixel's premultiplied sample (32-bit lanes blue, green, red, alpha) narrowed as
-// Unpremultiply does, the products taken two lanes at a time.
-inline __m128i UnpremultipliedPixel(__m128i sample, uint32_t alpha16, const uint32_t* reciprocals) {
-  const __m128i f = _mm_set1_epi32(static_cast<int>(alpha16 < 256 ? 0 : reciprocals[alpha16]));
-  const __m128i bias = _mm_set1_epi32(0x700000);
-  const __m128i lowDwords = _mm_set_epi32(0, -1, 0, -1);
-  const __m128i even = _mm_srli_epi32(_mm_add_epi32(_mm_mul_epu32(sample, f), bias), 23);
-  const __m128i odd = _mm_srli_epi32(_mm_add_epi32(_mm_mul_epu32(_mm_srli_epi64(sample, 32), f), bias), 23);
-  const __m128i colours = _mm_and_si128(_mm_or_si128(_mm_and_si128(even, lowDwords), _mm_slli_epi64(odd, 32)),
-                                        _mm_set_epi32(0, 0xFF, 0xFF, 0xFF));
-  return _mm_or_si128(colours, _mm_set_epi32(static_cast<int>(alpha16 >> 8), 0, 0, 0));
+// Two pixels' premultiplied samples (16-bit lanes blue, green, red, alpha) narrowed as
+// Unpremultiply does, given the pixels' factors k0 and k1 in the low 32-bit lanes. With
+// k = kh x 2^16 + kl, bits 23 to 30 of k x C + 0x700000 are bits 7 to 14 of
+// kh x C + (kl x C) / 2^16 + 0x70, so 16-bit products that wrap give them exactly.
+inline __m128i UnpremultipliedPair(__m128i samples, __m128i factors) {
+  const __m128i halves = _mm_unpacklo_epi16(factors, factors);  // kl0 kl0 kh0 kh0 kl1 kl1 kh1 kh1
+  const __m128i low = _mm_shuffle_epi32(halves, 0xA0), high = _mm_shuffle_epi32(halves, 0xF5);
+  const __m128i sum = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(high, samples), _mm_mulhi_epu16(low, samples)),
+                                    _mm_set1_epi16(0x70));
+  const __m128i colours = _mm_and_si128(_mm_srli_epi16(sum, 7), _mm_set1_epi16(0xFF));
+  const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+  return _mm_or_si128(_mm_andnot_si128(alphaLanes, colours), _mm_and_si128(alphaLanes, _mm_srli_epi16(samples, 8)));
+}
+
+// The factors of two pixels from their 16-bit alphas (zero below 256: the pixel becomes 0).
+inline __m128i FactorPair(const uint16_t* alpha0, const uint16_t* alpha1, const uint32_t* reciprocals) {
+  return _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(reciprocals[*alpha0])),
+                            _mm_cvtsi32_si128(static_cast<int>(reciprocals[*alpha1])));
 }
 
 // A quad of premultiplied samples as four pixels' bytes.
 inline __m128i UnpremultipliedBytes(const CGroupSample& g, int quad, const uint32_t* reciprocals) {
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i low = _mm_loadu_si128(QuadLanes(g, quad));
-  const __m128i high = _mm_loadu_si128(QuadLanes(g, quad) + 1);
   const uint16_t* alpha = g.c + 16 * quad + kA;
-  const __m128i p0 = UnpremultipliedPixel(_mm_unpacklo_epi16(low, zero), alpha[0], reciprocals);
-  const __m128i p1 = UnpremultipliedPixel(_mm_unpackhi_epi16(low, zero), alpha[4], reciprocals);
-  const __m128i p2 = UnpremultipliedPixel(_mm_unpacklo_epi16(high, zero), alpha[8], reciprocals);
-  const __m128i p3 = UnpremultipliedPixel(_mm_unpackhi_epi16(high, zero), alpha[12], reciprocals);
-  return _mm_packus_epi16(_mm_packs_epi32(p0, p1), _mm_packs_epi32(p2, p3));
+  const __m128i low =
+      UnpremultipliedPair(_mm_loadu_si128(QuadLanes(g, quad)), FactorPair(alpha, alpha + 4, reciprocals));
+  const __m128i high =
+      UnpremultipliedPair(_mm_loadu_si128(QuadLanes(g, quad) + 1), FactorPair(alpha + 8, alpha + 12, reciprocals));
+  return _mm_packus_epi16(low, high);
+}
+
+// Four positions of a row group at once: four pixels of each of a quad's four rows, transposed
+// into the quads of four positions (the transposition is its own inverse).
+inline void Transpose4(__m128i& a, __m128i& b, __m128i& c, __m128i& d) {
+  const __m128i ab0 = _mm_unpacklo_epi32(a, b), cd0 = _mm_unpacklo_epi32(c, d);
+  const __m128i ab2 = _mm_unpackhi_epi32(a, b), cd2 = _mm_unpackhi_epi32(c, d);
+  a = _mm_unpacklo_epi64(ab0, cd0);
+  b = _mm_unpackhi_epi64(ab0, cd0);
+  c = _mm_unpacklo_epi64(ab2, cd2);
+  d = _mm_unpackhi_epi64(ab2, cd2);
+}
+inline void LoadQuadPositions(const Pixel* p, size_t groupStride, int quad, __m128i q[4]) {
+  const Pixel* row = p + 4 * quad * groupStride;
+  for (int k = 0; k < 4; ++k) q[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + k * groupStride));
+  Transpose4(q[0], q[1], q[2], q[3]);
+}
+inline void StoreQuadPositions(__m128i q[4], Pixel* p, size_t groupStride, int quad) {
+  Transpose4(q[0], q[1], q[2], q[3]);
+  Pixel* row = p + 4 * quad * groupStride;
+  for (int k = 0; k < 4; ++k) _mm_storeu_si128(reinterpret_cast<__m128i*>(row + k * groupStride), q[k]);
+}
+// Whole row groups go four positions at a time.
+inline bool ByPositionQuads(size_t stride, size_t groupStride, int lines) {
+  return stride == 1 && groupStride != 1 && lines == kGroup;
+}
+
+inline void WidenQuad(__m128i bytes, CGroupSample& g, int quad, bool premultiplied) {
+  const __m128i zero = _mm_setzero_si128();
+  _mm_storeu_si128(QuadLanes(g, quad), Widened16(_mm_unpacklo_epi8(bytes, zero), premultiplied));
+  _mm_storeu_si128(QuadLanes(g, quad) + 1, Widened16(_mm_unpackhi_epi8(bytes, zero), premultiplied));
+}
+
+template <ECvt Mode>
+inline __m128i NarrowedQuad(const CGroupSample& g, int quad, const uint32_t* reciprocals) {
+  if (Mode == kCvtPremultiplied) return UnpremultipliedBytes(g, quad, reciprocals);
+  const __m128i* v = QuadLanes(g, quad);
+  return _mm_packus_epi16(_mm_srli_epi16(_mm_loadu_si128(v), 8), _mm_srli_epi16(_mm_loadu_si128(v + 1), 8));
 }
 #endif
 
@@ -311,14 +344,18 @@ void WidenGroup(const Pixel* start, CGroupSample* dst, unsigned long count, size
                 int lines) {
 #if defined(__SSE2__)
   if (Mode == kCvtPlain || Mode == kCvtPremultiplied) {
-    const __m128i zero = _mm_setzero_si128();
-    for (unsigned long i = 0; i < count; ++i)
-      for (int quad = 0; quad < kQuads; ++quad) {
-        const __m128i bytes = LoadQuad(start + i * stride, groupStride, lines, quad);
-        _mm_storeu_si128(QuadLanes(dst[i], quad), Widened16(_mm_unpacklo_epi8(bytes, zero), Mode == kCvtPremultiplied));
-        _mm_storeu_si128(QuadLanes(dst[i], quad) + 1,
-                         Widened16(_mm_unpackhi_epi8(bytes, zero), Mode == kCvtPremultiplied));
-      }
+    const bool premultiplied = Mode == kCvtPremultiplied;
+    unsigned long i = 0;
+    if (ByPositionQuads(stride, groupStride, lines))
+      for (; i + 4 <= count; i += 4)
+        for (int quad = 0; quad < kQuads; ++quad) {
+          __m128i q[4];
+          LoadQuadPositions(start + i, groupStride, quad, q);
+          for (int k = 0; k < 4; ++k) WidenQuad(q[k], dst[i + k], quad, premultiplied);
+        }
+    for (; i < count; ++i)
+      for (int quad = 0; quad < kQuads; ++quad)
+        WidenQuad(LoadQuad(start + i * stride, groupStride, lines, quad), dst[i], quad, premultiplied);
     return;
   }
 #endif
@@ -335,21 +372,19 @@ template <ECvt Mode>
 void NarrowGroup(const CGroupSample* src, Pixel* start, unsigned long count, size_t stride, size_t groupStride,
                  int lines) {
 #if defined(__SSE2__)
-  if (Mode == kCvtPlain) {
-    for (unsigned long i = 0; i < count; ++i)
-      for (int quad = 0; quad < kQuads; ++quad) {
-        const __m128i* v = QuadLanes(src[i], quad);
-        const __m128i bytes =
-            _mm_packus_epi16(_mm_srli_epi16(_mm_loadu_si128(v), 8), _mm_srli_epi16(_mm_loadu_si128(v + 1), 8));
-        StoreQuad(bytes, start + i * stride, groupStride, lines, quad);
-      }
-    return;
-  }
-  if (Mode == kCvtPremultiplied) {
+  if (Mode == kCvtPlain || Mode == kCvtPremultiplied) {
     const uint32_t* reciprocals = Reciprocals();
-    for (unsigned long i = 0; i < count; ++i)
+    unsigned long i = 0;
+    if (ByPositionQuads(stride, groupStride, lines))
+      for (; i + 4 <= count; i += 4)
+        for (int quad = 0; quad < kQuads; ++quad) {
+          __m128i q[4];
+          for (int k = 0; k < 4; ++k) q[k] = NarrowedQuad<Mode>(src[i + k], quad, reciprocals);
+          StoreQuadPositions(q, start + i, groupStride, quad);
+        }
+    for (; i < count; ++i)
       for (int quad = 0; quad < kQuads; ++quad)
-        StoreQuad(UnpremultipliedBytes(src[i], quad, reciprocals), start + i * stride, groupStride, lines, quad);
+        StoreQuad(NarrowedQuad<Mode>(src[i], quad, reciprocals), start + i * stride, groupStride, lines, quad);
     return;
   }
 #endif
@@ -375,24 +410,49 @@ struct CBlurDirection {
   void (*narrow)(const CGroupSample*, Pixel*, unsigned long, size_t, size_t, int);
 };
 
-void BlurLines(const CImNavigator& nav, CGroupSample* scratch, const CBlurDirection& direction, unsigned char wrap,
-               const CGroupSample& keep) {
+// Columns go kGroupsPerColumnStep groups at a time, converted kChunk samples per group in turn,
+// so that each row's cache line serves all the groups that share it while it is in the cache.
+const int kGroupsPerColumnStep = 4;
+const unsigned long kChunk = 64;
+
+// convert(first sample, count) over a line of length samples, a chunk at a time.
+template <class F>
+void InChunks(unsigned long length, const F& convert) {
+  for (unsigned long c = 0; c < length; c += kChunk) convert(c, length - c < kChunk ? length - c : kChunk);
+}
+
+void BlurLines(const CImNavigator& nav, CGroupSample* scratch, unsigned long scratchLength,
+               const CBlurDirection& direction, unsigned char wrap, const CGroupSample& keep) {
   if (direction.radius == 0) return;
   const size_t pixelsPerRow = nav.R_() / sizeof(Pixel);
   const unsigned long lines = direction.columns ? nav.TotalX() : nav.TotalY();
   const unsigned long length = direction.columns ? nav.TotalY() : nav.TotalX();
   const size_t stride = direction.columns ? pixelsPerRow : 1;
   const size_t groupStride = direction.columns ? 1 : pixelsPerRow;
-  for (unsigned long i = 0; i < lines; i += kGroup) {
+  const unsigned long step = direction.columns ? kGroup * kGroupsPerColumnStep : kGroup;
+  for (unsigned long i = 0; i < lines; i += step) {
     Pixel* start = direction.columns ? imwalk::RowOf(nav, 0) + i : imwalk::RowOf(nav, i);
-    const int group = lines - i < (unsigned long)kGroup ? static_cast<int>(lines - i) : kGroup;
-    direction.widen(start, scratch, length, stride, groupStride, group);
-    SmoothLine<CWideAccess<CGroupSample>>(scratch, length, direction.radius, wrap, keep);
-    direction.narrow(scratch, start, length, stride, groupStride, group);
+    const unsigned long here = lines - i < step ? lines - i : step;
+    const int groups = static_cast<int>((here + kGroup - 1) / kGroup);
+    auto groupLines = [here](int g) {
+      return static_cast<int>(here - g * kGroup < kGroup ? here - g * kGroup : kGroup);
+    };
+    InChunks(length, [&](unsigned long c, unsigned long count) {
+      for (int g = 0; g < groups; ++g)
+        direction.widen(start + c * stride + g * kGroup * groupStride, scratch + g * scratchLength + c, count, stride,
+                        groupStride, groupLines(g));
+    });
+    for (int g = 0; g < groups; ++g)
+      SmoothLine<CWideAccess<CGroupSample>>(scratch + g * scratchLength, length, direction.radius, wrap, keep);
+    InChunks(length, [&](unsigned long c, unsigned long count) {
+      for (int g = 0; g < groups; ++g)
+        direction.narrow(scratch + g * scratchLength + c, start + c * stride + g * kGroup * groupStride, count, stride,
+                         groupStride, groupLines(g));
+    });
   }
 }
 
-// Holds the active area and a scratch line, then runs the directions in order.
+// Holds the active area and the scratch lines, then runs the directions in order.
 unsigned char BlurImage(CImage* image, const CBlurDirection& first, const CBlurDirection& second, unsigned char wrap,
                         const CWideSample& channels) {
   if (image->ActiveArea().Empty()) return 1;
@@ -400,11 +460,11 @@ unsigned char BlurImage(CImage* image, const CBlurDirection& first, const CBlurD
   CImNavigator nav(image, nullptr, 1, 0, nullptr);
   if (!nav.IsValid()) return 0;
   const unsigned long longest = nav.TotalX() > nav.TotalY() ? nav.TotalX() : nav.TotalY();
-  CMemBlockT<CGroupSample> scratch(CMemPool::Data(), longest);
+  CMemBlockT<CGroupSample> scratch(CMemPool::Data(), longest * kGroupsPerColumnStep);
   if (!scratch.IsValid()) return 0;
   const CGroupSample keep = GroupMask(channels);
-  BlurLines(nav, scratch.GetT(), first, wrap, keep);
-  BlurLines(nav, scratch.GetT(), second, wrap, keep);
+  BlurLines(nav, scratch.GetT(), longest, first, wrap, keep);
+  BlurLines(nav, scratch.GetT(), longest, second, wrap, keep);
   return 1;
 }
 

@@ -43,20 +43,18 @@ inline __m64 AlphaWeights(__m64 greenAlpha) {
   return _mm_or_si64(alpha, _mm_slli_pi32(alpha, 16));
 }
 
-// mix(d, x, w) on four 16-bit lanes, as ((256 d + (x - d) w) mod 65536) >> 8.
-inline __m64 Mix(__m64 d, __m64 x, __m64 w) {
-  return _mm_srli_pi16(_mm_add_pi16(_mm_slli_pi16(d, 8), _mm_mullo_pi16(_mm_sub_pi16(x, d), w)), 8);
-}
-
-// Both lane words of two pixels mixed by the weights of their lanes, back in one word. The green
-// and alpha mix stays in the high bytes, where the pixels want it: (256 d + (x - d) w) with the
-// low bytes cleared.
+// Both lane words of two pixels mixed by the weights of their lanes, back in one word: mix(d, x, w)
+// = ((256 d + (x - d) w) mod 65536) >> 8 on every lane. For 8-bit d and x and w up to 256 the
+// sum is d (256 - w) + x w, at most 255 x 256, so it is taken as two products that never wrap.
+// The green and alpha mix stays in the high bytes, where the pixels want it.
 inline __m64 MixTwo(const Lanes& d, const Lanes& x, __m64 w) {
   const __m64 highBytes = _mm_set1_pi16(static_cast<short>(0xFF00));
-  const __m64 greenAlpha = _mm_and_si64(
-      _mm_add_pi16(_mm_slli_pi16(d.greenAlpha, 8), _mm_mullo_pi16(_mm_sub_pi16(x.greenAlpha, d.greenAlpha), w)),
-      highBytes);
-  return _mm_or_si64(Mix(d.blueRed, x.blueRed, w), greenAlpha);
+  const __m64 inverse = _mm_sub_pi16(_mm_set1_pi16(256), w);
+  const __m64 blueRed =
+      _mm_srli_pi16(_mm_add_pi16(_mm_mullo_pi16(d.blueRed, inverse), _mm_mullo_pi16(x.blueRed, w)), 8);
+  const __m64 greenAlpha =
+      _mm_and_si64(_mm_add_pi16(_mm_mullo_pi16(d.greenAlpha, inverse), _mm_mullo_pi16(x.greenAlpha, w)), highBytes);
+  return _mm_or_si64(blueRed, greenAlpha);
 }
 
 // The same for one weight w in every lane, written as (d (256 - w) + x w) >> 8 with

@@ -26,6 +26,9 @@ inline __m64 LoadPair(const unsigned long* p) {
   return v;
 }
 
+// Samples ahead whose source rows TransLineMMX_ asks for.
+const unsigned long kTransAhead = 32;
+
 struct MmxSampler {
   static unsigned long Sample(const unsigned long* top, const unsigned long* bottom, unsigned long fx,
                               unsigned long fy) {
@@ -75,7 +78,7 @@ void mmx64::BiLineMMX_(unsigned long* row0, unsigned long* row1, unsigned long w
 
 void mmx64::TransLineMMX_(unsigned long* out, char* const source, unsigned long stride, unsigned long x,
                           unsigned long y, long dx, long dy, unsigned long last) {
-  mmxkernel::TransLineWalk<MmxSampler>(out, source, stride, x, y, dx, dy, last);
+  mmxkernel::TransLineWalk<MmxSampler, kTransAhead>(out, source, stride, x, y, dx, dy, last);
   _mm_empty();
 }
 

@@ -36,11 +36,22 @@ unsigned long TransSample(const char* source, unsigned long stride, unsigned lon
   return Sampler::Sample(p, PixelAt(reinterpret_cast<const char*>(p), stride), (x >> 4) & 255, (y >> 4) & 255);
 }
 
-template <class Sampler>
+// Ahead > 0 asks for the two source rows of the sample that many steps on before each sample
+// is taken: a rotated walk changes rows every few dozen samples, and its row pairs are then out of
+// every cache.
+template <class Sampler, unsigned long Ahead = 0>
 void TransLineWalk(unsigned long* out, const char* source, unsigned long stride, unsigned long x, unsigned long y,
                    long dx, long dy, unsigned long last) {
   const unsigned long stepX = static_cast<unsigned long>(dx), stepY = static_cast<unsigned long>(dy);
+  unsigned long aheadX = x + Ahead * stepX, aheadY = y + Ahead * stepY;
   for (unsigned long i = 0;; ++i, x += stepX, y += stepY) {
+    if (Ahead != 0 && i + Ahead <= last) {
+      const unsigned long* p = TransPixel(source, stride, aheadX, aheadY);
+      __builtin_prefetch(p);
+      __builtin_prefetch(PixelAt(reinterpret_cast<const char*>(p), stride));
+      aheadX += stepX;
+      aheadY += stepY;
+    }
     out[i] = TransSample<Sampler>(source, stride, x, y);
     if (i == last) break;
   }

@@ -172,73 +172,94 @@ TEST_F(ImageBlurTest, FullBlurDropsColoursWhereAlmostNothingIsLeft) {
 }
 
 // The blurs of an image against the kernels applied line by line as the operations' steps say.
+typedef void (*CCvtIn)(const CImVector*, CImVector64*, unsigned long, unsigned long);
+typedef void (*CCvtOut)(const CImVector64*, CImVector*, unsigned long, unsigned long);
+typedef void (*CScan)(CImVector64*, unsigned long, unsigned long, unsigned char);
+struct CBlurStep {
+  CCvtIn in;
+  CScan scan;
+  CCvtOut out;
+};
+struct CBlurForm {
+  const char* name;
+  std::function<unsigned char(CImage*, unsigned long, unsigned long, unsigned char)> blur;
+  CBlurStep rows, rowsAlone, columns, columnsAlone;
+};
+const CBlurForm kBlurForms[] = {
+    {"BlurIVs", [](CImage* i, unsigned long h, unsigned long v, unsigned char w) { return i->BlurIVs(h, v, w); },
+     {CBlurKernels::BlurCvt32to64S, CBlurKernels::Blur64Scan, CBlurKernels::BlurCvt64to32},
+     {CBlurKernels::BlurCvt32to64S, CBlurKernels::Blur64Scan, CBlurKernels::BlurCvt64Sto32},
+     {CBlurKernels::BlurCvt32to64, CBlurKernels::Blur64Scan, CBlurKernels::BlurCvt64Sto32},
+     {CBlurKernels::BlurCvt32to64S, CBlurKernels::Blur64Scan, CBlurKernels::BlurCvt64Sto32}},
+    {"BlurIVsRGB", [](CImage* i, unsigned long h, unsigned long v, unsigned char w) { return i->BlurIVsRGB(h, v, w); },
+     {CBlurKernels::BlurCvt32to64RGB, CBlurKernels::Blur64ScanRGB, CBlurKernels::BlurCvt64to32RGB},
+     {CBlurKernels::BlurCvt32to64RGB, CBlurKernels::Blur64ScanRGB, CBlurKernels::BlurCvt64to32RGB},
+     {CBlurKernels::BlurCvt32to64RGB, CBlurKernels::Blur64ScanRGB, CBlurKernels::BlurCvt64to32RGB},
+     {CBlurKernels::BlurCvt32to64RGB, CBlurKernels::Blur64ScanRGB, CBlurKernels::BlurCvt64to32RGB}},
+    {"BlurIVsA", [](CImage* i, unsigned long h, unsigned long v, unsigned char w) { return i->BlurIVsA(h, v, w); },
+     {CBlurKernels::BlurCvt32to64A, CBlurKernels::Blur64ScanA, CBlurKernels::BlurCvt64to32A},
+     {CBlurKernels::BlurCvt32to64A, CBlurKernels::Blur64ScanA, CBlurKernels::BlurCvt64to32A},
+     {CBlurKernels::BlurCvt32to64A, CBlurKernels::Blur64ScanA, CBlurKernels::BlurCvt64to32A},
+     {CBlurKernels::BlurCvt32to64A, CBlurKernels::Blur64ScanA, CBlurKernels::BlurCvt64to32A}},
+};
+
+// A grid of width x rows filled by pixel, blurred over the area that leaves out its top row and
+// its two left columns, beside the same steps run line by line on a copy of its words.
+void ExpectBlurFollowsKernels(CSpoolSys* env, const CBlurForm& form, unsigned long width, unsigned long rows,
+                              const std::function<unsigned long(unsigned long, unsigned long)>& pixel,
+                              unsigned long horizontal, unsigned long vertical, unsigned char wrap) {
+  SCOPED_TRACE(std::string(form.name) + " " + std::to_string(horizontal) + "," + std::to_string(vertical) +
+               " wrap " + std::to_string(wrap) + " on " + std::to_string(width) + " x " + std::to_string(rows));
+  auto image = NewTestImage(env, width, rows);
+  FillImage(image.get(), pixel);
+  const long w = static_cast<long>(width) - 2, n = static_cast<long>(rows) - 1;
+  image->SetActiveArea(CiRect(1, 2, static_cast<long>(rows), static_cast<long>(width)));
+  std::vector<CImVector> grid;
+  for (unsigned long word : ImageWords(image.get())) grid.push_back(CImVector(word));
+  CImVector* first = grid.data() + width + 2;
+  std::vector<CImVector64> line(static_cast<size_t>(w > n ? w : n));
+  const bool both = horizontal && vertical;
+  if (horizontal) {
+    const CBlurStep& step = both ? form.rows : form.rowsAlone;
+    for (long y = 0; y < n; ++y) {
+      step.in(first + width * y, line.data(), w, 1);
+      step.scan(line.data(), w, horizontal, wrap);
+      step.out(line.data(), first + width * y, w, 1);
+    }
+  }
+  if (vertical) {
+    const CBlurStep& step = both ? form.columns : form.columnsAlone;
+    for (long x = 0; x < w; ++x) {
+      step.in(first + x, line.data(), n, width);
+      step.scan(line.data(), n, vertical, wrap);
+      step.out(line.data(), first + x, n, width);
+    }
+  }
+  CPixelWords expected;
+  for (const CImVector& v : grid) expected.push_back(v.Word);
+  ASSERT_EQ(1, form.blur(image.get(), horizontal, vertical, wrap));
+  EXPECT_EQ(expected, ImageWords(image.get()));
+}
+
 TEST_F(ImageBlurTest, BlursFollowTheirKernelsLineByLine) {
-  typedef void (*CCvtIn)(const CImVector*, CImVector64*, unsigned long, unsigned long);
-  typedef void (*CCvtOut)(const CImVector64*, CImVector*, unsigned long, unsigned long);
-  typedef void (*CScan)(CImVector64*, unsigned long, unsigned long, unsigned char);
-  struct CStep {
-    CCvtIn in;
-    CScan scan;
-    CCvtOut out;
-  };
-  const struct {
-    const char* name;
-    std::function<unsigned char(CImage*, unsigned long, unsigned long, unsigned char)> blur;
-    CStep rows, rowsAlone, columns, columnsAlone;
-  } forms[] = {
-      {"BlurIVs", [](CImage* i, unsigned long h, unsigned long v, unsigned char w) { return i->BlurIVs(h, v, w); },
-       {CBlurKernels::BlurCvt32to64S, CBlurKernels::Blur64Scan, CBlurKernels::BlurCvt64to32},
-       {CBlurKernels::BlurCvt32to64S, CBlurKernels::Blur64Scan, CBlurKernels::BlurCvt64Sto32},
-       {CBlurKernels::BlurCvt32to64, CBlurKernels::Blur64Scan, CBlurKernels::BlurCvt64Sto32},
-       {CBlurKernels::BlurCvt32to64S, CBlurKernels::Blur64Scan, CBlurKernels::BlurCvt64Sto32}},
-      {"BlurIVsRGB", [](CImage* i, unsigned long h, unsigned long v, unsigned char w) { return i->BlurIVsRGB(h, v, w); },
-       {CBlurKernels::BlurCvt32to64RGB, CBlurKernels::Blur64ScanRGB, CBlurKernels::BlurCvt64to32RGB},
-       {CBlurKernels::BlurCvt32to64RGB, CBlurKernels::Blur64ScanRGB, CBlurKernels::BlurCvt64to32RGB},
-       {CBlurKernels::BlurCvt32to64RGB, CBlurKernels::Blur64ScanRGB, CBlurKernels::BlurCvt64to32RGB},
-       {CBlurKernels::BlurCvt32to64RGB, CBlurKernels::Blur64ScanRGB, CBlurKernels::BlurCvt64to32RGB}},
-      {"BlurIVsA", [](CImage* i, unsigned long h, unsigned long v, unsigned char w) { return i->BlurIVsA(h, v, w); },
-       {CBlurKernels::BlurCvt32to64A, CBlurKernels::Blur64ScanA, CBlurKernels::BlurCvt64to32A},
-       {CBlurKernels::BlurCvt32to64A, CBlurKernels::Blur64ScanA, CBlurKernels::BlurCvt64to32A},
-       {CBlurKernels::BlurCvt32to64A, CBlurKernels::Blur64ScanA, CBlurKernels::BlurCvt64to32A},
-       {CBlurKernels::BlurCvt32to64A, CBlurKernels::Blur64ScanA, CBlurKernels::BlurCvt64to32A}},
-  };
+  // 11 x 9 in a 13 x 10 grid: groups of lines that are not whole, rows apart from columns.
   const unsigned long radii[][2] = {{3, 2}, {5, 0}, {0, 7}, {1, 20}};
-  for (const auto& form : forms)
+  auto mixed = [](unsigned long x, unsigned long y) { return MixedPixel(x, y, 11); };
+  for (const CBlurForm& form : kBlurForms)
     for (const auto& r : radii)
-      for (unsigned char wrap = 0; wrap < 2; ++wrap) {
-        SCOPED_TRACE(std::string(form.name) + " " + std::to_string(r[0]) + "," + std::to_string(r[1]) + " wrap " +
-                     std::to_string(wrap));
-        // 11 x 9 in a 13 x 10 grid: groups of lines that are not whole, rows apart from columns.
-        auto image = NewTestImage(&env, 13, 10);
-        FillImage(image.get(), [](unsigned long x, unsigned long y) { return MixedPixel(x, y, 11); });
-        const CiRect area(1, 2, 10, 13);
-        image->SetActiveArea(area);
-        std::vector<CImVector> grid;
-        for (unsigned long w : ImageWords(image.get())) grid.push_back(CImVector(w));
-        CImVector* first = grid.data() + 13 + 2;
-        std::vector<CImVector64> line(11);
-        const bool both = r[0] && r[1];
-        if (r[0]) {
-          const CStep& step = both ? form.rows : form.rowsAlone;
-          for (int y = 0; y < 9; ++y) {
-            step.in(first + 13 * y, line.data(), 11, 1);
-            step.scan(line.data(), 11, r[0], wrap);
-            step.out(line.data(), first + 13 * y, 11, 1);
-          }
-        }
-        if (r[1]) {
-          const CStep& step = both ? form.columns : form.columnsAlone;
-          for (int x = 0; x < 11; ++x) {
-            step.in(first + x, line.data(), 9, 13);
-            step.scan(line.data(), 9, r[1], wrap);
-            step.out(line.data(), first + x, 9, 13);
-          }
-        }
-        CPixelWords expected;
-        for (const CImVector& v : grid) expected.push_back(v.Word);
-        ASSERT_EQ(1, form.blur(image.get(), r[0], r[1], wrap));
-        EXPECT_EQ(expected, ImageWords(image.get()));
-      }
+      for (unsigned char wrap = 0; wrap < 2; ++wrap)
+        ExpectBlurFollowsKernels(&env, form, 13, 10, mixed, r[0], r[1], wrap);
+}
+
+TEST_F(ImageBlurTest, BlursFollowTheirKernelsOnNoise) {
+  // Every byte at random, so that the divisions by alpha meet every kind of colour and alpha,
+  // on lines long enough for whole groups and several passes.
+  const unsigned long radii[][2] = {{16, 16}, {9, 0}, {0, 33}};
+  auto noise = [](unsigned long x, unsigned long y) { return TestNoise(x, y, 5); };
+  for (const CBlurForm& form : kBlurForms)
+    for (const auto& r : radii)
+      for (unsigned char wrap = 0; wrap < 2; ++wrap)
+        ExpectBlurFollowsKernels(&env, form, 75, 52, noise, r[0], r[1], wrap);
 }
 
 // --- Scroll ---
