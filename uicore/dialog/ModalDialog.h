@@ -1,0 +1,56 @@
+#pragma once
+// zCModalDialog: a yes-or-no question laid over an existing UI canvas. The dialog is a canvas of
+// its own kind whose window is never shown: it is attached as the host's embedded canvas, its
+// panel ("modal dialog" with the text "question" and the buttons "OK" and "Cancel") lives in
+// the host's element tree, and the host hands it messages, presses and keys while attached.
+// OKCancelDialog asks the whole question in a nested running loop of the application.
+#include "uicore/canvas/UICanvas.h"
+
+class CCoElement;
+class CResourceEnv;
+
+class UICORE_API zCModalDialog : public zCUICanvas {
+ public:
+  zCModalDialog();
+  ~zCModalDialog() override;
+  zCModalDialog(const zCModalDialog&) = delete;
+  zCModalDialog& operator=(const zCModalDialog&) = delete;
+
+  long HandleButtonDown(CPlatformData* event) override;
+  long HandleKeyDown(CPlatformData* event) override;
+  unsigned char Visible() const override;
+  const char* CanvasName() const override { return canvasname; }
+  long DispatchSelected(zCUIMsg* msg, unsigned char gate) override;
+  long Heartbeat() override;
+
+  unsigned char Accepted() const { return accepted; }
+  zCUICanvas* Host() const { return hostCanvas; }
+  CCoElement* DialogElement() const { return dialogElement; }
+
+  // Builds the panel "modal dialog" from env with its "question" text set: 0 or the first failure.
+  long SetupElements(char* const question, CResourceEnv* env);
+  long AttachToCanvas(zCUICanvas* host);
+  // Puts the panel in front of everything in the host's root and draws it at once.
+  long Prepare();
+  // Removes the panel from the host and redraws the area it covered: 0.
+  long DetachFromCanvas();
+
+  // 0 for "OK"; 24 for "Cancel" or when the panel cannot be shown; else the failure that kept
+  // the dialog from being built. A null env means "modaldialog.dat" of the shared data folder.
+  static long OKCancelDialog(char* const question, zCUICanvas* host, CResourceEnv* env);
+
+ protected:
+  // Shows a built dialog in host and runs the application's nested loop until "OK" or "Cancel":
+  // 0 for "OK", else 24.
+  long Ask(zCUICanvas* host);
+  // Hands the dialog a panel built elsewhere (the dialog owns it until it is attached).
+  void SetDialogElement(CCoElement* panel) { dialogElement = panel; }
+
+ private:
+  static const char canvasname[];
+  static const char datafile[];
+
+  zCUICanvas* hostCanvas;
+  CCoElement* dialogElement;
+  unsigned char accepted;
+};
