@@ -4,6 +4,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "core/geometry/Positioner.h"
 #include "core/runtime/resources/IxImage.h"
 #include "core/runtime/resources/IxText.h"
 #include "core/runtime/status/CorvixStatus.h"
@@ -218,13 +219,66 @@ long zCBasePanel::SetPanelExpandState(EExpandState newState, unsigned char force
   lastState = state;
   state = newState;
   CallStateOperations(newState);
+  RefitContainers(update);
+  return kErrHandled;
+}
+
+long zCBasePanel::RefitContainers(unsigned char update) {
   if (container && container != rootElement) {
     ResizeAroundVisiblePanels(rootElement, 0);
-    ResizeAroundVisiblePanels(container, update);
-  } else {
-    ResizeAroundVisiblePanels(rootElement, update);
+    return ResizeAroundVisiblePanels(container, update);
   }
-  return kErrHandled;
+  return ResizeAroundVisiblePanels(rootElement, update);
+}
+
+void zCBasePanel::PlaceExtPanel(long width, long height, unsigned char keepBelowTop) {
+  if (!extPanel || !basePanel) return;
+  const C2iVector offset = extPanel->Positioner() ? extPanel->Positioner()->SiPos() : C2iVector(46, 45);
+  const CiRect& base = basePanel->Location();
+  CiRect r(base.bottom + offset.y - height, base.right + offset.x - width, base.bottom + offset.y,
+           base.right + offset.x);
+  if (keepBelowTop && r.top < base.top) {
+    r.top = base.top + 16;
+    extPanel->SetUserData(CExObject::kUserData3, r.bottom - r.top);
+  }
+  extPanel->SetLocation(r, 0);
+  CalcPanelPhDeltas(extPanel, 0);
+}
+
+long zCBasePanel::SetPanelSize(C2iVector size, unsigned char update) {
+  if (!basePanel) return 0;
+  SizeBasePanel(size.x, size.y);
+  basePanel->SetUserData(CExObject::kUserData2, size.x);
+  basePanel->SetUserData(CExObject::kUserData3, size.y);
+  CalcPanelPhDeltas(basePanel, 0);
+  CalcPanelPhDeltas(basePanelShadow, 0);
+  if (extPanel) PlaceExtPanel(extPanel->Location().Width(), extPanel->Location().Height(), 0);
+  RefitContainers(update);
+  return 0;
+}
+
+long zCBasePanel::SetExtPanelSize(C2iVector size, unsigned char update) {
+  if (!extPanel) return 0;
+  extPanel->SetUserData(CExObject::kUserData2, size.x);
+  extPanel->SetUserData(CExObject::kUserData3, size.y);
+  PlaceExtPanel(size.x, size.y, 1);
+  RefitContainers(update);
+  return 0;
+}
+
+long zCBasePanel::GetToggleState(CImElement* e) {
+  if (!e) return 0;
+  if (e->IxImage()) return e->IxImage()->Index() != 0;
+  return e->ImOpacity() == 1.0f;
+}
+
+long zCBasePanel::SetToggleState(CImElement* e, unsigned char on, unsigned char update) {
+  if (!e) return 0;
+  if (e->IxImage())
+    e->SetImage(on ? 1ul : 0ul, 0, 1, 0, update);
+  else
+    e->SetImOpacity(on ? 1.0f : 0.0f, 1);
+  return 0;
 }
 
 long zCBasePanel::ResizeAroundVisiblePanels(CElement* e, unsigned char update) {

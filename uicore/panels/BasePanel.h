@@ -35,6 +35,10 @@ class UICORE_API zCBasePanel : public zCUIPanel {
   virtual long SetMessageParms(const char* group, const char* cls);
   virtual long ProcessMessage(zCUIMsg* msg);
   virtual long SetBasePanelLocation(CiRect rect, unsigned char update);
+  // The base panel takes size (and keeps it in its user words); the ext panel follows its corner.
+  virtual long SetPanelSize(C2iVector size, unsigned char update);
+  // The ext panel takes size, its lower-right corner kept at the base panel's, never above it.
+  virtual long SetExtPanelSize(C2iVector size, unsigned char update);
   // Hooks of subclasses that keep data of their own; the base panel does nothing.
   virtual long AssignMemDot(unsigned long) { return 0; }
   virtual long RecallMemDot(unsigned long) { return 0; }
@@ -51,6 +55,9 @@ class UICORE_API zCBasePanel : public zCUIPanel {
   long SetPanelTitle(char* text, unsigned char update);
   // Refits e around the visible base and ext panels.
   long ResizeAroundVisiblePanels(CElement* e, unsigned char update);
+  // An on/off image element: by its image table's index, else by its opacity being 1.0.
+  static long GetToggleState(CImElement* e);
+  static long SetToggleState(CImElement* e, unsigned char on, unsigned char update);
 
   unsigned char IsValid() const { return valid; }
   unsigned char IsSetup() const { return isSetup; }
@@ -103,4 +110,7 @@ class UICORE_API zCBasePanel : public zCUIPanel {
   // The base panel's rectangle: its top-left kept, the given size.
   long SizeBasePanel(long width, long height);
   long Word(CElement* e, int index) const;
+  // Puts the ext panel of the given size at the base panel's lower-right corner plus its offset.
+  void PlaceExtPanel(long width, long height, unsigned char keepBelowTop);
+  long RefitContainers(unsigned char update);
 };

@@ -255,6 +255,40 @@ TEST_F(BasePanelTest, PanelModeShowsTheResizeButton) {
   EXPECT_EQ(0, panel->PanelMode());
 }
 
+TEST_F(BasePanelTest, PanelSizesMoveTheExtPanelWithTheCorner) {
+  SetUpPanel();
+  panel->SetPanelExpandState(zCUIPanel::kExpanded, 0, 0);
+  EXPECT_EQ(0, panel->SetPanelSize(C2iVector(140, 160), 0));
+  const CiRect& base = panel->BasePanel()->Location();
+  EXPECT_EQ(140, base.Width());
+  EXPECT_EQ(160, base.Height());
+  EXPECT_EQ(140, panel->BasePanel()->UserData(CExObject::kUserData2));
+  EXPECT_EQ(160, panel->BasePanel()->UserData(CExObject::kUserData3));
+  const CiRect& ext = panel->ExtPanel()->Location();
+  EXPECT_EQ(base.right + 46, ext.right);  // no positioner: the fixed offset
+  EXPECT_EQ(base.bottom + 45, ext.bottom);
+  EXPECT_EQ(kExtWidth, ext.Width());
+  EXPECT_EQ(kExtHeight, ext.Height());
+  EXPECT_EQ(ext.bottom, root->Location().Height());
+
+  // An ext panel taller than the base panel reach starts 16 below the base panel's top.
+  EXPECT_EQ(0, panel->SetExtPanelSize(C2iVector(50, 400), 0));
+  EXPECT_EQ(base.top + 16, ext.top);
+  EXPECT_EQ(base.bottom + 45, ext.bottom);
+  EXPECT_EQ(ext.Height(), panel->ExtPanel()->UserData(CExObject::kUserData3));
+  EXPECT_EQ(50, ext.Width());
+}
+
+TEST_F(BasePanelTest, ToggleStatesByOpacity) {
+  CImElement* e = new CImElement(CElemCreate(CiRect(0, 0, 10, 10), 1, 1, 0, "toggle"));
+  ASSERT_EQ(0, canvas->HoElement()->AddDescendent(e, 10, 0));
+  EXPECT_EQ(0, zCBasePanel::GetToggleState(nullptr));
+  zCBasePanel::SetToggleState(e, 0, 0);
+  EXPECT_EQ(0, zCBasePanel::GetToggleState(e));
+  zCBasePanel::SetToggleState(e, 1, 0);
+  EXPECT_EQ(1, zCBasePanel::GetToggleState(e));
+}
+
 TEST_F(BasePanelTest, MessageNamesAreBounded) {
   panel = new CPresetPanel;
   const std::string longName(200, 'g');
