@@ -4,7 +4,9 @@
 #include <cstring>
 #include <type_traits>
 
+#include "core/application/Appl.h"
 #include "core/geometry/Positioner.h"
+#include "core/imaging/Image.h"
 #include "core/runtime/resources/IxImage.h"
 #include "core/runtime/resources/IxText.h"
 #include "core/runtime/status/CorvixStatus.h"
@@ -129,7 +131,23 @@ void zCBasePanel::ClassAndGroup(CElement* e) const {
   e->SetGroup(msgGroup);
 }
 
-long zCBasePanel::Setup(CElement* root, unsigned long, unsigned char) {
+// The preview element's own image, of its size; without memory the panel goes on without one.
+void zCBasePanel::MakePreviewImage() {
+  CAppl* appl = CAppl::Appl();
+  const CiRect& r = panelPreview->Location();
+  CImage* image = new CImage(CImCreation(appl ? appl->SpObjectsEnv() : nullptr, r.Width(), r.Height()),
+                             CImParms(0, CImResRef(0l, 0), CSmRef(), CImage::StorageP, CSpoolSys::SSCFProc, 0x3FFFFFFF));
+  if (image && image->IsValid()) {
+    panelPreview->SetImage(image, 0, 1, 0, 0, 0);
+    return;
+  }
+  delete image;
+  char text[160];
+  std::snprintf(text, sizeof text, "Not enough memory to create preview in %s", msgClass);
+  if (appl) appl->NotifyError(text);
+}
+
+long zCBasePanel::Setup(CElement* root, unsigned long, unsigned char withPreview) {
   if (!root) return kErrInvalidParameter;
   if (!root->Descendency()) {
     const long built = root->ConstructDescendents(1, 1);
@@ -141,6 +159,7 @@ long zCBasePanel::Setup(CElement* root, unsigned long, unsigned char) {
   if (!container) container = root;  // the panel takes part in its canvas through its root
   long status = FindParts();
   if (status) return status;
+  if (withPreview) MakePreviewImage();
   CElement* e = nullptr;
   if ((status = FindPart(zSliderBase, "z slider arrow", e))) return status;
   zSliderArrow = e;

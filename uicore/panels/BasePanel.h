@@ -107,6 +107,7 @@ class UICORE_API zCBasePanel : public zCUIPanel {
   long FindPart(CElement* below, const char* name, CElement*& found);
   long FindParts();
   void ClassAndGroup(CElement* e) const;
+  void MakePreviewImage();
   // The base panel's rectangle: its top-left kept, the given size.
   long SizeBasePanel(long width, long height);
   long Word(CElement* e, int index) const;

@@ -7,6 +7,7 @@
 #include "core/runtime/resources/ResourceEnv.h"
 #include "core/runtime/status/CorvixStatus.h"
 #include "core/tests/application/canvas/CanvasFixture.h"
+#include "core/imaging/Image.h"
 #include "elements/kinds/ColorElement.h"
 #include "elements/kinds/ImageElement.h"
 #include "elements/kinds/TextElement.h"
@@ -99,11 +100,11 @@ class BasePanelTest : public CanvasFixture {
     CanvasFixture::TearDown();
   }
   CElement* BuildTree(const char* without = nullptr) { return CPanelTreeBuilder(without).Build(canvas->HoElement()); }
-  CPresetPanel* SetUpPanel() {
+  CPresetPanel* SetUpPanel(unsigned char withPreview = 0) {
     panel = new CPresetPanel;
     panel->SetMessageParms("effect canvas", "effect");
     root = BuildTree();
-    EXPECT_EQ(0, panel->Setup(root, 0, 0));
+    EXPECT_EQ(0, panel->Setup(root, 0, withPreview));
     return panel;
   }
 
@@ -120,8 +121,11 @@ TEST_F(BasePanelTest, SetupFindsThePartsByName) {
   delete panel;
   panel = nullptr;
 
-  SetUpPanel();
+  SetUpPanel(1);
   EXPECT_TRUE(panel->IsSetup());
+  ASSERT_NE(nullptr, panel->PanelPreview()->Image());  // the preview's own image, of its size
+  EXPECT_EQ(100u, panel->PanelPreview()->Image()->Width());
+  EXPECT_EQ((unsigned long)kPreviewHeight, panel->PanelPreview()->Image()->Rows());
   ASSERT_NE(nullptr, panel->TitleBar());
   EXPECT_STREQ("panel title bar", panel->TitleBar()->Name());
   ASSERT_NE(nullptr, panel->OptionsElement());
