@@ -7,6 +7,7 @@
 #include "core/runtime/resources/ResourceEnv.h"
 #include "core/runtime/status/CorvixStatus.h"
 #include "core/tests/application/canvas/CanvasFixture.h"
+#include "core/imaging/FontStyle.h"
 #include "core/imaging/Image.h"
 #include "elements/kinds/ColorElement.h"
 #include "elements/kinds/ImageElement.h"
@@ -244,6 +245,21 @@ TEST_F(BasePanelTest, OptionChoicesOneToFiveLoadPresets) {
   zCUIMsg resize(zCUIMsg::kSelected, "panel resize", "effect", "effect canvas", zCUIMsg::kNoFlags);
   EXPECT_EQ(0, panel->ProcessMessage(&resize));
   EXPECT_EQ(zCUIPanel::kExpanded, panel->State());
+}
+
+TEST_F(BasePanelTest, TheFrontPanelsTitleIsBright) {
+  SetUpPanel();
+  panel->PanelTitle()->SetTxStyle(new CFoStyle(), 1, 0, 0, 0);  // the element owns its style
+  const CImVector bright(0xFF, 0xFF, 0xFF), dim(0x7F, 0x7F, 0x7F);
+  panel->SetPriority(5, 0, 0);
+  EXPECT_EQ(dim.Word, panel->PanelTitle()->TxStyle()->Color().Word);
+  panel->SetPriority(6, 1, 0);
+  EXPECT_EQ(bright.Word, panel->PanelTitle()->TxStyle()->Color().Word);
+  panel->PanelTitle()->SetTxColor(CImVector(1, 2, 3), 0);
+  panel->SetPriority(7, 1, 0);  // no change and no update: the colour is left alone
+  EXPECT_EQ(CImVector(1, 2, 3).Word, panel->PanelTitle()->TxStyle()->Color().Word);
+  panel->SetPriority(7, 1, 1);
+  EXPECT_EQ(bright.Word, panel->PanelTitle()->TxStyle()->Color().Word);
 }
 
 TEST_F(BasePanelTest, PanelModeShowsTheResizeButton) {
