@@ -392,3 +392,10 @@ long zCBasePanel::SetPanelTitle(char* text, unsigned char update) {
   if (!panelTitle) return 0;
   return zCUICanvas::SetTxLocalString(panelTitle, text, update, -1, -1);
 }
+
+long zCBasePanel::SendUIMessage(unsigned char tracking) {
+  if (!rootElement) return 0;
+  zCUIMsg msg(tracking ? zCUIMsg::kTracking : zCUIMsg::kEndTrack, rootElement, zCUIMsg::kToEveryCanvas);
+  msg.SetIDClass(msgClass);
+  return rootElement->Notification(msg, rootElement);
+}

@@ -53,6 +53,8 @@ class UICORE_API zCBasePanel : public zCUIPanel {
   // Builds the options menu from the indexed text tableName ("options menu" when null) in env.
   long SetupOptionsMenu(CResourceEnv* env, const char* tableName);
   long SetPanelTitle(char* text, unsigned char update);
+  // Raises a tracking (tracking set) or end-track message from the root, in the panel's class.
+  long SendUIMessage(unsigned char tracking);
   // Refits e around the visible base and ext panels.
   long ResizeAroundVisiblePanels(CElement* e, unsigned char update);
   // An on/off image element: by its image table's index, else by its opacity being 1.0.
