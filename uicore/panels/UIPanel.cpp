@@ -85,20 +85,22 @@ long zCUIPanel::SetPanelExpandState(EExpandState newState, unsigned char force, 
   const EExpandState previous = state;
   lastState = state;
   state = newState;
-  switch (newState) {
-    case kMinimum:
-      if (previous == kMinimum) lastState = kNormal;  // a forced repeat: a double click opens it
-      SetMinimumState();
-      break;
+  if (newState == kMinimum && previous == kMinimum) lastState = kNormal;  // a forced repeat: a double click opens it
+  CallStateOperations(newState);
+  if (update && container) container->InvalidatedPr(CiRect::Union(before, container->PhLocation()), 1);
+  return 0;
+}
+
+void zCUIPanel::CallStateOperations(EExpandState s) {
+  switch (s) {
+    case kMinimum: SetMinimumState(); break;
     case kSmall: SetSmallState(); break;
     case kNormal:
     case kExpanded:
       SetNormalState();
-      SetExpandedState(newState == kExpanded);
+      SetExpandedState(s == kExpanded);
       break;
   }
-  if (update && container) container->InvalidatedPr(CiRect::Union(before, container->PhLocation()), 1);
-  return 0;
 }
 
 static_assert(sizeof(zCUIPanel::SPanelStateInfo) == zCUIPanel::SPanelStateInfo::kSize, "76 bytes stored");

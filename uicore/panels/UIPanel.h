@@ -102,6 +102,9 @@ class UICORE_API zCUIPanel : public CBaseObject {
   static long EatsHitButton(CElement* e, CElement*& target, const C2iVector&, CPlatformData&);
 
  protected:
+  // The state operations that show state s: 2 and 3 both size the normal panel first.
+  void CallStateOperations(EExpandState s);
+
   CElement* container;
   CElement* titleBar;
   CElement* optionsElement;
