@@ -136,4 +136,21 @@ TEST_F(ModalDialogTest, AMissingPanelIsReportedAndTheCallersEnvStaysOpen) {
   Close(env);
 }
 
+// The whole question over the "modaldialog.dat" the build writes into the shared data folder.
+TEST_F(ModalDialogTest, TheSharedDataFileAsksTheQuestion) {
+  const struct {
+    const char* button;
+    long answer;
+  } cases[] = {{"OK", 0}, {"Cancel", kErrCancelled}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.button);
+    char question[] = "Replace the preset?";
+    PostSelected(c.button, kDialogGroup);
+    EXPECT_EQ(c.answer, zCModalDialog::OKCancelDialog(question, host, nullptr))
+        << "vexaos\\data\\modaldialog.dat beside the tests";
+    EXPECT_EQ(0ul, HostTreeSize());
+    EXPECT_EQ(nullptr, host->EmbeddedCanvas());
+  }
+}
+
 }  // namespace
