@@ -11,6 +11,12 @@ namespace {
 
 const char kDialogGroup[] = "modal dialog";
 
+// Each button with the answer it gives.
+const struct {
+  const char* button;
+  long answer;
+} kChoices[] = {{"OK", 0}, {"Cancel", kErrCancelled}};
+
 // A dialog whose panel is made here instead of read from resources.
 class CTestDialog : public zCModalDialog {
  public:
@@ -51,11 +57,7 @@ class ModalDialogTest : public CanvasFixture {
 };
 
 TEST_F(ModalDialogTest, TheChosenButtonGivesTheAnswerAndThePanelGoes) {
-  const struct {
-    const char* button;
-    long answer;
-  } cases[] = {{"OK", 0}, {"Cancel", kErrCancelled}};
-  for (const auto& c : cases) {
+  for (const auto& c : kChoices) {
     SCOPED_TRACE(c.button);
     const unsigned long modality = zCUICanvas::CurModality();
     CTestDialog dialog;
@@ -138,11 +140,7 @@ TEST_F(ModalDialogTest, AMissingPanelIsReportedAndTheCallersEnvStaysOpen) {
 
 // The whole question over the "modaldialog.dat" the build writes into the shared data folder.
 TEST_F(ModalDialogTest, TheSharedDataFileAsksTheQuestion) {
-  const struct {
-    const char* button;
-    long answer;
-  } cases[] = {{"OK", 0}, {"Cancel", kErrCancelled}};
-  for (const auto& c : cases) {
+  for (const auto& c : kChoices) {
     SCOPED_TRACE(c.button);
     char question[] = "Replace the preset?";
     PostSelected(c.button, kDialogGroup);
