@@ -362,7 +362,7 @@ long zCBasePanel::ProcessMessage(zCUIMsg* msg) {
     if (optionsMenu) optionsMenu->HandleMenu();
     return 0;
   }
-  return 0;
+  return ProcessMemdotMessage(msg);
 }
 
 long zCBasePanel::SetupOptionsMenu(CResourceEnv* env, const char* tableName) {
