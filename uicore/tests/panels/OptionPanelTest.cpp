@@ -2,7 +2,10 @@
 // panel growing around them, the three looks of a line under the pointer and the fading rule.
 #include <gtest/gtest.h>
 
+#include "core/imaging/FontStyle.h"
+#include "core/runtime/resources/IxText.h"
 #include "core/tests/application/canvas/CanvasFixture.h"
+#include "core/tests/imaging/FontTestSupport.h"
 #include "uicore/canvas/UICanvas.h"
 #include "uicore/panels/OptionPanel.h"
 #include "uicore/tests/panels/MemdotsPanelTree.h"
@@ -22,7 +25,7 @@ class OptionPanelTest : public CanvasFixture {
     ASSERT_TRUE(canvas->IsValid());
     canvas->Resize(C2iVector(500, 400), 0);
     style = new CTxElement(CElemCreate(CiRect(0, 0, kLineHeight, 80), 1, 1, 0, "style"));
-    style->SetTxLogicalOrigin(C2Vector((float)kTextMargin, 10.0f), 0, 0, 0);
+    style->SetTxLogicalOrigin(C2Vector((float)kTextMargin, 1.0f), 0, 0, 0);
   }
   void TearDown() override {
     delete style;
@@ -48,10 +51,11 @@ class OptionPanelTest : public CanvasFixture {
     return panel;
   }
   const CiRect& Base() { return panel->BasePanel()->Location(); }
-  static unsigned long Rgb(CImElement* line) {
+  static unsigned long Pixel(CImElement* line, long x, long y) {
     CImNavigator pixels(line->Image(), nullptr);
-    return pixels.Row(0)[0].Word & 0xFFFFFFul;
+    return pixels.Row((unsigned long)y)[x].Word;
   }
+  static unsigned long Rgb(CImElement* line) { return Pixel(line, 0, 0) & 0xFFFFFFul; }
 
   zCUICanvas* canvas = nullptr;
   zCOptionPanel* panel = nullptr;
@@ -217,6 +221,38 @@ TEST_F(OptionPanelTest, TheLineUnderThePointerLightsUpAndAClickSelectsIt) {
   a->SetUserData(CExObject::kUserData0, 0);
   EXPECT_EQ(0, zCOptionPanel::MenuItemHeartbeatCbk(a, inside));
   EXPECT_EQ(0.5f, a->ImOpacity());
+}
+
+// The text is coverage in the alpha channel at the line's opacity; its colour is the look's.
+TEST_F(OptionPanelTest, ALineHoldsItsTextAsAlphaAndTakesTheLooksColour) {
+  CResourceEnv* env = Open("font.dat");
+  ASSERT_TRUE(PutTestFont(env, 1, "Body"));
+  ASSERT_TRUE(Put(env, "ixtx", 3, "", IxTextBlock(0, {"B", "BB", "B"})));
+  CFoStyle* font = new CFoStyle();
+  ASSERT_EQ(0, font->SetFont(*env, 1L, 1));
+  style->SetTxStyle(font, 1, 0, 0, 0);
+  const CImVector fontColour = font->Color();
+  SetUpPanel();
+  CImElement* line = panel->AddTextEntry(style, (char*)"B", 60, nullptr, 0);
+  ASSERT_NE(nullptr, line);
+  // "B" in 12 pixels with its box's top-left at (4, 1) covers x 4 to 16 and y 1 to 13.
+  const unsigned long coverage = Pixel(line, 10, 6) >> 24;
+  EXPECT_GT(coverage, 0ul);
+  EXPECT_EQ(0ul, Pixel(line, 30, 6) >> 24);
+  EXPECT_EQ(0x000000ul, Pixel(line, 10, 6) & 0xFFFFFFul);
+  EXPECT_EQ(fontColour.Word, font->Color().Word);  // the style's colour is put back
+  panel->SetSelected(line);
+  EXPECT_EQ(0xFFFFFFul, Pixel(line, 10, 6) & 0xFFFFFFul);
+  EXPECT_EQ(coverage, Pixel(line, 10, 6) >> 24);  // recoloured, not drawn again
+  EXPECT_EQ(0.8f, line->ImOpacity());
+
+  CIxText texts(*env, 3L, kIxNoIndex);
+  ASSERT_TRUE(texts.IsValid());
+  const long widest = panel->ComputeMaxWidth(style, &texts);
+  EXPECT_EQ(font->Bounds((char*)"BB", C2Vector((float)kTextMargin, 0.0f)).right, widest);
+  EXPECT_LT(font->Bounds((char*)"B", C2Vector((float)kTextMargin, 0.0f)).right, widest);
+  EXPECT_EQ(0, panel->ComputeMaxWidth(nullptr, &texts));
+  EXPECT_EQ(0, panel->ComputeMaxWidth(style, nullptr));
 }
 
 TEST_F(OptionPanelTest, FadingReturnsToTheNormalStateBetween201And300Ticks) {
