@@ -191,6 +191,37 @@ TEST_F(MemdotsTest, DotMessagesCallTheHooksByAction) {
   EXPECT_EQ(Dot(3), panel->CurrentMemdot());
 }
 
+// A base panel restores a record through its own state operations, forced and without redraw.
+TEST_F(MemdotsTest, AStateRecordSizesTheBasePanel) {
+  MakePanel();
+  const SPanelWords words;
+  struct Case {
+    int32_t state, last, priority;
+    zCUIPanel::EExpandState restored, lastAfter;
+    long height;
+    long priorityAfter;
+    bool front;
+  } const cases[] = {
+      {0, 0, 1016, zCUIPanel::kMinimum, zCUIPanel::kNormal, words.w0, 1016, true},
+      {0, 3, 1015, zCUIPanel::kMinimum, zCUIPanel::kExpanded, words.w0, 1015, false},
+      {2, 2, 0, zCUIPanel::kNormal, zCUIPanel::kNormal, words.w3, 0x3FFFFFFF, false},  // forced although equal
+      {1, 2, 16, zCUIPanel::kSmall, zCUIPanel::kNormal, words.w0 + words.w1 + 40, 16, false},
+  };
+  for (const Case& c : cases) {
+    panel->SetBasePanelLocation(CiRect(0, 0, 1, 1), 0);  // a forced state sizes the panel again
+    zCUIPanel::SPanelStateInfo info = {};
+    info.words[0] = c.state;
+    info.words[1] = c.last;
+    info.words[6] = c.priority;
+    EXPECT_EQ(0, panel->SetPanelStateInfo(info));
+    EXPECT_EQ(c.restored, panel->State()) << c.state << "," << c.last;
+    EXPECT_EQ(c.lastAfter, panel->LastState()) << c.state << "," << c.last;
+    EXPECT_EQ(c.height, panel->BasePanel()->Location().Height()) << c.state << "," << c.last;
+    EXPECT_EQ(c.priorityAfter, panel->Priority());
+    EXPECT_EQ(c.front, (bool)panel->IsFrontPanel());
+  }
+}
+
 // Presses posted to the canvas's window, the modifier keys from the scripted input.
 TEST_F(MemdotsTest, PressesOnTheDotsAssignRecallAndRemove) {
   CScriptedInput input;
