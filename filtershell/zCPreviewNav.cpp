@@ -81,13 +81,13 @@ long zCPreviewNav::Setup(CImElement* panel, CImElement* image, const char* group
   const CiRect p = panel->Location();
 
   VRect filter = {0, 0, 0, 0}, document = {0, 0, 0, 0};
-  zCPSFilter::GetDocArea(&filter, &document);
+  const bool known = zCPSFilter::GetDocArea(&filter, &document) == 0;
   docRect = selectionOnly ? AsRect(filter) : AsRect(document);
   // The preview never asks more than the picture area has: shrunk to it, the shown area cannot
   // leave the area at the left or top.
   const CiRect il = image->Location();
   const C2iVector fits = zCPreviewNavLayout::ShrunkImage(il.Width(), il.Height(), docRect);
-  if (fits.x < il.Width() || fits.y < il.Height()) {
+  if (known && (fits.x < il.Width() || fits.y < il.Height())) {
     image->SetLocation(CiRect(il.top, il.left, il.top + fits.y, il.left + fits.x), 0);
     if (CImage* pixels = image->Image()) {
       pixels->Discard();

@@ -76,6 +76,12 @@ void Record(CImage* image, void* data, const CiRect& area) {
   calls->area = area;
 }
 
+// The frame's render procedure, reached from outside.
+class CNavProbe : public zCPreviewNav {
+ public:
+  static long Render(CCoElement* frame, unsigned long layer, CImage* target) { return PanelRender(frame, layer, target); }
+};
+
 class PreviewNav : public CanvasFixture {
  protected:
   void SetUp() override {
@@ -168,6 +174,14 @@ TEST_F(PreviewNav, TheFrameSitsCentredOnThePanelAndSpeaksForTheCanvas) {
   EXPECT_STREQ("navigator", frame->Class());
   EXPECT_EQ(CiRect(15, 30, 25, 50), frame->Location());
   EXPECT_EQ(CiRect(0, 0, 10, 20), nav.Rect());
+  // It draws itself with its look on its fill layer only: the top rows in the opaque glow.
+  CImage target(CImCreation(platform->SpoolEnv(), 20, 10), CImParms());
+  ASSERT_TRUE(target.IsValid());
+  target.SetIVs(0xFF406080ul);
+  EXPECT_EQ(0, CNavProbe::Render(frame, frame->FillLayer() + 1, &target));
+  EXPECT_EQ(0xFF406080ul, CImNavigator(&target).Row(0)[10].Word);
+  EXPECT_EQ(0, CNavProbe::Render(frame, frame->FillLayer(), &target));
+  EXPECT_EQ(0x007F7F80ul, CImNavigator(&target).Row(0)[10].Word);
   // A second set-up reuses the frame.
   ASSERT_EQ(0, nav.Setup(panel, preview, "NavDialog", 1));
   EXPECT_EQ(frame, nav.Navigator());
@@ -214,25 +228,49 @@ TEST_F(PreviewNav, DraggingTheFrameReadsThePictureAtItsNewPlace) {
   EXPECT_EQ(CiRect(20, 55, 30, 75), nav.Navigator()->Location());
   EXPECT_EQ(3, processed.count);
   EXPECT_TRUE(ShowsPictureAt(20 + 110, 10 + 40));
+
+  // Set up again, the frame stays where it was dragged, or goes back to the centre.
+  nav.UpdateData(0);
+  EXPECT_EQ(CiRect(20, 55, 30, 75), nav.Navigator()->Location());
+  nav.UpdateData(1);
+  EXPECT_EQ(CiRect(15, 30, 25, 50), nav.Navigator()->Location());
+  EXPECT_TRUE(ShowsPictureAt(20 + 60, 10 + 30));
 }
 
-TEST_F(PreviewNav, APreviewLargerThanTheSelectionShrinksToIt) {
-  host.record.filterRect = HostRect16{10, 20, 40, 60};  // 40 x 30
-  AddElements(CiRect(20, 10, 60, 90), 64, 48);
-  ASSERT_EQ(0, nav.Setup(panel, preview, "NavDialog", 1));
-  EXPECT_EQ(CiRect(10, 150, 40, 190), preview->Location());
-  EXPECT_EQ(40ul, preview->Image()->Width());
-  EXPECT_EQ(30ul, preview->Image()->Rows());
-  EXPECT_EQ(0, nav.Invalidate(1));
-  EXPECT_TRUE(ShowsPictureAt(20, 10));
+TEST_F(PreviewNav, APreviewLargerThanThePictureAreaShrinksToIt) {
+  struct Case {
+    unsigned char selectionOnly;
+    HostPoint16 picture;
+    HostRect16 selection;
+    long left, top;  // where the picture area starts
+  } cases[] = {
+      {1, HostPoint16{100, 200}, HostRect16{10, 20, 40, 60}, 20, 10},  // a 40 x 30 selection
+      {0, HostPoint16{30, 40}, HostRect16{5, 5, 20, 20}, 0, 0},        // a 40 x 30 picture
+  };
+  for (const Case& c : cases) {
+    host.record.imageSize = c.picture;
+    host.record.filterRect = c.selection;
+    AddElements(CiRect(20, 10, 60, 90), 64, 48);
+    zCPreviewNav shrinking;
+    ASSERT_EQ(0, shrinking.Setup(panel, preview, "NavDialog", c.selectionOnly));
+    EXPECT_EQ(CiRect(10, 150, 40, 190), preview->Location());
+    EXPECT_EQ(40ul, preview->Image()->Width());
+    EXPECT_EQ(30ul, preview->Image()->Rows());
+    EXPECT_EQ(0, shrinking.Invalidate(1));
+    EXPECT_TRUE(ShowsPictureAt(c.left, c.top)) << (int)c.selectionOnly;
+  }
 
   // An edge buffer reads more where the picture has it, and the image's origin follows.
+  host.record.imageSize = HostPoint16{100, 200};
   host.record.filterRect = HostRect16{10, 20, 90, 180};
+  AddElements(CiRect(20, 10, 60, 90), 40, 20);
+  ASSERT_EQ(0, nav.Setup(panel, preview, "NavDialog", 1));
   nav.SetEdgeBuffer(C2iVector(8, 8));
-  nav.UpdateData(1);
+  EXPECT_EQ(0, nav.Invalidate(1));
   EXPECT_EQ(-8, preview->ImLogicalOrigin().x);
   EXPECT_EQ(-8, preview->ImLogicalOrigin().y);
   EXPECT_EQ(40ul + 16, preview->Image()->Width());
+  EXPECT_EQ(20ul + 16, preview->Image()->Rows());
 }
 
 }  // namespace
