@@ -1,5 +1,7 @@
 #include "filtershell/zCPreviewNav.h"
 
+#include <cstdio>
+
 #include "core/imaging/Image.h"
 #include "core/imaging/ShadowData.h"
 #include "core/runtime/status/CorvixStatus.h"
@@ -132,21 +134,22 @@ long zCPreviewNav::Setup(CImElement* panel, CImElement* image, const char* group
 }
 
 long zCPreviewNav::UpdateData(unsigned char keepSetupPlace) {
-  if (!navigator) {
-    Setup(panelElement, imageElement, nullptr, selectionOnly);
-    return 0;
-  }
-  const CiRect before = navigator->PhLocation();
-  const C2iVector topLeft = navigator->Location().TopLeft();
-  Setup(panelElement, imageElement, navigator->Group(), selectionOnly);
-  if (!keepSetupPlace && navigator->Parent()) {
+  const bool had = navigator != nullptr;
+  const CiRect before = had ? navigator->PhLocation() : CiRect(0, 0, 0, 0);
+  const C2iVector topLeft = had ? navigator->Location().TopLeft() : C2iVector(0, 0);
+  char group[32] = "";  // a copy: Setup writes the frame's group again
+  if (had) snprintf(group, sizeof group, "%s", navigator->Group());
+  Setup(panelElement, imageElement, group, selectionOnly);
+  if (!navigator) return 0;
+  if (had && !keepSetupPlace && navigator->Parent()) {
     const CiRect now = navigator->Location();
     const C2iVector kept = zCPreviewNavLayout::ClampFrame(topLeft, C2iVector(now.Width(), now.Height()),
                                                           navigator->Parent()->LocalLocation());
     navigator->SetLocation(kept, 0);
   }
   MoveNavigator(1, 1);
-  navigator->InvalidatedPr(CiRect::Union(before, navigator->PhLocation()), 0);
+  const CiRect after = navigator->PhLocation();
+  navigator->InvalidatedPr(had ? CiRect::Union(before, after) : after, 0);
   return 0;
 }
 
