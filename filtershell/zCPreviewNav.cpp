@@ -40,6 +40,20 @@ void StyleFrame(CCoElement* e, const char* group) {
                 C2iVector(kShadowOffset.x + 2 * blur, kShadowOffset.y + 2 * blur), 0);
 }
 
+// The preview never asks more than the picture area has: shrunk to it (keeping its top-left),
+// the shown area cannot leave the area at the left or top.
+void ShrinkToPictureArea(CImElement* image, const CiRect& area) {
+  const CiRect il = image->Location();
+  const C2iVector fits = zCPreviewNavLayout::ShrunkImage(il.Width(), il.Height(), area);
+  if (fits.x >= il.Width() && fits.y >= il.Height()) return;
+  image->SetLocation(CiRect(il.top, il.left, il.top + fits.y, il.left + fits.x), 0);
+  if (CImage* pixels = image->Image()) {
+    pixels->Discard();
+    pixels->Resize((unsigned long)fits.x, (unsigned long)fits.y, 0, 0, 0);
+  }
+  image->Invalidated(0);
+}
+
 // Restores the realtime flag on every way out.
 class CRealtimeForcer {
  public:
@@ -85,18 +99,7 @@ long zCPreviewNav::Setup(CImElement* panel, CImElement* image, const char* group
   VRect filter = {0, 0, 0, 0}, document = {0, 0, 0, 0};
   const bool known = zCPSFilter::GetDocArea(&filter, &document) == 0;
   docRect = selectionOnly ? AsRect(filter) : AsRect(document);
-  // The preview never asks more than the picture area has: shrunk to it, the shown area cannot
-  // leave the area at the left or top.
-  const CiRect il = image->Location();
-  const C2iVector fits = zCPreviewNavLayout::ShrunkImage(il.Width(), il.Height(), docRect);
-  if (known && (fits.x < il.Width() || fits.y < il.Height())) {
-    image->SetLocation(CiRect(il.top, il.left, il.top + fits.y, il.left + fits.x), 0);
-    if (CImage* pixels = image->Image()) {
-      pixels->Discard();
-      pixels->Resize((unsigned long)fits.x, (unsigned long)fits.y, 0, 0, 0);
-    }
-    image->Invalidated(0);
-  }
+  if (known) ShrinkToPictureArea(image, docRect);
 
   imageLocation = image->LocalLocation();
   const zCPreviewNavLayout::SFrame placed = zCPreviewNavLayout::Frame(
