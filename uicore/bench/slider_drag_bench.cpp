@@ -53,10 +53,13 @@ class CCountingCanvas : public zCUICanvas {
 };
 
 // The pointer of the drag: one pixel further every tick (the drag puts it back after each move),
-// turning round every 150 ticks so that the arrow stays inside its travel.
+// turning round at the ends of the arrow's travel. Counts the ticks on which the arrow moved.
 class CTickPointer : public zCUIInputSource {
  public:
-  explicit CTickPointer(int ticks) : left(ticks) { previous = zCUIInput::SetSource(this); }
+  CTickPointer(int ticks, CElement* arrow) : left(ticks), arrow(arrow) {
+    previous = zCUIInput::SetSource(this);
+    lastX = arrow->Positioning().x;
+  }
   ~CTickPointer() override { zCUIInput::SetSource(previous); }
   unsigned long Ticks() override { return tick; }
   unsigned long Milliseconds() override { return tick * 50 / 3; }
@@ -70,12 +73,19 @@ class CTickPointer : public zCUIInputSource {
   void Idle() override {
     ++tick;
     --left;
-    if (tick % 150 == 0) step = -step;
+    const float x = arrow->Positioning().x;
+    if (x != lastX) ++moves;
+    lastX = x;
+    if (x >= 170.0f) step = -1;
+    if (x <= 10.0f) step = 1;
     pointer = C2iVector(pointer.x + step, pointer.y);
   }
   C2iVector pointer;
   int left;
+  CElement* arrow;
+  float lastX;
   unsigned long tick = 0;
+  long moves = 0;
   int step = 1;
 
  private:
@@ -151,10 +161,10 @@ int main(int argc, char** argv) {
   canvas->Repaint(nullptr);
 
   std::vector<double> rounds;
-  long repaints = 0, moves = 0;
+  long repaints = 0, moves = 0, allTicks = 0;
   const C2iVector press(5, 5);
   for (int round = 0; round < kRounds; ++round) {
-    CTickPointer pointer(ticks);
+    CTickPointer pointer(ticks, arrow);
     pointer.pointer = arrow->LocalToCorvixDesktop(press);
     CPlatformData pd(canvas->DestWindow(), WM_LBUTTONDOWN, 0, 0, 0);
     pd.SetPointerLoc(pointer.pointer);
@@ -165,15 +175,16 @@ int main(int argc, char** argv) {
     GdiFlush();
     rounds.push_back((Now() - start) / ticks);
     repaints += canvas->repaints;
-    moves += ticks;
+    moves += pointer.moves;
+    allTicks += ticks;
   }
   std::sort(rounds.begin(), rounds.end());
   const double median = rounds[kRounds / 2];
-  const double perTick = moves ? (double)repaints / (double)moves : 0.0;
+  const double perTick = allTicks ? (double)repaints / (double)allTicks : 0.0;
   std::printf("slider drag, %ld x %ld canvas, %d panels: %.3f ms per tick (median of %d rounds of %d ticks)\n",
               kWidth, kHeight, kPanels, median, kRounds, ticks);
-  std::printf("%ld repaints in %ld ticks: %.2f per tick (%s)\n", repaints, moves, perTick,
-              canvas->Visible() ? "window shown" : "window hidden");
+  std::printf("%ld ticks, the arrow moved on %ld, %ld repaints: %.2f per tick (%s)\n", allTicks, moves, repaints,
+              perTick, canvas->Visible() ? "window shown" : "window hidden");
   std::printf("repaints per second possible: %.0f (goal 60, one every tick)\n",
               median > 0 ? perTick * 1000.0 / median : 0.0);
   delete canvas;
