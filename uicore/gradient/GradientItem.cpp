@@ -173,6 +173,7 @@ long zCGradientItem::Setup(CElement* element, long flags) {
   if (ResizeBarImage()) return kErrOutOfMemory;
   UpdateGradientBar(gradientBar->Image(), 0);
 
+  delete colorPicker;  // a second set-up starts over
   colorPicker = new zCColorPicker;
   if (colorPicker) {
     if ((status = Find(element, (flags & kSmallBar) ? colorpickername1 : colorpickername0, e))) return status;
