@@ -221,6 +221,8 @@ TEST_F(GradientItemTest, SetUpWithBracketsAndToolsFromItsResources) {
   EXPECT_STREQ("gradient item", item->Name());
   ASSERT_NE(nullptr, item->Gradient());
   EXPECT_NE(nullptr, item->OptionsMenu());  // built from the "options menu" texts
+  ASSERT_NE(nullptr, item->PanelTitle()->TxString());  // text 0 of "panel name"
+  EXPECT_STREQ("Gradient", item->PanelTitle()->TxString());
   EXPECT_NE(nullptr, item->ColorPicker());
   // The bar spans the panel inside its physical deltas, below the bracket strip.
   CImElement* bar = item->GradientBar();
