@@ -128,7 +128,7 @@ class UICORE_API zCGradientItem : public zCBasePanel {
   static const char grtoolsname[];
   static const char toolformatname[];
   static const zCSliderRange sliderdata[kTools];
-  static const zCSliderRange specialsdata;
+  static const zCSliderRange externalsdata;
 
  private:
   class CToolView;

@@ -24,7 +24,7 @@ const zCSliderRange zCGradientItem::sliderdata[kTools] = {
     zCSliderRange(0, 10, 1, "x", "tool 7", CSpGradient::kRepeat),
 };
 // Tool 7 while disabled: a slider whose value the effect interprets.
-const zCSliderRange zCGradientItem::specialsdata(0.1f, 1000, 0.01f, "x", "tool 7", CSpGradient::kRepeat);
+const zCSliderRange zCGradientItem::externalsdata(0.1f, 1000, 0.01f, "x", "tool 7", CSpGradient::kRepeat);
 
 namespace {
 unsigned char IsImageKind(const CElement* e) {
@@ -43,7 +43,7 @@ class zCGradientItem::CToolView : public CToolDragView {
   void ToolChosen(long tool, unsigned char disabled) override {
     CElement* element = item.tools[tool];
     if (tool == CGradientTools::kExternalTool && disabled) {
-      item.ZSliderInit(element, specialsdata, item.externalZ, 0);
+      item.ZSliderInit(element, externalsdata, item.externalZ, 0);
       item.ZSliderValueText(item.externalShown, 2, 0);
       if (item.ExtContent()) item.ExtContent()->Invalidated(1);
     } else {
