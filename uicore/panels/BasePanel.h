@@ -160,6 +160,8 @@ class UICORE_API zCBasePanel : public zCUIPanel {
   float ZEnd() const { return zEnd; }
 
   // --- Memory dots
+  // The record of Get/SetPanelStateInfo with word 4: the index of the slider in the z slider, or -1.
+  long GetPanelStateInfo(SPanelStateInfo& info) override;
   // Builds the element "panel memdots" from env in place of "panel dots bk" (or of earlier dots):
   // 0, also without env or resource (the old element stays); 15 when it cannot be added.
   long SetupMemdots(CResourceEnv* env);

@@ -1,12 +1,14 @@
 // The memory dots of a base panel: up to nine image buttons "panel memdot 1" to "panel memdot 9"
 // whose indexed image shows whether a snapshot is stored under them (1) or was recalled last (2).
-// The panel keeps the images in step; its subclass stores and recalls the data.
+// The panel keeps the images in step; its subclass stores and recalls the data. Also the panel's
+// state record, which memory dots of effects keep.
 #include <cstdio>
 
 #include "core/runtime/resources/IxImage.h"
 #include "core/runtime/status/CorvixStatus.h"
 #include "elements/element/ElSystem.h"
 #include "elements/kinds/ImageElement.h"
+#include "elements/kinds/TextElement.h"
 #include "uicore/canvas/UICanvas.h"
 #include "uicore/panels/BasePanel.h"
 
@@ -24,6 +26,11 @@ CImElement* AsImage(CElement* e) {
 }
 
 }  // namespace
+
+long zCBasePanel::GetPanelStateInfo(SPanelStateInfo& info) {
+  info.words[4] = currentSlider ? (int32_t)currentSlider->UserData0() : -1;
+  return zCUIPanel::GetPanelStateInfo(info);
+}
 
 long zCBasePanel::SetupMemdots(CResourceEnv* env) {
   if (!env) return 0;

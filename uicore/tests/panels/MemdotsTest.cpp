@@ -222,6 +222,25 @@ TEST_F(MemdotsTest, AStateRecordSizesTheBasePanel) {
   }
 }
 
+TEST_F(MemdotsTest, TheRecordNamesTheSliderInTheZSlider) {
+  MakePanel();
+  zCUIPanel::SPanelStateInfo info = {};
+  info.words[4] = 77;
+  info.words[7] = 5;
+  ASSERT_EQ(0, panel->GetPanelStateInfo(info));
+  EXPECT_EQ(-1, info.words[4]);  // no slider shown
+  EXPECT_EQ(5, info.words[7]);   // the subclass's words are left alone
+  EXPECT_EQ(zCUIPanel::kNormal, info.words[0]);
+  CTxElement* slider = new CTxElement(CElemCreate(CiRect(0, 0, 10, 50), 1, 1, 0, "slider 3"));
+  ASSERT_EQ(0, panel->BaseContent()->AddDescendent(slider, 10, 0));
+  slider->SetUserData0(3);
+  const zCBasePanel::SPanelSliderData range;
+  panel->InitZSlider(slider, &range, 0.5f, 0, 0);
+  ASSERT_EQ(slider, panel->CurrentSlider());
+  ASSERT_EQ(0, panel->GetPanelStateInfo(info));
+  EXPECT_EQ(3, info.words[4]);
+}
+
 // Presses posted to the canvas's window, the modifier keys from the scripted input.
 TEST_F(MemdotsTest, PressesOnTheDotsAssignRecallAndRemove) {
   CScriptedInput input;
