@@ -13,10 +13,14 @@
 #include "core/tests/application/canvas/CanvasFixture.h"
 #include "elements/element/ElSystem.h"
 #include "elements/element/HoElement.h"
+#include "core/runtime/resources/IxImage.h"
+#include "elements/kinds/ImageElement.h"
+#include "uicore/panels/UIPanel.h"
 #include "filtershell/tests/FakeComponents.h"
 #include "filtershell/tests/ShellFixtures.h"
 #include "filtershell/zCPSShellLinks.h"
 #include "testsupport/ResTestSupport.h"
+#include "testsupport/SharedData.h"
 #include "testsupport/TempFolder.h"
 #include "uicore/messages/UIMsgSys.h"
 
@@ -369,6 +373,97 @@ TEST_F(PSCanvas, PresetsGoThroughTheManagerAndTheLastFile) {
   effect.value = "changed";
   EXPECT_EQ(0, zCPSCanvas::DefLoadSavePreset(&effect, env, 1));
   EXPECT_EQ("applied", effect.value);
+}
+
+// The memory-dot rows from the shared data folder's "memdots.dat".
+class PSCanvasDots : public PSCanvas {
+ protected:
+  void SetUp() override {
+    PSCanvas::SetUp();
+    const std::string data = folder / "vexaos\\data";
+    ASSERT_TRUE(CreateDirectoryA((folder / "vexaos").c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryA(data.c_str(), nullptr));
+    ASSERT_TRUE(CopyFileA(SharedDataPath("data\\memdots.dat").c_str(), (data + "\\memdots.dat").c_str(), FALSE));
+    WriteDialog();
+    MakeCanvas();
+    ASSERT_EQ(0, canvas->Setup(env));
+    ASSERT_NE(nullptr, canvas->RecallDotsElement());
+    ASSERT_NE(nullptr, canvas->LayoutDotsElement());
+  }
+  CImElement* Dot(CImElement* row, long n) {
+    CElement* found = nullptr;
+    std::string path = std::string(row == canvas->LayoutDotsElement() ? "layout dots" : "recall dots") + "|memdot " +
+                       std::to_string(n);
+    if (static_cast<CElement*>(row)->FindByPathName(path.c_str(), found) != 0 || !found) return nullptr;
+    return found->Identity() == 'imel' ? static_cast<CImElement*>(found) : nullptr;
+  }
+  long State(CImElement* row, long n) {
+    CImElement* dot = Dot(row, n);
+    return dot && dot->IxImage() ? (long)dot->IxImage()->Index() : -1;
+  }
+  long DotMessage(const char* cls, long n, long action) {
+    const std::string name = "memdot " + std::to_string(n);
+    zCUIMsg msg(zCUIMsg::kSelected, name.c_str(), cls, zCPSCanvas::canvasname, zCUIMsg::kNoFlags);
+    msg.SetPar4(action);
+    return canvas->DispatchSelected(&msg, 1);
+  }
+};
+
+TEST_F(PSCanvasDots, RowsAreDotPanelsThatNeverComeToTheFront) {
+  for (CImElement* row : {canvas->LayoutDotsElement(), canvas->RecallDotsElement()}) {
+    for (long n = 1; n <= 9; ++n) {
+      CImElement* dot = Dot(row, n);
+      ASSERT_NE(nullptr, dot) << n;
+      EXPECT_EQ(n, dot->UserData0());
+      EXPECT_EQ(0, State(row, n));
+      EXPECT_STREQ("pscanvas", dot->Group());
+    }
+  }
+  ASSERT_NE(nullptr, canvas->RecallDotsPanel());
+  EXPECT_TRUE(canvas->RecallDotsPanel()->IgnoreAsFront());
+  EXPECT_EQ(2ul, canvas->PanelCount());
+  EXPECT_EQ(0, Key(WM_KEYDOWN, VK_TAB, {VK_CONTROL}));  // no panel may come to the front
+}
+
+TEST_F(PSCanvasDots, TheLastRecalledDotOfARowIsTheOnlyOneInStateTwo) {
+  CImElement* row = canvas->LayoutDotsElement();
+  EXPECT_EQ(0, canvas->SetMemdotStateLast(row, 4, 2, 0));
+  EXPECT_EQ(0, canvas->SetMemdotStateLast(row, 7, 2, 0));
+  EXPECT_EQ(1, State(row, 4));
+  EXPECT_EQ(2, State(row, 7));
+  EXPECT_EQ(7, canvas->LastRecalledDot(zCMemdotRows::kLayoutRow));
+  EXPECT_EQ(0, canvas->LastRecalledDot(zCMemdotRows::kRecallRow));  // rows apart
+  EXPECT_EQ(0, canvas->SetMemdotStateLast(row, 7, 0, 0));
+  EXPECT_EQ(0, State(row, 7));
+  EXPECT_EQ(0, canvas->LastRecalledDot(zCMemdotRows::kLayoutRow));
+  EXPECT_EQ(1, canvas->SetMemdotStateLast(row, 5, 3, 0));  // three images only
+  EXPECT_EQ(0, State(row, 5));
+}
+
+TEST_F(PSCanvasDots, RecallDotsStoreAndRecallTheirSlots) {
+  Change("kept");
+  EXPECT_EQ(kErrHandled, DotMessage("recall dots", 3, 1));  // store
+  Change("later");
+  EXPECT_EQ(kErrHandled, DotMessage("recall dots", 3, 2));  // recall
+  EXPECT_EQ("kept", effect.value);
+  EXPECT_EQ(2, State(canvas->RecallDotsElement(), 3));
+  EXPECT_EQ(kErrHandled, DotMessage("recall dots", 3, 0));  // clear
+  EXPECT_EQ(0, State(canvas->RecallDotsElement(), 3));
+  Change("again");
+  DotMessage("recall dots", 3, 2);
+  EXPECT_EQ("again", effect.value);  // the slot is gone
+  EXPECT_NE(kErrHandled, DotMessage("other dots", 3, 2));  // not a row
+}
+
+TEST_F(PSCanvasDots, StoredSlotsShowAssignedAtTheNextSetUp) {
+  Change("kept");
+  canvas->SaveGlobalRecall(6);
+  delete canvas;
+  canvas = nullptr;
+  MakeCanvas();
+  ASSERT_EQ(0, canvas->Setup(env));
+  EXPECT_EQ(1, State(canvas->RecallDotsElement(), 6));
+  EXPECT_EQ(0, State(canvas->RecallDotsElement(), 5));
 }
 
 }  // namespace
