@@ -449,6 +449,50 @@ TEST_F(PSCanvasDots, TheSplashGoesBeforeTheTreeIsRead) {
   delete splash;
 }
 
+TEST_F(PSCanvasDots, StoredPlacementIsClippedToTheWorkAreaNotMoved) {
+  struct {
+    CiRect stored;
+    long mode;
+    CiRect placed;
+    long restoredMode;
+  } cases[] = {
+      {CiRect(-20, 100, 300, 1200), 2, CiRect(28, 100, 300, 1000), 2},
+      {CiRect(40, 50, 400, 600), 5, CiRect(40, 50, 400, 600), 0},     // no such mode
+      {CiRect(800, 1200, 900, 1300), 1, CiRect(28, 0, 700, 1000), 1},  // wholly off: the work area
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    ASSERT_EQ(0, zCPSCanvasPersist::Save("pscanvas", c.stored, c.mode, zCPSCanvasPersist::SOptions()));
+    delete canvas;
+    canvas = nullptr;
+    MakeCanvas();
+    EXPECT_EQ(c.placed, canvas->Destination());
+    canvas->Setup(env);
+    EXPECT_EQ(c.restoredMode, canvas->PanelMode());
+  }
+  EXPECT_EQ(0, canvas->SaveCanvasPersistant());
+  CiRect window;
+  long mode = -1;
+  EXPECT_EQ(0, zCPSCanvasPersist::RestorePlacement("pscanvas", window, mode));
+  EXPECT_EQ(canvas->Destination(), window);
+  EXPECT_EQ(1, mode);
+}
+
+TEST_F(PSCanvasDots, CommandLettersSetEveryPanelAndModeOne) {
+  ASSERT_EQ(2ul, canvas->PanelCount());
+  struct {
+    WPARAM key;
+    zCUIPanel::EExpandState state;
+  } cases[] = {{'M', zCUIPanel::kSmall}, {'O', zCUIPanel::kNormal}, {'W', zCUIPanel::kMinimum}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE((char)c.key);
+    canvas->UpdateFilterOptions(3);  // mode 2 keeps one panel open: leaving it must not undo the change
+    EXPECT_EQ(0, Key(WM_KEYDOWN, c.key, {VK_CONTROL}));
+    EXPECT_EQ(1, canvas->PanelMode());
+    for (unsigned long i = 0; i < canvas->PanelCount(); ++i) EXPECT_EQ(c.state, canvas->Panel(i)->State()) << i;
+  }
+}
+
 TEST_F(PSCanvasDots, OptionMenusFollowTheirEntries) {
   ASSERT_NE(nullptr, canvas->FilterMenu());
   ASSERT_NE(nullptr, canvas->GlobalMenu());
