@@ -323,6 +323,52 @@ TEST_F(PSCanvas, KeysActOnCharactersAndKeyCodesApart) {
   EXPECT_EQ(1u, canvas->UIMsgSys()->Outstanding());  // Ctrl+P posted once
 }
 
+TEST_F(PSCanvas, LogoAndLinksOpenTheirDocumentsAndOptionTogglesTheHiddenContainer) {
+  WriteDialog();
+  ASSERT_TRUE(CRecords::Put(env, "ixtx", 604, "web address", IxTextBlock(0, {"https://example.invalid/tint"})));
+  platform->SetResEnv(env);
+  MakeCanvas();
+  canvas->Setup(env);
+  EXPECT_EQ(kErrHandled, Select("web link"));
+  EXPECT_EQ(kErrHandled, Select("zc logo"));
+  ASSERT_EQ(2u, ShellOpened.size());
+  EXPECT_EQ("https://example.invalid/tint", ShellOpened[0]);
+  EXPECT_NE(std::string::npos, ShellOpened[1].find("tint.html"));
+
+  // "jox cont" beside OK, hidden, with two images of two pixels each.
+  CElement* background = canvas->HoElement();
+  ASSERT_EQ(0, background->FindByPathName("background", background));
+  CElement* jox = new CElement(CElemCreate(CiRect(0, 0, 10, 10), 0, 1, 0, "jox cont", "", "pscanvas"));
+  ASSERT_EQ(0, background->AddDescendent(jox, 30, 0));
+  std::vector<CImElement*> images;
+  for (const char* name : {"jox im 2", "jox im 4"}) {
+    CImElement* im = new CImElement(CElemCreate(CiRect(0, 0, 1, 2), 1, 1, 0, name, "", "pscanvas"));
+    CImage* picture = new CImage(CImCreation(CAppl::Appl()->SpoolEnv(), 2, 1), CImParms());
+    picture->SetIVs(0xFF000000);
+    {
+      CImNavigator nav(picture, nullptr, 1);
+      nav.Pixels()[0].Word = 0xFF112233;
+    }
+    ASSERT_EQ(0, im->SetImage(picture, 0, 1, 0, 0, 0));
+    ASSERT_EQ(0, jox->AddDescendent(im, 20, 0));
+    images.push_back(im);
+  }
+  auto firstPixel = [](CImElement* im) {
+    CImNavigator nav(im->Image());
+    return nav.Pixels()[0].Word;
+  };
+  platform->held = {VK_MENU};
+  EXPECT_EQ(kErrHandled, Select("zc logo"));
+  EXPECT_TRUE(jox->Visible());
+  for (CImElement* im : images) EXPECT_EQ(0xFF000000ul, firstPixel(im));  // flipped
+  EXPECT_EQ(kErrHandled, Select("zc logo"));
+  EXPECT_FALSE(jox->Visible());
+  for (CImElement* im : images) EXPECT_EQ(0xFF000000ul, firstPixel(im));  // only once
+  platform->held.clear();
+  EXPECT_EQ(2u, ShellOpened.size());  // no help with Option
+  platform->SetResEnv(nullptr);
+}
+
 TEST_F(PSCanvas, CommandDigitsPlaceTheCanvasAndItsRootFromOrigin) {
   WriteDialog();
   MakeCanvas();
