@@ -640,12 +640,17 @@ TEST_F(PSCanvasDots, RecallDotsStoreAndRecallTheirSlots) {
 TEST_F(PSCanvasDots, StoredSlotsShowAssignedAtTheNextSetUp) {
   Change("kept");
   canvas->SaveGlobalRecall(6);
+  platform->held = {VK_SHIFT};  // the default slot is written only with Shift or Option
+  canvas->SaveGlobalRecall(5);
+  platform->held.clear();
   delete canvas;
   canvas = nullptr;
   MakeCanvas();
   ASSERT_EQ(0, canvas->Setup(env));
   EXPECT_EQ(1, State(canvas->RecallDotsElement(), 6));
-  EXPECT_EQ(0, State(canvas->RecallDotsElement(), 5));
+  EXPECT_EQ(1, State(canvas->RecallDotsElement(), 5));  // found in "defaults.dat"
+  EXPECT_EQ(0, State(canvas->RecallDotsElement(), 4));
+  EXPECT_EQ(0, State(canvas->LayoutDotsElement(), 5));
 }
 
 }  // namespace
