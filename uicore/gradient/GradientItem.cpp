@@ -79,10 +79,7 @@ zCGradientItem::zCGradientItem()
       coloursOnly(0),
       largeBar(0),
       externalZ(0.0f),
-      externalShown(0.0f),
-      zTool(nullptr),
-      zData(nullptr),
-      zValue(0.0f) {
+      externalShown(0.0f) {
   LiveEditors().push_back(this);
 }
 
@@ -168,6 +165,7 @@ long zCGradientItem::Setup(CElement* element, long flags) {
   if ((flags & kSetupBrackets) && (status = SetupBrackets(element))) return status;
   if ((flags & kSetupTools) && (status = SetupTools(element))) return status;
 
+  SetupSmallZSlider(0);
   SetExtPanelSize(startLocation.Diagonal(), 0);
   SetItemLocation(0);
   if (ResizeBarImage()) return kErrOutOfMemory;
@@ -181,7 +179,7 @@ long zCGradientItem::Setup(CElement* element, long flags) {
     colorPicker->Setup(e);
   }
 
-  ZSliderInit(tools[0], sliderdata[0], 0.0f, 1);
+  InitZSlider(tools[0], &sliderdata[0], 0.0f, 0, 1);
   SetPanelExpandState(kNormal, 1, 0);
   return 0;
 }
@@ -329,9 +327,9 @@ long zCGradientItem::DestroyBufferGradient() {
 // --- Messages, keys and options.
 
 void zCGradientItem::ResetZSlider(unsigned char update) {
-  const long tool = zTool ? (long)zTool->UserData(CExObject::kUserData1) : 0;
+  const long tool = UserWord(currentSlider, 1);
   const float v = (tool == 0 || tool == 4 || tool == 7) ? 0.0f : 0.5f;
-  ZSliderSetValue(v, update);
+  SetZSliderValue_(v, 1, update);
 }
 
 long zCGradientItem::ApplyOption(long command) {
@@ -375,7 +373,10 @@ long zCGradientItem::ProcessMessage(zCUIMsg* msg) {
       TrackGradientBar(msg->XY0());
       return kErrHandled;
     case zCUIMsg::kBeginTrack:
-      if (onZSlider) BufferGradient();
+      if (onZSlider) {
+        SetZSliderGhost(1);
+        BufferGradient();
+      }
       return 0;
     case zCUIMsg::kTracking: {
       if (onTools) return kErrHandled;
@@ -414,8 +415,8 @@ long zCGradientItem::ProcessMessage(zCUIMsg* msg) {
       }
       if (onZSlider) {
         DestroyBufferGradient();
-        const unsigned char externalTool = zTool && zTool->UserData(CExObject::kUserData1) == 7 &&
-                                           zTool->UserData(CExObject::kUserData2) != 0;
+        const unsigned char externalTool = currentSlider && UserWord(currentSlider, 1) == 7 &&
+                                           UserWord(currentSlider, 2) != 0;
         if (!externalTool) ResetZSlider(1);
         return kErrHandled;
       }
@@ -436,7 +437,7 @@ long zCGradientItem::GradientKey(CElement* bar, CElement*& target, CPlatformData
 
 // A press on the next (or previous) tool makes it the z slider's tool.
 long zCGradientItem::TabToTool(unsigned char backwards) {
-  long n = (long)zTool->UserData(CExObject::kUserData1);
+  long n = UserWord(currentSlider, 1);
   n = backwards ? (n <= 0 ? kTools - 1 : n - 1) : (n >= kTools - 1 ? 0 : n + 1);
   CTxElement* tool = tools[n];
   if (!tool) return kErrHandled;
@@ -450,7 +451,7 @@ long zCGradientItem::HandleKeyDown(CPlatformData* data) {
   if (!data || !IsFrontPanel() || !container || !container->Visible()) return 0;
   switch (data->KeyCode()) {
     case VK_TAB:
-      if (!zTool || !zTool->Visible()) return 0;
+      if (!currentSlider || !currentSlider->Visible()) return 0;
       return TabToTool(data->ShiftWasDown());
     case VK_PRIOR:
       SetLargeItem(1, 1);

@@ -13,7 +13,6 @@
 #include "uicore/gradient/GradientBrackets.h"
 #include "uicore/gradient/GradientEdit.h"
 #include "uicore/panels/BasePanel.h"
-#include "uicore/panels/SliderRange.h"
 
 class CImage;
 class CImElement;
@@ -109,12 +108,10 @@ class UICORE_API zCGradientItem : public zCBasePanel {
   // 1 when the tools area has no width.
   long JustifyTools(unsigned char redraw);
   long ExtInitZSlider(float z, float shown);
-  long ExtSetZSliderValueText(float value, unsigned char update, long decimals);
+  // digits after the point: the z slider's own when negative.
+  long ExtSetZSliderValueText(float value, unsigned char update, long digits);
   CElement* ToolsContainer() const { return toolsContainer; }
   CTxElement* Tool(unsigned long n) const { return n < kTools ? tools[n] : nullptr; }
-  // The tool that the z slider stands for (null before one was chosen) and the slider's value.
-  CElement* CurrentTool() const { return zTool; }
-  float ZValue() const { return zValue; }
 
   static const char gradientitemname[];
   static const char gradientbarname[];
@@ -127,8 +124,8 @@ class UICORE_API zCGradientItem : public zCBasePanel {
   static const char bracketfname[];
   static const char grtoolsname[];
   static const char toolformatname[];
-  static const zCSliderRange sliderdata[kTools];
-  static const zCSliderRange externalsdata;
+  static const SPanelSliderData sliderdata[kTools];
+  static const SPanelSliderData externalsdata;
 
  private:
   class CToolView;
@@ -151,11 +148,6 @@ class UICORE_API zCGradientItem : public zCBasePanel {
   long SmallHeight();
   void RaiseToolMessage(zCUIMsg::EUIMsgType type, intptr_t par4, float v);
 
-  // The z slider as far as the editor drives it: the tool it stands for, its range and value.
-  long ZSliderInit(CElement* tool, const zCSliderRange& data, float z, unsigned char update);
-  long ZSliderSetValue(float z, unsigned char update);
-  long ZSliderValueText(float value, long decimals, unsigned char update);
-
   CElement* panelElement;
   CImElement* gradientBar;
   CElement* barBackground;
@@ -175,7 +167,4 @@ class UICORE_API zCGradientItem : public zCBasePanel {
   unsigned char largeBar;
   float externalZ;
   float externalShown;
-  CElement* zTool;
-  const zCSliderRange* zData;
-  float zValue;
 };

@@ -6,25 +6,25 @@
 #include "core/runtime/status/CorvixStatus.h"
 #include "elements/kinds/ImageElement.h"
 #include "elements/kinds/TextElement.h"
-#include "uicore/canvas/UICanvas.h"
 #include "uicore/gradient/GradientItem.h"
 #include "uicore/gradient/GradientTools.h"
 #include "uicore/gradient/ToolDrag.h"
 #include "uicore/gradient/ToolRows.h"
 
 // The tools' z-slider ranges; a number is the gradient operation that the tool applies.
-const zCSliderRange zCGradientItem::sliderdata[kTools] = {
-    zCSliderRange(0, 360, 1, "\xA1", "tool 0", CSpGradient::kHueRotate),
-    zCSliderRange(-100, 100, 1, "%", "tool 1", CSpGradient::kSaturate),
-    zCSliderRange(-100, 100, 1, "%", "tool 2", CSpGradient::kBrightness),
-    zCSliderRange(-100, 100, 1, "%", "tool 3", CSpGradient::kContrast),
-    zCSliderRange(0, 100, 1, "%", "tool 4", CSpGradient::kBlurWrap),
-    zCSliderRange(-100, 100, 1, "%", "tool 5", CSpGradient::kSqueeze),
-    zCSliderRange(-50, 50, 0.1f, "%", "tool 6", CSpGradient::kRotate),
-    zCSliderRange(0, 10, 1, "x", "tool 7", CSpGradient::kRepeat),
+const zCGradientItem::SPanelSliderData zCGradientItem::sliderdata[kTools] = {
+    SPanelSliderData(0, 360, 1, "\xA1", "tool 0", CSpGradient::kHueRotate),
+    SPanelSliderData(-100, 100, 1, "%", "tool 1", CSpGradient::kSaturate),
+    SPanelSliderData(-100, 100, 1, "%", "tool 2", CSpGradient::kBrightness),
+    SPanelSliderData(-100, 100, 1, "%", "tool 3", CSpGradient::kContrast),
+    SPanelSliderData(0, 100, 1, "%", "tool 4", CSpGradient::kBlurWrap),
+    SPanelSliderData(-100, 100, 1, "%", "tool 5", CSpGradient::kSqueeze),
+    SPanelSliderData(-50, 50, 0.1f, "%", "tool 6", CSpGradient::kRotate),
+    SPanelSliderData(0, 10, 1, "x", "tool 7", CSpGradient::kRepeat),
 };
 // Tool 7 while disabled: a slider whose value the effect interprets.
-const zCSliderRange zCGradientItem::externalsdata(0.1f, 1000, 0.01f, "x", "tool 7", CSpGradient::kRepeat);
+const zCGradientItem::SPanelSliderData zCGradientItem::externalsdata(0.1f, 1000, 0.01f, "x", "tool 7",
+                                                                     CSpGradient::kRepeat);
 
 namespace {
 unsigned char IsImageKind(const CElement* e) {
@@ -34,6 +34,8 @@ unsigned char IsImageKind(const CElement* e) {
 
 long ToolNumber(const CElement* tool) { return (long)tool->UserData(CExObject::kUserData1); }
 unsigned char ToolDisabled(const CElement* tool) { return tool->UserData(CExObject::kUserData2) != 0; }
+
+CTxElement* AsText(CElement* e) { return e && e->Identity() == 'txel' ? static_cast<CTxElement*>(e) : nullptr; }
 }  // namespace
 
 // What a tool drag asks of the panel: the z slider follows the tool, the bar the gradient.
@@ -41,20 +43,20 @@ class zCGradientItem::CToolView : public CToolDragView {
  public:
   explicit CToolView(zCGradientItem& item) : item(item) {}
   void ToolChosen(long tool, unsigned char disabled) override {
-    CElement* element = item.tools[tool];
+    CTxElement* element = item.tools[tool];
     if (tool == CGradientTools::kExternalTool && disabled) {
-      item.ZSliderInit(element, externalsdata, item.externalZ, 0);
-      item.ZSliderValueText(item.externalShown, 2, 0);
+      item.InitZSlider(element, &externalsdata, item.externalZ, 0, 0);
+      item.SetTxNumeric(AsText(item.zSliderValue), item.externalShown, 1, 2, 0);
       if (item.ExtContent()) item.ExtContent()->Invalidated(1);
     } else {
-      const zCSliderRange& data = sliderdata[tool];
-      item.ZSliderInit(element, data, data.Centred() ? 0.5f : 0.0f, 1);
+      const SPanelSliderData& data = sliderdata[tool];
+      item.InitZSlider(element, &data, data.Centred() ? 0.5f : 0.0f, 0, 1);
     }
     item.SetPanelExpandState(kExpanded, 1, 1);
   }
   void Applied(float z) override {
     item.RedrawBar(1);
-    item.ZSliderSetValue(z, 1);
+    item.SetZSliderValue_(z, 1, 1);
   }
 
  private:
@@ -104,7 +106,12 @@ long zCGradientItem::SetupTools(CElement* element) {
     found[n] = static_cast<CTxElement*>(e);
     e->SetGroup(msgGroup);
     e->SetButtonProcedure(ToolButton);
-    // The sliders' hover procedure joins here once the base panel has one.
+    e->SetHeartbeatProcedure(SliderHeartbeat);
+    // A tool is the z slider's current slider, yet its user words are the editor's: 0 the editor,
+    // 1 its number, 2 the disabled flag. The base panel's own sliders keep their panel in word 1,
+    // but only the procedures installed on those sliders and their arrows read it (the track
+    // press, the arrow drag, the base panel's Tab); a tool takes none of them, and the hover and
+    // selection share only word 3 (selected) with it.
     e->SetUserData(CExObject::kUserData0, reinterpret_cast<intptr_t>(this));
     e->SetUserData(CExObject::kUserData1, n);
   }
@@ -193,19 +200,18 @@ void zCGradientItem::RaiseToolMessage(zCUIMsg::EUIMsgType type, intptr_t par4, f
 }
 
 long zCGradientItem::HandleZSlider(float z) {
-  if (!zTool) return 0;
-  const long tool = ToolNumber(zTool);
+  if (!currentSlider) return 0;
+  const long tool = ToolNumber(currentSlider);
   if (tool < 0 || tool >= kTools) return 0;
   const float v = CGradientTools::ValueFromZ(tool, z);
   const CSpGradient::EWidgetOp op = CGradientTools::Operation(tool);
-  if (ToolDisabled(zTool)) {
+  if (ToolDisabled(currentSlider)) {
     RaiseToolMessage(zCUIMsg::kTracking, op, v);
     return 0;
   }
   if (Gradient() && Gradient()->WidgetOp(op, v)) {
     RedrawBar(1);
-    zValue = z;
-    ZSliderValueText(zData ? zData->Value(z) : z, -1, 1);
+    SetZSliderValueText(z, 1, -1);
   }
   return 0;
 }
@@ -251,32 +257,6 @@ long zCGradientItem::ExtInitZSlider(float z, float shown) {
   return 0;
 }
 
-long zCGradientItem::ExtSetZSliderValueText(float value, unsigned char update, long decimals) {
-  return ZSliderValueText(value, decimals, update);
-}
-
-// --- The z slider as far as the editor drives it. The base panel's slider elements show the
-// value; the tool it stands for is the one last chosen.
-
-long zCGradientItem::ZSliderInit(CElement* tool, const zCSliderRange& data, float z, unsigned char update) {
-  zTool = tool;
-  zData = &data;
-  return ZSliderSetValue(z, update);
-}
-
-long zCGradientItem::ZSliderSetValue(float z, unsigned char update) {
-  zValue = z < 0.0f ? 0.0f : (z > 1.0f ? 1.0f : z);
-  if (!zSliderArrow) return 0;
-  const CiRect arrow = zSliderArrow->Location();
-  const long centre = (long)zCSliderRange::ZArrowY(zValue, zHalf, zEnd);
-  zSliderArrow->SetLocation(C2iVector(arrow.left, centre - arrow.Height() / 2), update);
-  return 0;
-}
-
-long zCGradientItem::ZSliderValueText(float value, long decimals, unsigned char update) {
-  if (!zSliderValue || zSliderValue->Identity() != 'txel') return 0;
-  if (decimals < 0) decimals = zData ? zCSliderRange::Decimals(zData->Resolution()) : 1;
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", (int)decimals, value);
-  return zCUICanvas::SetTxLocalString(static_cast<CTxElement*>(zSliderValue), text, update, -1, -1);
+long zCGradientItem::ExtSetZSliderValueText(float value, unsigned char update, long digits) {
+  return SetTxNumeric(AsText(zSliderValue), value, 1, digits < 0 ? decimals : digits, update);
 }

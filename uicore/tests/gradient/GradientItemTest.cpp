@@ -13,6 +13,7 @@
 #include "elements/kinds/ColorElement.h"
 #include "elements/kinds/ImageElement.h"
 #include "elements/kinds/TextElement.h"
+#include "testsupport/ResTestSupport.h"
 #include "testsupport/SpoolAppl.h"
 #include "testsupport/TempFolder.h"
 #include "uicore/canvas/UICanvas.h"
@@ -56,7 +57,37 @@ struct SSeen {
   std::string name;
   intptr_t par4;
   float v;
+  float z;  // the z slider's position when the message came
 };
+
+// Reaches the resource fixture's writer.
+struct CResWriter : ResFixture {
+  using ResFixture::Put;
+};
+
+// The ext panel's resources: the small z slider's image table "z slider base sm", one image of
+// 20 x kSmallZHeight.
+const unsigned long kSmallZHeight = 60;
+CResourceEnv* SmallZSliderFile(const std::string& path) {
+  CFileSp fsp;
+  fsp.Set(path.c_str(), 0, 0);
+  CResourceEnv* env =
+      new CResourceEnv(fsp, CFile::kPermReadWrite, CResourceEnv::DefFormat(), CResourceEnv::DefCreator(),
+                       CResourceEnv::DefType(), nullptr, CSpoolSys::kSortByAccess, 1, CSpoolSys::MRCFProc,
+                       CSpoolSys::kDefaultPriority, 0);
+  CImResRef ref(1l, 0);
+  ref.SetName("z slider sm");
+  bool ok = env->IsValid() && env->AddResEntry(ref);
+  if (ok) {
+    CImage image(CImCreation(env, 20, kSmallZHeight));
+    ok = image.IsValid() && image.Subscribe(CImParms(0, CImResRef(1l, 0))) && image.Update();
+  }
+  CBeBytes list = IxHeader("ixim", 0);
+  list.U32(1).Text("", 32).U32(5);
+  ok = ok && CResWriter::Put(env, "ixim", 1, "z slider base sm", list.Str());
+  EXPECT_TRUE(ok);
+  return env;
+}
 
 // The canvas's part: every UI message raised below it is recorded and handed to the editor.
 class CEditorRoot : public CElement {
@@ -65,7 +96,7 @@ class CEditorRoot : public CElement {
   long Notification(CCFEntryParms& message, CElement*) override {
     zCUIMsg* m = zCUIMsg::FromParms(&message);
     if (!m) return 0;
-    seen.push_back({m->MsgType(), m->IDName(), m->Par4(), m->RealXY().x});
+    seen.push_back({m->MsgType(), m->IDName(), m->Par4(), m->RealXY().x, item ? item->ZSliderValue_() : 0.0f});
     return item ? item->ProcessMessage(m) : 0;
   }
   zCGradientItem* item = nullptr;
@@ -111,6 +142,7 @@ class CItemTreeBuilder {
     return item;
   }
   CElement* panel = nullptr;
+  CCoElement* ext = nullptr;
 
  private:
   void BuildPanel(CElement* root) {
@@ -125,7 +157,7 @@ class CItemTreeBuilder {
     Add<CElement>(base, "panel dots bk", CiRect(60, 0, 70, 100));
     Add<CElement>(base, "base content", CiRect(70, 0, 100, 100));
     Add<CElement>(base, "panel resize", CiRect(140, 262, 150, 272));
-    CCoElement* ext = Add<CCoElement>(root, "ext panel", CiRect(0, 280, 150, 330));
+    ext = Add<CCoElement>(root, "ext panel", CiRect(0, 280, 150, 330));
     CElement* content = Add<CElement>(ext, "ext content", CiRect(0, 0, 150, 50));
     CImElement* zBase = Add<CImElement>(content, "z slider base", CiRect(10, 10, 110, 30));
     Add<CElement>(zBase, "z slider arrow", CiRect(0, 0, 9, 20));
@@ -153,6 +185,7 @@ class GradientItemTest : public ::testing::Test {
   void TearDown() override {
     delete item;
     delete root;
+    delete zEnv;
     zCColorPicker::SetScreenReader(nullptr);
     delete keeper;
     zCUIMsgSys::Dispose();
@@ -172,6 +205,8 @@ class GradientItemTest : public ::testing::Test {
                               {"Options", "Flip", "-", "Copy", "Paste", "-", "Blend", "Colours", "-", "Large"}}}));
       if (!keeper) keeper = new zCPopUpMenu2;  // holds the shared file open
       if (CResourceEnv* env = zCPopUpMenu2::ResEnv()) builder.panel->SetLastSetupResEnv(env);
+      if (!zEnv) zEnv = SmallZSliderFile(folder / "zslider.dat");
+      builder.ext->SetLastSetupResEnv(zEnv);
     }
     return item->Setup(element, flags);
   }
@@ -200,6 +235,10 @@ class GradientItemTest : public ::testing::Test {
     msg.SetPar4(command);
     return item->ProcessMessage(&msg);
   }
+  std::string ValueText() {
+    CTxElement* e = static_cast<CTxElement*>(item->ZSliderValueElement());
+    return e->TxString() ? e->TxString() : "";
+  }
   long Key(WPARAM key) {
     CPlatformData data(nullptr, WM_KEYDOWN, key, 0, 0);
     data.SetMessage1(key);
@@ -212,6 +251,7 @@ class GradientItemTest : public ::testing::Test {
   zCGradientItem* item = nullptr;
   CElement* element = nullptr;
   zCPopUpMenu2* keeper = nullptr;
+  CResourceEnv* zEnv = nullptr;
 };
 
 TEST_F(GradientItemTest, SetUpWithBracketsAndToolsFromItsResources) {
@@ -224,6 +264,10 @@ TEST_F(GradientItemTest, SetUpWithBracketsAndToolsFromItsResources) {
   ASSERT_NE(nullptr, item->PanelTitle()->TxString());  // text 0 of "panel name"
   EXPECT_STREQ("Gradient", item->PanelTitle()->TxString());
   EXPECT_NE(nullptr, item->ColorPicker());
+  // The z slider takes its small image from the ext panel's resources; its travel follows.
+  ASSERT_NE(nullptr, item->ZSliderBase()->IxImage());
+  EXPECT_EQ((long)kSmallZHeight, item->ZSliderBase()->Location().Height());
+  EXPECT_FLOAT_EQ(kSmallZHeight - item->ZHalf(), item->ZEnd());
   // The bar spans the panel inside its physical deltas, below the bracket strip.
   CImElement* bar = item->GradientBar();
   EXPECT_EQ(CiRect(kU0 + 10 + 1, 6, kU0 + 10 + 1 + 24, 262), bar->Location());
@@ -243,8 +287,14 @@ TEST_F(GradientItemTest, SetUpWithBracketsAndToolsFromItsResources) {
   for (unsigned long n = 0; n < 8; ++n) {
     EXPECT_EQ((intptr_t)n, item->Tool(n)->UserData(CExObject::kUserData1)) << n;
     EXPECT_EQ(zCGradientItem::ToolButton, item->Tool(n)->ButtonProcedure()) << n;
+    EXPECT_EQ(zCBasePanel::SliderHeartbeat, item->Tool(n)->HeartbeatProcedure()) << n;
   }
-  EXPECT_EQ(item->Tool(0), item->CurrentTool());
+  // Tool 0 is the z slider's, selected, with its range and texts.
+  EXPECT_EQ(item->Tool(0), item->CurrentSlider());
+  EXPECT_EQ(1, item->Tool(0)->UserData(CExObject::kUserData3));
+  EXPECT_FLOAT_EQ(360.0f, item->SliderData().Maximum());
+  EXPECT_STREQ("360\xA1", item->ZSliderMaxElement()->TxString());
+  EXPECT_FLOAT_EQ(0.0f, item->ZSliderValue_());
   EXPECT_EQ(16, item->SetToolEnable(8, 1));
 }
 
@@ -405,17 +455,19 @@ TEST_F(GradientItemTest, KeysResizeTheBarAndStepThroughTheTools) {
   EXPECT_TRUE(item->LargeBar());
   EXPECT_EQ(26, Key(VK_NEXT));
   EXPECT_FALSE(item->LargeBar());
-  // Tab: the next tool becomes the slider's, wrapping from 7 to 0.
+  // Tab: the next tool becomes the slider's (and the selected one), wrapping from 7 to 0.
   EXPECT_EQ(26, Key(VK_TAB));
-  EXPECT_EQ(item->Tool(1), item->CurrentTool());
+  EXPECT_EQ(item->Tool(1), item->CurrentSlider());
+  EXPECT_EQ(1, item->Tool(1)->UserData(CExObject::kUserData3));
+  EXPECT_EQ(0, item->Tool(0)->UserData(CExObject::kUserData3));
   for (int i = 0; i < 6; ++i) Key(VK_TAB);
-  EXPECT_EQ(item->Tool(7), item->CurrentTool());
+  EXPECT_EQ(item->Tool(7), item->CurrentSlider());
   EXPECT_EQ(26, Key(VK_TAB));
-  EXPECT_EQ(item->Tool(0), item->CurrentTool());
+  EXPECT_EQ(item->Tool(0), item->CurrentSlider());
   EXPECT_EQ(0, Key('A'));
 }
 
-TEST_F(GradientItemTest, ToolDragsAndTheZSlider) {
+TEST_F(GradientItemTest, AToolDragMovesTheZSliderAndEndsAtTheToolsStart) {
   ASSERT_EQ(0, SetUpItem(zCGradientItem::kSetupBrackets | zCGradientItem::kSetupTools));
   RedToBlue();
   const std::vector<unsigned long> before = Samples();
@@ -426,35 +478,76 @@ TEST_F(GradientItemTest, ToolDragsAndTheZSlider) {
     input.steps = {{C2iVector(340, 300), 10}};  // brightness +20: v = 0.2, z = 0.6
     EXPECT_EQ(0, item->TrackTool(2, start, 0));
   }
-  EXPECT_EQ(item->Tool(2), item->CurrentTool());
+  // Tool 2 is the slider's now, with its range, and the only one selected.
+  EXPECT_EQ(item->Tool(2), item->CurrentSlider());
+  EXPECT_FLOAT_EQ(-100.0f, item->SliderData().Minimum());
+  EXPECT_EQ(1, item->Tool(2)->UserData(CExObject::kUserData3));
+  EXPECT_EQ(0, item->Tool(0)->UserData(CExObject::kUserData3));
+  EXPECT_EQ(2, item->Tool(2)->UserData(CExObject::kUserData1));  // still its number
   EXPECT_EQ(zCUIPanel::kExpanded, item->State());
   EXPECT_NE(before, Samples());
+  bool moved = false;
+  for (const SSeen& s : root->seen)
+    if (s.type == zCUIMsg::kTracking && s.name == "gradient tools" && s.par4 == 2) {
+      moved = true;
+      EXPECT_NEAR(0.6f, s.z, 1e-5f);  // the slider followed the drag
+    }
+  EXPECT_TRUE(moved);
   // The end of the drag (the tools' EndTrack) sets the slider back to where tool 2 starts.
   EXPECT_EQ(zCUIMsg::kEndTrack, root->seen.back().type);
-  EXPECT_FLOAT_EQ(0.5f, item->ZValue());
+  EXPECT_FLOAT_EQ(0.5f, item->ZSliderValue_());
+  EXPECT_EQ("0%", ValueText());
+}
 
-  // The slider applies from the buffered gradient each time, not on top of the last step.
-  const std::vector<unsigned long> dragged = Samples();
+TEST_F(GradientItemTest, TheZSliderAppliesTheToolToTheBufferedGradient) {
+  ASSERT_EQ(0, SetUpItem(zCGradientItem::kSetupBrackets | zCGradientItem::kSetupTools));
+  RedToBlue();
+  {
+    CScriptedInput input;
+    EXPECT_EQ(0, item->TrackTool(2, C2iVector(0, 0), 0));  // released at once: only chosen
+  }
+  const std::vector<unsigned long> start = Samples();
+  // The press leaves the ghost where the arrow stood.
+  item->SetZSliderValue_(0.25f, 0, 0);
+  const float arrowY = item->ZSliderArrow()->Positioning().y;
+  ASSERT_NE(arrowY, item->ZSliderGhost()->Positioning().y);
   zCUIMsg begin(zCUIMsg::kBeginTrack, "z slider base", "", "", zCUIMsg::kNoFlags);
   EXPECT_EQ(0, item->ProcessMessage(&begin));
+  EXPECT_FLOAT_EQ(arrowY, item->ZSliderGhost()->Positioning().y);
+
+  // Each move applies tool 2 to the gradient as it was at the press, not on top of the last move.
   zCUIMsg move(zCUIMsg::kTracking, "z slider base", "", "", zCUIMsg::kNoFlags);
   move.SetXY0(C2iVector(1, 1));
-  move.SetRealXY(C2Vector(0.7f, 0.7f));
+  move.SetRealXY(C2Vector(0.7f, 0.7f));  // brightness +40
   EXPECT_EQ(26, item->ProcessMessage(&move));
   const std::vector<unsigned long> once = Samples();
-  EXPECT_NE(dragged, once);
+  EXPECT_NE(start, once);
+  EXPECT_EQ("40%", ValueText());
   EXPECT_EQ(26, item->ProcessMessage(&move));
+  EXPECT_EQ(once, Samples());
+  zCUIMsg still(zCUIMsg::kTracking, "z slider base", "", "", zCUIMsg::kNoFlags);
+  still.SetRealXY(C2Vector(0.1f, 0.1f));  // XY0 (0, 0): the pointer stood still
+  EXPECT_EQ(26, item->ProcessMessage(&still));
+  EXPECT_EQ(once, Samples());
+
+  // The release keeps the result, drops the buffer and sets the slider back to tool 2's start.
+  zCUIMsg end(zCUIMsg::kEndTrack, "z slider base", "", "", zCUIMsg::kNoFlags);
+  EXPECT_EQ(26, item->ProcessMessage(&end));
+  EXPECT_FLOAT_EQ(0.5f, item->ZSliderValue_());
+  EXPECT_EQ("0%", ValueText());
+  EXPECT_EQ(0, item->RestoreGradient(1));
   EXPECT_EQ(once, Samples());
 
   // A disabled blur tool leaves the gradient and reports its value under its operation's number.
   item->SetToolEnable(4, 0);
   {
     CScriptedInput input;
-    EXPECT_EQ(0, item->TrackTool(4, C2iVector(0, 0), 1));  // released at once: only chosen
+    EXPECT_EQ(0, item->TrackTool(4, C2iVector(0, 0), 1));
   }
+  EXPECT_EQ(0, item->ProcessMessage(&begin));
   root->seen.clear();
   EXPECT_EQ(26, item->ProcessMessage(&move));
-  EXPECT_EQ(dragged, Samples());  // the buffer, untouched by the disabled tool
+  EXPECT_EQ(once, Samples());
   bool reported = false;
   for (const SSeen& s : root->seen)
     if (s.type == zCUIMsg::kTracking && s.name == "gradient tools") {
@@ -463,6 +556,34 @@ TEST_F(GradientItemTest, ToolDragsAndTheZSlider) {
       EXPECT_FLOAT_EQ(0.7f, s.v);
     }
   EXPECT_TRUE(reported);
+}
+
+TEST_F(GradientItemTest, ADisabledToolSevenShowsTheEffectsRangeAndValue) {
+  ASSERT_EQ(0, SetUpItem(zCGradientItem::kSetupBrackets | zCGradientItem::kSetupTools));
+  EXPECT_EQ(0, item->ExtInitZSlider(0.25f, 42.5f));
+  EXPECT_EQ(0, item->SetToolEnable(7, 0));
+  {
+    CScriptedInput input;
+    EXPECT_EQ(0, item->TrackTool(7, C2iVector(0, 0), 1));
+  }
+  EXPECT_EQ(item->Tool(7), item->CurrentSlider());
+  EXPECT_FLOAT_EQ(1000.0f, item->SliderData().Maximum());
+  EXPECT_STREQ("1000x", item->ZSliderMaxElement()->TxString());
+  EXPECT_EQ("42.50x", ValueText());  // the shown value, not the slider's
+  EXPECT_NEAR(0.25f, item->ZSliderValue_(), 1e-3f);
+  // The release of the z slider leaves it where it is.
+  zCUIMsg end(zCUIMsg::kEndTrack, "z slider base", "", "", zCUIMsg::kNoFlags);
+  EXPECT_EQ(26, item->ProcessMessage(&end));
+  EXPECT_NEAR(0.25f, item->ZSliderValue_(), 1e-3f);
+  // The effect writes the value text; by default with the range's two decimals.
+  struct Case {
+    long digits;
+    const char* text;
+  } const cases[] = {{-1, "7.00x"}, {0, "7x"}, {3, "7.000x"}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(0, item->ExtSetZSliderValueText(7.0f, 0, c.digits)) << c.digits;
+    EXPECT_EQ(c.text, ValueText()) << c.digits;
+  }
 }
 
 TEST_F(GradientItemTest, TheFillDragsTheWholeRange) {
