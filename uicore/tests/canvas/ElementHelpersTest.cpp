@@ -1,23 +1,21 @@
 #include <gtest/gtest.h>
 
-#include "core/tests/application/canvas/CanvasFixture.h"
 #include "elements/kinds/ColorElement.h"
 #include "elements/kinds/DistortElement.h"
 #include "uicore/canvas/UICanvas.h"
 #include "uicore/panels/UIPanel.h"
+#include "uicore/tests/support/UICanvasFixture.h"
 
 namespace {
 
-class ElementHelpersTest : public CanvasFixture {
+class ElementHelpersTest : public UICanvasFixture {
  protected:
   void SetUp() override {
-    CanvasFixture::SetUp();
-    ASSERT_EQ(0, zCUICanvas::Initialize());
+    ASSERT_NO_FATAL_FAILURE(UICanvasFixture::SetUp());
   }
   void TearDown() override {
     delete track;
-    zCUICanvas::Terminate();
-    CanvasFixture::TearDown();
+    UICanvasFixture::TearDown();
   }
   // A track with a knob of 10 x 6 pixels.
   CDiElement* Knob(const CiRect& trackRect) {

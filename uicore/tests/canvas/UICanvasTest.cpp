@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "core/tests/application/canvas/CanvasFixture.h"
 #include "elements/element/ElSystem.h"
 #include "uicore/canvas/UICanvas.h"
+#include "uicore/tests/support/UICanvasFixture.h"
 
 namespace {
 
@@ -31,24 +31,19 @@ class CRecordingCanvas : public zCUICanvas {
   long endTrackAnswer = 0;
 };
 
-class UICanvasTest : public CanvasFixture {
+class UICanvasTest : public UICanvasFixture {
  protected:
   void SetUp() override {
-    CanvasFixture::SetUp();
-    ASSERT_EQ(0, zCUICanvas::Initialize());
+    ASSERT_NO_FATAL_FAILURE(UICanvasFixture::SetUp());
   }
   void TearDown() override {
     for (auto* c : canvases) delete c;
     canvases.clear();
-    zCUICanvas::Terminate();
-    CanvasFixture::TearDown();
+    UICanvasFixture::TearDown();
   }
   CRecordingCanvas* NewCanvas(const char* name) {
     CRecordingCanvas* c = new CRecordingCanvas(name);
-    EXPECT_TRUE(c->IsValid());
-    c->MoveTo(C2iVector(20, 20));
-    c->Resize(C2iVector(320, 240), 0);
-    c->Show(1);
+    EXPECT_TRUE(ShowCanvas(c, C2iVector(20, 20), C2iVector(320, 240)));
     canvases.push_back(c);
     return c;
   }

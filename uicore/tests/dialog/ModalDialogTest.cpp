@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "core/runtime/status/CorvixStatus.h"
-#include "core/tests/application/canvas/CanvasFixture.h"
 #include "elements/element/ElSystem.h"
 #include "elements/element/HoElement.h"
 #include "elements/kinds/ColorElement.h"
 #include "uicore/dialog/ModalDialog.h"
+#include "uicore/tests/support/UICanvasFixture.h"
 
 namespace {
 
@@ -30,21 +30,16 @@ class CTestDialog : public zCModalDialog {
   using zCModalDialog::Ask;
 };
 
-class ModalDialogTest : public CanvasFixture {
+class ModalDialogTest : public UICanvasFixture {
  protected:
   void SetUp() override {
-    CanvasFixture::SetUp();
-    ASSERT_EQ(0, zCUICanvas::Initialize());
+    ASSERT_NO_FATAL_FAILURE(UICanvasFixture::SetUp());
     host = new zCUICanvas(zCUIMsgSys::MsgSys(), zCUICanvas::kStylePopup);
-    ASSERT_TRUE(host->IsValid());
-    host->MoveTo(C2iVector(20, 20));
-    host->Resize(C2iVector(320, 240), 0);
-    host->Show(1);
+    ASSERT_TRUE(ShowCanvas(host, C2iVector(20, 20), C2iVector(320, 240)));
   }
   void TearDown() override {
     delete host;
-    zCUICanvas::Terminate();
-    CanvasFixture::TearDown();
+    UICanvasFixture::TearDown();
   }
   unsigned long HostTreeSize() const {
     return host->HoElement()->Descendency() ? host->HoElement()->Descendency()->Used() : 0;

@@ -4,7 +4,6 @@
 
 #include <windows.h>
 
-#include "core/tests/application/canvas/CanvasFixture.h"
 #include "elements/element/ElSystem.h"
 #include "elements/kinds/ColorElement.h"
 #include "uicore/canvas/UICanvas.h"
@@ -12,6 +11,7 @@
 #include "uicore/menus/PopUpMenu.h"
 #include "uicore/menus/PopUpMenu2.h"
 #include "uicore/tests/menus/MenuTestSupport.h"
+#include "uicore/tests/support/UICanvasFixture.h"
 #include "core/runtime/resources/IxText.h"
 #include "core/runtime/resources/ResourceEnv.h"
 
@@ -53,17 +53,13 @@ class CMenuCanvas : public zCUICanvas {
   std::vector<intptr_t> choices;
 };
 
-class MenuWindowTest : public CanvasFixture {
+class MenuWindowTest : public UICanvasFixture {
  protected:
   MenuWindowTest() : clock(nullptr, Micro, nullptr) {}
   void SetUp() override {
-    CanvasFixture::SetUp();
-    ASSERT_EQ(0, zCUICanvas::Initialize());
+    ASSERT_NO_FATAL_FAILURE(UICanvasFixture::SetUp());
     canvas = new CMenuCanvas;
-    ASSERT_TRUE(canvas->IsValid());
-    canvas->MoveTo(C2iVector(20, 20));
-    canvas->Resize(C2iVector(320, 240), 0);
-    canvas->Show(1);
+    ASSERT_TRUE(ShowCanvas(canvas, C2iVector(20, 20), C2iVector(320, 240)));
     Pump();
   }
   void TearDown() override {
@@ -72,8 +68,7 @@ class MenuWindowTest : public CanvasFixture {
     delete gMenu;
     gMenu = nullptr;
     delete canvas;
-    zCUICanvas::Terminate();
-    CanvasFixture::TearDown();
+    UICanvasFixture::TearDown();
   }
   void Click(const C2iVector& p) {
     PostMessageA(canvas->DestWindow(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));

@@ -6,7 +6,6 @@
 
 #include "core/runtime/resources/ResourceEnv.h"
 #include "core/runtime/status/CorvixStatus.h"
-#include "core/tests/application/canvas/CanvasFixture.h"
 #include "core/imaging/FontStyle.h"
 #include "core/imaging/Image.h"
 #include "elements/kinds/ColorElement.h"
@@ -18,6 +17,7 @@
 #include "uicore/messages/UIMsgSys.h"
 #include "uicore/panels/BasePanel.h"
 #include "uicore/tests/menus/MenuTestSupport.h"
+#include "uicore/tests/support/UICanvasFixture.h"
 
 namespace {
 
@@ -85,11 +85,10 @@ class CPanelTreeBuilder {
   const char* skip;
 };
 
-class BasePanelTest : public CanvasFixture {
+class BasePanelTest : public UICanvasFixture {
  protected:
   void SetUp() override {
-    CanvasFixture::SetUp();
-    ASSERT_EQ(0, zCUICanvas::Initialize());
+    ASSERT_NO_FATAL_FAILURE(UICanvasFixture::SetUp());
     canvas = new zCUICanvas(zCUIMsgSys::MsgSys(), CCanvas::kStylePopup);
     ASSERT_TRUE(canvas->IsValid());
     canvas->Resize(C2iVector(500, 400), 0);
@@ -97,8 +96,7 @@ class BasePanelTest : public CanvasFixture {
   void TearDown() override {
     delete panel;
     delete canvas;
-    zCUICanvas::Terminate();
-    CanvasFixture::TearDown();
+    UICanvasFixture::TearDown();
   }
   CElement* BuildTree(const char* without = nullptr) { return CPanelTreeBuilder(without).Build(canvas->HoElement()); }
   CPresetPanel* SetUpPanel(unsigned char withPreview = 0) {

@@ -9,12 +9,12 @@
 
 #include "core/runtime/resources/IxImage.h"
 #include "elements/element/ElSystem.h"
-#include "core/tests/application/canvas/CanvasFixture.h"
 #include "uicore/canvas/UICanvas.h"
 #include "uicore/messages/UIMsgSys.h"
 #include "uicore/panels/BasePanel.h"
 #include "uicore/tests/panels/MemdotsPanelTree.h"
 #include "uicore/tests/support/ScriptedInput.h"
+#include "uicore/tests/support/UICanvasFixture.h"
 
 namespace {
 
@@ -46,11 +46,10 @@ class CDotCanvas : public zCUICanvas {
   std::vector<long> answers;
 };
 
-class MemdotsTest : public CanvasFixture {
+class MemdotsTest : public UICanvasFixture {
  protected:
   void SetUp() override {
-    CanvasFixture::SetUp();
-    ASSERT_EQ(0, zCUICanvas::Initialize());
+    ASSERT_NO_FATAL_FAILURE(UICanvasFixture::SetUp());
     canvas = new CDotCanvas;
     ASSERT_TRUE(canvas->IsValid());
     canvas->MoveTo(C2iVector(20, 20));
@@ -62,8 +61,7 @@ class MemdotsTest : public CanvasFixture {
   void TearDown() override {
     delete panel;
     delete canvas;
-    zCUICanvas::Terminate();
-    CanvasFixture::TearDown();
+    UICanvasFixture::TearDown();
   }
   // A set-up panel at (20, 30) of the canvas, with its dots when withDots is set.
   void MakePanel(unsigned char withDots = 1) {

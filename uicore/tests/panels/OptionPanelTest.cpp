@@ -4,11 +4,11 @@
 
 #include "core/imaging/FontStyle.h"
 #include "core/runtime/resources/IxText.h"
-#include "core/tests/application/canvas/CanvasFixture.h"
 #include "core/tests/imaging/FontTestSupport.h"
 #include "uicore/canvas/UICanvas.h"
 #include "uicore/panels/OptionPanel.h"
 #include "uicore/tests/panels/MemdotsPanelTree.h"
+#include "uicore/tests/support/UICanvasFixture.h"
 
 namespace {
 
@@ -16,11 +16,10 @@ const long kLineHeight = 14, kTextMargin = 4, kShadow = 6;
 // A normal height that a first line with its shadow margin overflows only by the margin.
 const long kNormalHeight = 45;
 
-class OptionPanelTest : public CanvasFixture {
+class OptionPanelTest : public UICanvasFixture {
  protected:
   void SetUp() override {
-    CanvasFixture::SetUp();
-    ASSERT_EQ(0, zCUICanvas::Initialize());
+    ASSERT_NO_FATAL_FAILURE(UICanvasFixture::SetUp());
     canvas = new zCUICanvas(zCUIMsgSys::MsgSys(), CCanvas::kStylePopup);
     ASSERT_TRUE(canvas->IsValid());
     canvas->Resize(C2iVector(500, 400), 0);
@@ -31,8 +30,7 @@ class OptionPanelTest : public CanvasFixture {
     delete style;
     delete panel;
     delete canvas;
-    zCUICanvas::Terminate();
-    CanvasFixture::TearDown();
+    UICanvasFixture::TearDown();
   }
   // The option panel's root "options" (in group "Choices") holding "panel" with the base panel's
   // parts; "base content" covers the base panel.

@@ -5,11 +5,11 @@
 
 #include <vector>
 
-#include "core/tests/application/canvas/CanvasFixture.h"
 #include "elements/kinds/ColorElement.h"
 #include "uicore/canvas/UICanvas.h"
 #include "uicore/messages/UIMsgSys.h"
 #include "uicore/tests/support/ScriptedInput.h"
+#include "uicore/tests/support/UICanvasFixture.h"
 
 namespace {
 
@@ -30,21 +30,16 @@ class CSamplingInput : public CScriptedInput {
   std::vector<COLORREF> samples, oldSamples;
 };
 
-class BufferedDragTest : public CanvasFixture {
+class BufferedDragTest : public UICanvasFixture {
  protected:
   void SetUp() override {
-    CanvasFixture::SetUp();
-    ASSERT_EQ(0, zCUICanvas::Initialize());
+    ASSERT_NO_FATAL_FAILURE(UICanvasFixture::SetUp());
     canvas = new zCUICanvas(zCUIMsgSys::MsgSys(), CCanvas::kStylePopup);
-    ASSERT_TRUE(canvas->IsValid());
-    canvas->MoveTo(C2iVector(0, 0));
-    canvas->Resize(C2iVector(300, 200), 0);
-    canvas->Show(1);
+    ASSERT_TRUE(ShowCanvas(canvas, C2iVector(0, 0), C2iVector(300, 200)));
   }
   void TearDown() override {
     delete canvas;
-    zCUICanvas::Terminate();
-    CanvasFixture::TearDown();
+    UICanvasFixture::TearDown();
   }
   zCUICanvas* canvas = nullptr;
 };

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "core/runtime/resources/ResourceEnv.h"
-#include "core/tests/application/canvas/CanvasFixture.h"
 #include "elements/kinds/DistortElement.h"
 #include "elements/kinds/TextElement.h"
 #include "uicore/canvas/UICanvas.h"
@@ -18,6 +17,7 @@
 #include "uicore/panels/BasePanel.h"
 #include "uicore/procs/DiElement.h"
 #include "uicore/tests/support/ScriptedInput.h"
+#include "uicore/tests/support/UICanvasFixture.h"
 
 namespace {
 
@@ -42,33 +42,19 @@ class CSliderCanvas : public zCUICanvas {
   std::vector<float> reals;  // positions reported by moves
 };
 
-std::string ProgramFolder() {
-  char program[MAX_PATH];
-  GetModuleFileNameA(nullptr, program, sizeof program);
-  std::string path = program;
-  return path.substr(0, path.find_last_of('\\') + 1);
-}
-
-class PanelSlidersTest : public CanvasFixture {
+class PanelSlidersTest : public UICanvasFixture {
  protected:
   void SetUp() override {
-    CanvasFixture::SetUp();
-    ASSERT_EQ(0, zCUICanvas::Initialize());
+    ASSERT_NO_FATAL_FAILURE(UICanvasFixture::SetUp());
     canvas = new CSliderCanvas;
-    ASSERT_TRUE(canvas->IsValid());
-    canvas->MoveTo(C2iVector(0, 0));
-    canvas->Resize(C2iVector(500, 460), 0);
-    canvas->Show(1);
-    ASSERT_TRUE(CopyFileA((ProgramFolder() + "uicore_sliderpanel.dat").c_str(), Path("sliderpanel.dat").c_str(), FALSE))
-        << "uicore_sliderpanel.dat beside the tests";
-    env = Open("sliderpanel.dat", CFile::kPermRead);
-    ASSERT_TRUE(env->IsValid());
+    ASSERT_TRUE(ShowCanvas(canvas, C2iVector(0, 0), C2iVector(500, 460)));
+    env = OpenBuiltData("uicore_sliderpanel.dat", "sliderpanel.dat");
+    ASSERT_TRUE(env && env->IsValid());
   }
   void TearDown() override {
     delete panel;
     delete canvas;
-    zCUICanvas::Terminate();
-    CanvasFixture::TearDown();
+    UICanvasFixture::TearDown();
   }
   // The panel from the record "panel" with count sliders. The arrows take the registered knob
   // procedure here (a real effect's resources name it through the library's code fragment), and

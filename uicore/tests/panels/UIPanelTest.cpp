@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "core/tests/application/canvas/CanvasFixture.h"
 #include "testsupport/TestAppl.h"
 #include "uicore/canvas/UICanvas.h"
 #include "uicore/panels/UIPanel.h"
 #include "uicore/tests/support/ScriptedInput.h"
+#include "uicore/tests/support/UICanvasFixture.h"
 
 namespace {
 
@@ -159,22 +159,17 @@ TEST(UIPanelGeometryTest, APanelWithoutContainerTakesNothing) {
 }
 
 // Panels in a real UI canvas.
-class UIPanelCanvasTest : public CanvasFixture {
+class UIPanelCanvasTest : public UICanvasFixture {
  protected:
   void SetUp() override {
-    CanvasFixture::SetUp();
-    ASSERT_EQ(0, zCUICanvas::Initialize());
+    ASSERT_NO_FATAL_FAILURE(UICanvasFixture::SetUp());
     canvas = new zCUICanvas(zCUIMsgSys::MsgSys(), CCanvas::kStylePopup);
-    ASSERT_TRUE(canvas->IsValid());
-    canvas->MoveTo(C2iVector(0, 0));
-    canvas->Resize(C2iVector(400, 300), 0);
-    canvas->Show(1);
+    ASSERT_TRUE(ShowCanvas(canvas, C2iVector(0, 0), C2iVector(400, 300)));
   }
   void TearDown() override {
     for (auto* p : panels) delete p;
     delete canvas;
-    zCUICanvas::Terminate();
-    CanvasFixture::TearDown();
+    UICanvasFixture::TearDown();
   }
   // A panel: a container at (top, left) of 100 x 80 with a 20-pixel title bar.
   CRecordingPanel* AddPanel(const char* name, long top, long left) {

@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "core/runtime/code/SymbolTable.h"
-#include "core/tests/application/canvas/CanvasFixture.h"
 #include "elements/element/ElSystem.h"
 #include "uicore/UICoreFragment.h"
 #include "uicore/canvas/UICanvas.h"
 #include "uicore/procs/DiElement.h"
 #include "uicore/tests/support/ScriptedInput.h"
+#include "uicore/tests/support/UICanvasFixture.h"
 
 namespace {
 
@@ -37,21 +37,16 @@ class CTrackCanvas : public zCUICanvas {
   long beginAnswer = 0;
 };
 
-class ElementProcsTest : public CanvasFixture {
+class ElementProcsTest : public UICanvasFixture {
  protected:
   void SetUp() override {
-    CanvasFixture::SetUp();
-    ASSERT_EQ(0, zCUICanvas::Initialize());
+    ASSERT_NO_FATAL_FAILURE(UICanvasFixture::SetUp());
     canvas = new CTrackCanvas;
-    ASSERT_TRUE(canvas->IsValid());
-    canvas->MoveTo(C2iVector(0, 0));
-    canvas->Resize(C2iVector(300, 200), 0);
-    canvas->Show(1);
+    ASSERT_TRUE(ShowCanvas(canvas, C2iVector(0, 0), C2iVector(300, 200)));
   }
   void TearDown() override {
     delete canvas;
-    zCUICanvas::Terminate();
-    CanvasFixture::TearDown();
+    UICanvasFixture::TearDown();
   }
   CElement* Add(const char* name, const CiRect& where) {
     CElement* e = new CElement(CElemCreate(where, 1, 1, 0, name, "", "Tracks"));

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "core/imaging/Image.h"
-#include "core/tests/application/canvas/CanvasFixture.h"
 #include "elements/element/RenderEntries.h"
 #include "elements/kinds/ColorElement.h"
 #include "uicore/canvas/UICanvas.h"
+#include "uicore/tests/support/UICanvasFixture.h"
 
 namespace {
 
@@ -19,11 +19,10 @@ TEST(PanelPixelTest, BlendAndDarkenFollowTheirFormulas) {
   EXPECT_EQ(0x00C8C8C8ul, zCUICanvas::DarkenPixel(0xFFC8C8C8ul, 0));
 }
 
-class PanelRenderTest : public CanvasFixture {
+class PanelRenderTest : public UICanvasFixture {
  protected:
   void SetUp() override {
-    CanvasFixture::SetUp();
-    ASSERT_EQ(0, zCUICanvas::Initialize());
+    ASSERT_NO_FATAL_FAILURE(UICanvasFixture::SetUp());
     panel = new CCoElement(CElemCreate(CiRect(0, 0, 10, 20), 1, 1, 0, "panel"));
     ASSERT_EQ(0, ElNewScratchImage(20, 10, target));
     target->SetIVs(0xFF000000ul);
@@ -31,8 +30,7 @@ class PanelRenderTest : public CanvasFixture {
   void TearDown() override {
     delete target;
     delete panel;
-    zCUICanvas::Terminate();
-    CanvasFixture::TearDown();
+    UICanvasFixture::TearDown();
   }
   unsigned long Pixel(long x, long y) {
     CImNavigator navigator(target, nullptr);
