@@ -1,12 +1,13 @@
 #pragma once
 // Fixtures of the memory-dot and option-panel tests: a base panel's subtree with every part that
-// zCBasePanel::Setup looks for, and the records of "panel memdots" (nine image buttons with a
-// three-image table each) written into a resource file.
+// zCBasePanel::Setup looks for, the records of "panel memdots" (nine image buttons with a
+// three-image table each) written into a resource file, and a panel that records its dots' hooks.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/imaging/Image.h"
 #include "core/runtime/resources/ResourceEnv.h"
@@ -14,6 +15,7 @@
 #include "elements/kinds/ImageElement.h"
 #include "elements/kinds/TextElement.h"
 #include "testsupport/ResTestSupport.h"
+#include "uicore/panels/BasePanel.h"
 
 // The user words of "base panel": minimum height, height below the preview, width, normal height.
 struct SPanelWords {
@@ -142,4 +144,17 @@ class CMemdotRecords {
     put(208, CBeBytes().U32(tablePresent | showCurrent));
     return r;
   }
+};
+
+// A base panel that records what its dots asked it to do ("assign 2", "recall 2", "remove 2").
+class CMemdotHookPanel : public zCBasePanel {
+ public:
+  long AssignMemDot(unsigned long index) override { return Note("assign", index); }
+  long RecallMemDot(unsigned long index) override { return Note("recall", index); }
+  long RemoveMemDot(unsigned long index) override { return Note("remove", index); }
+  long Note(const char* what, unsigned long index) {
+    calls.push_back(std::string(what) + " " + std::to_string(index));
+    return 0;
+  }
+  std::vector<std::string> calls;
 };

@@ -20,19 +20,6 @@ namespace {
 
 const char kGroup[] = "Memdots";
 
-// A base panel that records what its dots asked it to do.
-class CDotPanel : public zCBasePanel {
- public:
-  long AssignMemDot(unsigned long index) override { return Note("assign", index); }
-  long RecallMemDot(unsigned long index) override { return Note("recall", index); }
-  long RemoveMemDot(unsigned long index) override { return Note("remove", index); }
-  long Note(const char* what, unsigned long index) {
-    calls.push_back(std::string(what) + " " + std::to_string(index));
-    return 0;
-  }
-  std::vector<std::string> calls;
-};
-
 // The canvas hands its selected messages to the panel.
 class CDotCanvas : public zCUICanvas {
  public:
@@ -65,7 +52,7 @@ class MemdotsTest : public UICanvasFixture {
   }
   // A set-up panel at (20, 30) of the canvas, with its dots when withDots is set.
   void MakePanel(unsigned char withDots = 1) {
-    panel = new CDotPanel;
+    panel = new CMemdotHookPanel;
     panel->SetMessageParms(kGroup, "dot panel");
     CElement* root = BuildBasePanelTree(canvas->HoElement(), "panel", CiRect(30, 20, 330, 320), CiRect(70, 0, 100, 100));
     ASSERT_EQ(0, panel->Setup(root, 0, 0));
@@ -89,7 +76,7 @@ class MemdotsTest : public UICanvasFixture {
   }
 
   CDotCanvas* canvas = nullptr;
-  CDotPanel* panel = nullptr;
+  CMemdotHookPanel* panel = nullptr;
   CResourceEnv* env = nullptr;
 };
 
@@ -136,7 +123,7 @@ TEST_F(MemdotsTest, TheDotsReplaceTheDotsBackgroundAndTakeTheMessageNames) {
   EXPECT_EQ(1ul, children);
 
   // A panel that is not set up has nowhere to put them.
-  CDotPanel bare;
+  CMemdotHookPanel bare;
   EXPECT_EQ(15, bare.SetupMemdots(env));
 }
 

@@ -79,11 +79,7 @@ class PanelSlidersTest : public UICanvasFixture {
     return arrow;
   }
   CPlatformData Event(const C2iVector& desktop, UINT message = WM_LBUTTONDOWN, unsigned long key = 0) {
-    CPlatformData pd(canvas->DestWindow(), message, key, 0, 0);
-    pd.SetPointerLoc(desktop);
-    pd.SetMessage0(key);
-    pd.SetMessage1(key);
-    return pd;
+    return CanvasEvent(canvas, desktop, message, key);
   }
   std::string Text(CTxElement* e) { return e && e->TxString() ? e->TxString() : ""; }
 

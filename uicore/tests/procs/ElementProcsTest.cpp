@@ -54,11 +54,7 @@ class ElementProcsTest : public UICanvasFixture {
     return e;
   }
   CPlatformData Event(const C2iVector& desktop, UINT message = WM_LBUTTONDOWN, unsigned long key = 0) {
-    CPlatformData pd(canvas->DestWindow(), message, key, 0, 0);
-    pd.SetPointerLoc(desktop);
-    pd.SetMessage0(key);
-    pd.SetMessage1(key);
-    return pd;
+    return CanvasEvent(canvas, desktop, message, key);
   }
   CTrackCanvas* canvas = nullptr;
 };

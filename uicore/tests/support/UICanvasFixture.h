@@ -51,3 +51,13 @@ inline bool ShowCanvas(zCUICanvas* canvas, const C2iVector& at, const C2iVector&
   canvas->Show(1);
   return true;
 }
+
+// A platform event of canvas's window at a desktop point, with key in its message words.
+inline CPlatformData CanvasEvent(zCUICanvas* canvas, const C2iVector& desktop, UINT message = WM_LBUTTONDOWN,
+                                 unsigned long key = 0) {
+  CPlatformData pd(canvas->DestWindow(), message, key, 0, 0);
+  pd.SetPointerLoc(desktop);
+  pd.SetMessage0(key);
+  pd.SetMessage1(key);
+  return pd;
+}
