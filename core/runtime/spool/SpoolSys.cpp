@@ -281,30 +281,47 @@ CSpoolEnv& CSpoolEnv::operator=(const CSpoolEnv&) {
   return *this;
 }
 
+// A temporary name is reserved only for a moment: another process that started at the same time
+// may be handed the same name before either creates the file. The file of a temporary name is
+// therefore created exclusively, and a name that was taken in between makes way for a new one.
+CCmFile* CSpoolEnv::CreateTemporaryFile(const CDynParms& parms) {
+  const int kTries = 16;
+  for (int i = 0; i < kTries; ++i) {
+    CFileSp fileSpec;
+    if (CFileSp::MakeTemporarySpec(fileSpec) != 0) return nullptr;
+    CCmFile* made = new CCmFile(fileSpec);
+    if (!made) return nullptr;
+    if (made->Create(parms, "Corv", ".tmp", nullptr) == 0) {
+      made->Open(CFile::kPermReadWrite, nullptr);
+      if (made->IsOpen()) return made;
+      made->Delete(1);
+    }
+    delete made;
+  }
+  return nullptr;
+}
+
 void CSpoolEnv::OpenOrCreate(const CFileSp* fsp, CMemPool* pool, const CDynParms& parms, ESortBy sortBy,
                              unsigned char joinRecovery, CCFProcedure mrProc, long mrPriority) {
-  CFileSp fileSpec;
-  if (fsp) {
-    fileSpec = *fsp;
-  } else if (CFileSp::MakeTemporarySpec(fileSpec) != 0) {
-    return;
-  }
-  file = new CCmFile(fileSpec);
-  if (!file) return;
-  long status = file->Open(CFile::kPermReadWrite, nullptr);
-  if (status == kErrFileNotFound) {
-    CDynParms doubled(2 * parms.Prealloc(), 2 * parms.ExpandF());
-    if (file->Create(doubled, "Corv", ".tmp", nullptr) == 0) {
+  CDynParms doubled(2 * parms.Prealloc(), 2 * parms.ExpandF());
+  if (!fsp) {
+    file = CreateTemporaryFile(doubled);
+    autoDelete = file ? 1 : 0;
+  } else {
+    file = new CCmFile(*fsp);
+    if (!file) return;
+    long status = file->Open(CFile::kPermReadWrite, nullptr);
+    if (status == kErrFileNotFound && file->Create(doubled, "Corv", ".tmp", nullptr) == 0) {
       autoDelete = 1;
       file->Open(CFile::kPermReadWrite, nullptr);
     }
   }
-  if (file->IsOpen()) {
+  if (file && file->IsOpen()) {
     Constructor_(file, pool, parms, sortBy, joinRecovery, mrProc, mrPriority);
     envValid = 1;
     return;
   }
-  if (autoDelete) file->Delete(1);
+  if (file && autoDelete) file->Delete(1);
   delete file;
   file = nullptr;
   autoDelete = 0;

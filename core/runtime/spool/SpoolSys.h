@@ -128,6 +128,7 @@ class QELCORVIX_API CSpoolEnv : public CSpoolSys {
   static unsigned char CanSubscribe(CSubscriber* subscriber);
 
  private:
+  static CCmFile* CreateTemporaryFile(const CDynParms& parms);
   void OpenOrCreate(const CFileSp* fsp, CMemPool* pool, const CDynParms& parms, ESortBy sortBy,
                     unsigned char joinRecovery, CCFProcedure mrProc, long mrPriority);
 
