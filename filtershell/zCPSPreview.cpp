@@ -107,9 +107,22 @@ zCPSPreview::zCPSPreview()
 }
 
 zCPSPreview::~zCPSPreview() {
-  // The element may outlive the panel: it must not keep showing an image of it.
-  if (image && image->Image() == &dest) image->SetImage(static_cast<CImage*>(nullptr), 0, 0, 0, 0, 0);
+  ReleaseElements();
   valid = 0;
+}
+
+// The elements may outlive the panel: they must not keep showing its images or calling it.
+void zCPSPreview::ReleaseElements() {
+  if (image) {
+    if (image->Image() == &dest || image->Image() == &source)
+      image->SetImage(static_cast<CImage*>(nullptr), 0, 0, 0, 0, 0);
+    image->SetUserData(CExObject::kUserData0, 0);
+  }
+  if (cropOverlay) cropOverlay->SetUserData(CExObject::kUserData0, 0);
+  image = nullptr;
+  cropOverlay = nullptr;
+  back = tools = nullptr;
+  zoomText = nullptr;
 }
 
 zCPSPreview* zCPSPreview::PanelOf(CElement* element) {
@@ -184,6 +197,8 @@ long zCPSPreview::Setup(CElement* element, EPreviewMode mode, EFlags newFlags) {
 long zCPSPreview::Terminate() {
   delete optionsMenu;
   optionsMenu = nullptr;
+  // The canvas destroys its element tree next; the panel lets go of its elements first.
+  ReleaseElements();
   return 0;
 }
 

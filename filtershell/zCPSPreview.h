@@ -48,7 +48,8 @@ class ZCPSFILTERSYS_API zCPSPreview : public zCBasePanel {
 
   // element is the panel's own element ("pspreview"); its "panel" is the base panel.
   long Setup(CElement* element, EPreviewMode mode, EFlags flags);
-  // Deletes the options menu (OK, Cancel and the canvas's end).
+  // Deletes the options menu and lets go of the elements (OK, Cancel and the canvas's end: the
+  // element tree is destroyed after it). The panel shows nothing afterwards.
   long Terminate();
 
   // Remakes the source for the preview mode and, with load, reads the editor's image into it.
@@ -153,6 +154,7 @@ class ZCPSFILTERSYS_API zCPSPreview : public zCBasePanel {
 
  private:
   static zCPSPreview* PanelOf(CElement* element);
+  void ReleaseElements();
   static long Backdrop(long mode, CElement* element, unsigned long layer, CImage* target);
   // a (top and bottom) and b (left and right) borders of the base panel element.
   void Borders(long& a, long& b) const;

@@ -59,7 +59,7 @@ class PreviewPanelFixture : public CanvasFixture {
     CanvasFixture::SetUp();
     filter = new zCPSFilter(&host.record);
     ASSERT_EQ(0, zCUICanvas::Initialize());
-    canvas = new zCUICanvas(zCUIMsgSys::MsgSys(), CCanvas::kStylePopup);
+    canvas = NewCanvas();
     ASSERT_TRUE(canvas->IsValid());
     canvas->Resize(C2iVector(900, 700), 0);
     char exe[MAX_PATH] = {};
@@ -82,6 +82,8 @@ class PreviewPanelFixture : public CanvasFixture {
     delete filter;
     CanvasFixture::TearDown();
   }
+
+  virtual zCUICanvas* NewCanvas() { return new zCUICanvas(zCUIMsgSys::MsgSys(), CCanvas::kStylePopup); }
 
   template <class Kind>
   Kind* Add(CElement* parent, const char* name, const CiRect& r) {
