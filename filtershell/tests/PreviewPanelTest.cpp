@@ -265,6 +265,7 @@ TEST_F(PreviewZoomPanel, PanIsKeptInsideTheImage) {
 // shown, then zoomed in by key and panned by a scripted drag; the view shows the effect's pixels.
 TEST_F(PreviewPanelFixture, ShowsTheEffectsOutputZoomedAndPanned) {
   SFakeHost::deliver = true;
+  ShowCanvas();
   ASSERT_EQ(0, SetUpPanel(zCPSPreviewLook::kFullSize));
   ASSERT_EQ(0, panel->UpdateSrcImage(1));
   ASSERT_EQ(0, panel->CopySrcToDest());
@@ -275,6 +276,18 @@ TEST_F(PreviewPanelFixture, ShowsTheEffectsOutputZoomedAndPanned) {
   engine.SetImages(panel->DstPreview(), panel->SrcPreview());
   ASSERT_EQ(0, engine.PreviewHeartbeat(1, 0, 0));
   Pump();
+  // On the window: the effect's inverted document pixel, opaque over the black backdrop (the
+  // compositing of an opaque pixel may round a channel down by one).
+  for (long x : {0l, 7l, 159l}) {
+    SCOPED_TRACE(x);
+    const SPixel p = Pixel(panel->DstPreview(), (unsigned long)x, 3);
+    EXPECT_EQ(255u - SFakeHost::Pattern(20 + x, 13, 0), p.r);
+    const unsigned long screen = ScreenPixel(panel->Preview(), x, 3);
+    const unsigned channels[][2] = {{p.r, (unsigned)(screen >> 16) & 0xFF}, {p.g, (unsigned)(screen >> 8) & 0xFF},
+                                    {p.b, (unsigned)screen & 0xFF}};
+    for (const auto& c : channels) EXPECT_LE((int)c[0] - (int)c[1], 1) << c[0] << " shown as " << c[1];
+    for (const auto& c : channels) EXPECT_GE((int)c[0] - (int)c[1], 0) << c[0] << " shown as " << c[1];
+  }
 
   CImage* dest = panel->DstPreview();
   ASSERT_EQ(160ul, dest->Width());
