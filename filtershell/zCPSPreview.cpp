@@ -1,7 +1,5 @@
 #include "filtershell/zCPSPreview.h"
 
-#include <cstring>
-
 #include "core/application/Appl.h"
 #include "core/runtime/resources/IxText.h"
 #include "core/runtime/resources/ResourceEnv.h"
