@@ -34,7 +34,9 @@ unsigned char zCPSCanvas::joxFlipPending = 1;
 namespace {
 
 const unsigned long kRootOptions = 3;
-const unsigned long kPlaceOptions = 0xC00;
+// The rectangle as it is: centring flags would move a clipped or capped rectangle.
+const unsigned long kPlaceOptions = 0;
+const unsigned long kSplashOptions = 0xC00;
 const char kSplashFile[] = "splash.dat";
 const char kSplashImage[] = "splash";
 const char kMemdotsFile[] = "memdots.dat";
@@ -58,8 +60,11 @@ const unsigned long kHocaRootName = 28;
 const unsigned long kHocaLayers = 60;
 const unsigned long kHocaFlags = 232;
 
-long BigLong(const unsigned char* at) {
-  return (long)(((unsigned long)at[0] << 24) | ((unsigned long)at[1] << 16) | ((unsigned long)at[2] << 8) | at[3]);
+// A word of the record, in the machine's order once the storage procedure has read it.
+long RecordLong(const unsigned char* at) {
+  int32_t v;
+  std::memcpy(&v, at, 4);
+  return (long)v;
 }
 
 // The canvas window's placement: the rectangle with scaling (1, 1) and positioning (0, 0).
@@ -210,7 +215,7 @@ long zCPSCanvas::SetupSplash(CElement*& splash) {
     delete element;
     return 0;
   }
-  element->SetOptions(kPlaceOptions, 0);
+  element->SetOptions(kSplashOptions, 0);  // centred on the canvas
   element->Show(0);
   splash = element;
   return 0;
@@ -222,12 +227,12 @@ long zCPSCanvas::SetupFromCanvasRecord(CResourceEnv& env, long id) {
   if (status) return !record.Subscribed() && status == kErrNotFound ? 0 : CorvixError_(status);
   const unsigned char* r = record.Bytes();
   CHoElement* root = HoElement();
-  const unsigned long flags = (unsigned long)BigLong(r + kHocaFlags);
-  root->SetLayers((unsigned long)BigLong(r + kHocaLayers), 0);
+  const unsigned long flags = (unsigned long)RecordLong(r + kHocaFlags);
+  root->SetLayers((unsigned long)RecordLong(r + kHocaLayers), 0);
   status = 0;
   if (flags & CHoCanvas::kHocaRoot) {
     const bool byName = (flags & CHoCanvas::kHocaRootByName) != 0;
-    long rootId = BigLong(r + kHocaRootId);
+    long rootId = RecordLong(r + kHocaRootId);
     char rootName[33];
     CorvixRecordText_(r + kHocaRootName, 32, rootName);
     if (flags & CHoCanvas::kHocaRootSame) {

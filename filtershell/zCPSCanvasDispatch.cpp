@@ -260,7 +260,7 @@ long zCPSCanvas::ResizeCanvas(long size) {
   CHoElement* root = HoElement();
   // The root lies in the canvas's own coordinates, from (0, 0).
   if (root) root->SetLocation(CiRect(0, 0, r.bottom - r.top, r.right - r.left), 0);
-  SetLocation(r, 0xC00, nullptr, C2Vector(1.0f, 1.0f), C2Vector(0.0f, 0.0f));
+  SetLocation(r, 0, nullptr, C2Vector(1.0f, 1.0f), C2Vector(0.0f, 0.0f));  // exactly there, not centred
   RepositionPanels();
   if (root) root->Invalidated(0);
   return 0;
