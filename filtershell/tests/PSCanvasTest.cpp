@@ -369,6 +369,17 @@ TEST_F(PSCanvas, LogoAndLinksOpenTheirDocumentsAndOptionTogglesTheHiddenContaine
   platform->SetResEnv(nullptr);
 }
 
+TEST_F(PSCanvas, TheWholeCanvasGoesToTheClipboardAndAMissingPreviewAnswersSix) {
+  WriteDialog();
+  MakeCanvas();
+  canvas->Setup(env);
+  EXPECT_EQ(kErrNotFound, canvas->CopyPreview(0));
+  EXPECT_EQ(1, canvas->CopyPreview(1));
+  EXPECT_TRUE(IsClipboardFormatAvailable(CF_DIB));
+  EXPECT_EQ(kErrHandled, Key(WM_KEYDOWN, VK_NEXT, {VK_CONTROL}));
+  EXPECT_EQ(kErrHandled, Key(WM_KEYDOWN, VK_PRIOR, {VK_CONTROL}));  // nothing placed, still handled
+}
+
 TEST_F(PSCanvas, CommandDigitsPlaceTheCanvasAndItsRootFromOrigin) {
   WriteDialog();
   MakeCanvas();
