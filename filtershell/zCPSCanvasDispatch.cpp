@@ -186,6 +186,11 @@ long zCPSCanvas::DispatchEndTrack(zCUIMsg* msg, unsigned char gate) {
     LogoLook(logo, 0);
     return kErrHandled;
   }
+  // The preview panel's options menu ends its track with the chosen entry.
+  if (msg->ClassEqual(kPreviewClass)) {
+    const long answer = PreviewProcessMessage(msg);
+    if (answer) return answer;
+  }
   return zCUICanvas::DispatchEndTrack(msg, 1);
 }
 

@@ -425,6 +425,21 @@ long zCPSPreview::Invalidated(unsigned char redraw) {
 
 void zCPSPreview::InvalidateView() { Invalidated(1); }
 
+long zCPSPreview::InitZSliderData(char* name, const SPanelSliderData* data, float t, unsigned char redraw) {
+  if (data) SetZSliderData(name, data, data->Value(t), 0);
+  return InitZSliderGhost(redraw);
+}
+
+long zCPSPreview::InitZSliderGhost(unsigned char redraw) {
+  SetZSliderGhost(0);
+  if (State() != kExpanded) {
+    SetPanelExpandState(kExpanded, 0, 1);
+  } else if (redraw) {
+    zCUIPanel::Invalidated();
+  }
+  return 0;
+}
+
 long zCPSPreview::DoButtonProc(CElement* e, const C2iVector& p, CPlatformData& pd) {
   if (buttonProc) buttonProc(e, p, pd);
   return 0;

@@ -101,6 +101,11 @@ class ZCPSFILTERSYS_API zCPSPreview : public zCBasePanel {
   long CalcInitialZoom();
   long RenderZoomPan(CImage* target, CImage* source);
 
+  // The z slider of the panel for an effect's value: its data with the value at t of the range and
+  // no ghost; a panel that is not expanded expands to show it, else redraw invalidates it.
+  long InitZSliderData(char* name, const SPanelSliderData* data, float t, unsigned char redraw);
+  long InitZSliderGhost(unsigned char redraw);
+
   // --- Element procedures; the panel is in the element's user word 0.
   static long PreviewKey(CElement* element, CElement*& target, CPlatformData& pd);
   static long PreviewRender(CElement* element, unsigned long layer, CImage* target);

@@ -8,6 +8,7 @@
 #include "core/runtime/status/CorvixStatus.h"
 #include "filtershell/tests/PreviewPanelFixture.h"
 #include "filtershell/zCPSCanvas.h"
+#include "filtershell/zCPSPreview.h"
 #include "filtershell/zCProgressivePreview.h"
 
 namespace {
@@ -201,17 +202,33 @@ TEST_F(CanvasPreview, AnswersWithoutEffectPanelOrTarget) {
   EXPECT_EQ(nullptr, ps->PreviewDestination());
 }
 
-// A size chosen in the options menu remakes the preview images and renders them again.
+// A size chosen in the options menu reaches the panel through the canvas's dispatch, remakes the
+// preview images and renders them again.
 TEST_F(CanvasPreview, ASizeChoiceRemakesThePreview) {
   ASSERT_EQ(0, SetUpPreview(zCPSPreviewLook::kScaled));
   ps->SetEffect(&effect);
   EXPECT_EQ(320ul, ps->PreviewDestination()->Width());
   zCUIMsg choice(zCUIMsg::kEndTrack, "panel options", "pspreview", "pscanvas", zCUIMsg::kNoFlags);
   choice.SetPar4(2);  // 400 x 300
-  EXPECT_EQ(kErrHandled, ps->PreviewProcessMessage(&choice));
+  EXPECT_EQ(kErrHandled, ps->DispatchEndTrack(&choice, 1));
   EXPECT_EQ(400ul, ps->PreviewDestination()->Width());
   EXPECT_EQ(300ul, ps->PreviewDestination()->Rows());
   EXPECT_TRUE(effect.Dirty());
+}
+
+// An effect's value on the panel's z slider: the value at t of the range, and a collapsed panel
+// opens to show it.
+TEST_F(CanvasPreview, AnEffectValueOnTheZSliderExpandsThePanel) {
+  ASSERT_EQ(0, SetUpPreview(zCPSPreviewLook::kScaled));
+  zCPSPreview* panel = ps->Preview();
+  ASSERT_NE(nullptr, panel);
+  panel->SetPanelExpandState(zCUIPanel::kNormal, 1, 0);
+  ASSERT_EQ(zCUIPanel::kNormal, panel->State());
+  zCBasePanel::SPanelSliderData range(0.0f, 200.0f, 0.0f, "%");
+  char name[] = "amount";
+  EXPECT_EQ(0, panel->InitZSliderData(name, &range, 0.25f, 1));
+  EXPECT_EQ(zCUIPanel::kExpanded, panel->State());
+  EXPECT_FLOAT_EQ(50.0f, panel->ZSliderValue());
 }
 
 }  // namespace
