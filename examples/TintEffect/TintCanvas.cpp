@@ -5,12 +5,15 @@
 
 #include "components/zPlatformUtils/ResEnvUtils.h"
 #include "core/application/Appl.h"
+#include "core/imaging/Image.h"
+#include "elements/kinds/ImageElement.h"
 #include "core/runtime/resources/ResourceEnv.h"
 #include "core/runtime/status/CorvixStatus.h"
 #include "examples/TintEffect/TintEffect.h"
 #include "filtershell/zCPSPreview.h"
 #include "elements/kinds/TextElement.h"
 #include "uicore/panels/BasePanel.h"
+#include "uicore/panels/SliderRange.h"
 
 const char zCTintCanvas::kResourceFile[] = "QelvTint.dat";
 const char zCTintCanvas::kSlidersName[] = "tint sliders";
@@ -19,10 +22,21 @@ namespace {
 const char* const kSliderTexts[zCTintCanvas::kSliderCount] = {"Amount", "Red", "Green", "Blue"};
 const long kSliderMaximum[zCTintCanvas::kSliderCount] = {100, 255, 255, 255};
 const char kSliderPrefix[] = "slider ";
+
+// The ranges that the z slider shows for the current slider: whole steps of each parameter.
+const zCSliderRange& Range(zCTintCanvas::ESlider slider) {
+  static const zCSliderRange ranges[zCTintCanvas::kSliderCount] = {
+      zCSliderRange(0, 100, 1, "%", "Amount"), zCSliderRange(0, 255, 1, "", "Red"),
+      zCSliderRange(0, 255, 1, "", "Green"), zCSliderRange(0, 255, 1, "", "Blue")};
+  return ranges[slider];
+}
 }  // namespace
 
 zCTintCanvas::~zCTintCanvas() {
-  // The panel's elements belong to the tree, which the canvas's own end deletes later.
+  // The panel's elements belong to the tree, which the canvas's own end deletes later; the
+  // preview element lets go of the view first.
+  if (Preview() && Preview()->Preview() && view) Preview()->Preview()->SetImage(Preview()->DstPreview(), 0, 0, 0, 0, 0);
+  delete view;
   delete sliders;
   delete dialogEnv;
 }
@@ -98,6 +112,7 @@ long zCTintCanvas::Build(zCTintEffect* effect, zCComponent* filterSystem) {
   if (status == 0) status = SetupSliders();
   if (status == 0)
     status = SetupPreview((char*)"pspreview", zCPSPreviewLook::kFullSize, (zCPSPreviewLook::EFlags)0);
+  if (status == 0) status = SetupView();
   if (status) return status;
   Setup(dialogEnv);
   UpdateAllControls(0);
@@ -105,11 +120,52 @@ long zCTintCanvas::Build(zCTintEffect* effect, zCComponent* filterSystem) {
   return 0;
 }
 
+// The view is an image of the preview element's size that the preview panel renders zoomed and
+// panned from the effect's output; the element shows it instead of the output itself.
+long zCTintCanvas::SetupView() {
+  zCPSPreview* panel = Preview();
+  if (!panel || !panel->Preview()) return kErrNotFound;
+  panel->ResizePreview((unsigned long)0, 0);
+  const CiRect r = panel->Preview()->Location();
+  CAppl* appl = CAppl::Appl();
+  view = new CImage(CImCreation(appl ? appl->SpoolEnv() : nullptr, (unsigned long)r.Width(), (unsigned long)r.Height()),
+                    CImParms(0, CImResRef(0l, 0), CSmRef(), CImage::StorageP, CSpoolSys::SSCFProc, 0x3FFFFFFF));
+  if (!view || !view->IsValid()) return kErrOutOfMemory;
+  panel->CalcInitialZoom();
+  return panel->Preview()->SetImage(view, 0, 0, 0, 0, 0);
+}
+
+void zCTintCanvas::RefreshView() {
+  zCPSPreview* panel = Preview();
+  if (!panel || !view || !tint) return;
+  SViewState now = {panel->ZoomLevel(), panel->PanOffset(), tint->previewSteps};
+  if (now.zoom == shown.zoom && now.pan.x == shown.pan.x && now.pan.y == shown.pan.y && now.steps == shown.steps) return;
+  if (panel->RenderZoomPan(view, panel->DstPreview()) != 0) return;
+  shown = now;
+  panel->Preview()->Invalidated(1);
+}
+
+long zCTintCanvas::Heartbeat() {
+  long answer = zCPSCanvas::Heartbeat();
+  RefreshView();
+  return answer;
+}
+
 long zCTintCanvas::UpdateAllControls(unsigned char unused) {
   if (sliders && tint)
     for (long i = 0; i < kSliderCount; ++i)
       sliders->SetSliderValue_((unsigned long)i, PositionOf((ESlider)i, ParameterOf((ESlider)i)), 1);
   return zCPSCanvas::UpdateAllControls(unused);
+}
+
+// A press on a slider makes it the current one: the z slider takes its range, which also sets
+// the steps that the slider snaps to.
+long zCTintCanvas::DispatchBeginTrack(zCUIMsg* msg, unsigned char gate) {
+  long index = gate ? SliderIndex(msg) : -1;
+  if (index < 0 || !sliders || !tint) return zCPSCanvas::DispatchBeginTrack(msg, gate);
+  ESlider slider = (ESlider)index;
+  sliders->InitZSlider(sliders->Slider((unsigned long)index), &Range(slider), PositionOf(slider, ParameterOf(slider)), 1, 1);
+  return 0;
 }
 
 long zCTintCanvas::DispatchTracking(zCUIMsg* msg, unsigned char gate) {

@@ -4,6 +4,7 @@
 // parameter (amount, red, green, blue), and the canvas's presets, recall dots, undo and menus.
 // A slider changes the effect at once and restarts the preview; its release records an undo
 // step. OK applies through the filter system; OK and Cancel stop the application's loop.
+#include "core/geometry/IntVector.h"
 #include "filtershell/zCPSCanvas.h"
 
 class CResourceEnv;
@@ -25,9 +26,13 @@ class zCTintCanvas : public zCPSCanvas {
   long Build(zCTintEffect* effect, zCComponent* filterSystem);
 
   long DispatchSelected(zCUIMsg* msg, unsigned char gate) override;
+  long DispatchBeginTrack(zCUIMsg* msg, unsigned char gate) override;
   long DispatchTracking(zCUIMsg* msg, unsigned char gate) override;
   long DispatchEndTrack(zCUIMsg* msg, unsigned char gate) override;
   long UpdateAllControls(unsigned char unused) override;
+  // The preview's heartbeat, then the zoomed and panned view when the preview, the zoom or the
+  // pan changed.
+  long Heartbeat() override;
 
   // A parameter's value from a slider position in [0, 1], and back.
   static long ValueAt(ESlider slider, float position);
@@ -35,6 +40,8 @@ class zCTintCanvas : public zCPSCanvas {
 
  private:
   long SetupSliders();
+  long SetupView();
+  void RefreshView();
   long SetParameter(ESlider slider, long value);
   long ParameterOf(ESlider slider) const;
   static long SliderIndex(const zCUIMsg* msg);
@@ -42,4 +49,10 @@ class zCTintCanvas : public zCPSCanvas {
   CResourceEnv* dialogEnv = nullptr;  // owned
   zCBasePanel* sliders = nullptr;     // owned
   zCTintEffect* tint = nullptr;       // not owned
+  CImage* view = nullptr;             // owned: what the preview element shows
+  struct SViewState {
+    long zoom;
+    C2iVector pan;
+    unsigned long steps;
+  } shown = {0, C2iVector(0, 0), ~0ul};
 };

@@ -154,6 +154,7 @@ long zCTintEffect::RenderPreviewStep(SPreviewParms* parms) {
   for (long y = 0; y < bottom - top; ++y) TintPixels(to.Row((unsigned long)y), from.Row((unsigned long)y), width);
   parms->dirty = rows;
   parms->pass = bottom;
+  ++previewSteps;
   return bottom >= height ? 25 : 0;
 }
 

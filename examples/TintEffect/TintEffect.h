@@ -33,6 +33,7 @@ class zCTintEffect : public zCPSEffect {
 
   long amount = 50;            // percent
   unsigned long color = 0xFF8020;  // 0xRRGGBB
+  unsigned long previewSteps = 0;  // preview steps rendered, so that a view knows it changed
   unsigned long previewLevel = 0;  // as the canvas set it ('prvl'); the tint has one level
 
   static long ClassProc(const zCCompMsg& message, char*& result);
@@ -41,6 +42,7 @@ class zCTintEffect : public zCPSEffect {
   // effect that the run applies; it lives until this effect goes.
   static bool HasDialog();
   long OpenDialog(zCTintEffect* edited, zCComponent* filterSystem);
+  zCTintCanvas* Dialog() const { return dialog; }
 
  private:
   struct SStrip;
