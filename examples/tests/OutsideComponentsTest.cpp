@@ -6,7 +6,6 @@
 
 #include <string>
 
-#include "components/zPlatformUtils/ResEnvUtils.h"
 #include "core/imaging/Image.h"
 #include "core/runtime/resources/ResourceEnv.h"
 #include "examples/PresetManager/PresetManagerComponent.h"
@@ -101,8 +100,12 @@ TEST_F(OutsideComponents, ImageComponentLoadsTheFileIntoANewImage) {
 // brings it back into the effect and reports to the canvas that a preset was applied.
 TEST_F(OutsideComponents, PresetManagerSavesAndLoadsTheEffectThroughItsWindow) {
   ASSERT_EQ(0, zCUIMsgSys::Create());
-  CResourceEnv* env = nullptr;
-  ASSERT_EQ(0, zCResEnvUtils::CreateData(env, (char*)"canvas.res", CFile::kPermReadWrite));
+  CFileSp file;
+  ASSERT_EQ(0, file.Set((folder / "canvas.res").c_str(), 0, 0));
+  CResourceEnv* env = new CResourceEnv(file, CFile::kPermReadWrite, CResourceEnv::DefFormat(), CResourceEnv::DefCreator(),
+                                       CResourceEnv::DefType(), nullptr, CSpoolSys::kSortByAccess, 1,
+                                       CSpoolSys::MRCFProc, CSpoolSys::kDefaultPriority, 0);
+  ASSERT_TRUE(env->IsValid());
   ASSERT_TRUE(CResources::Put(env, "ixtx", 1, "preset pathnames", IxTextBlock(0, {"tint last.qel", "presets"})));
   CValueEffect effect;
   effect.value = "warm";
