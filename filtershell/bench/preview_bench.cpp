@@ -3,16 +3,36 @@
 // a slider change: the progressive preview restarted and run until its first level is on screen,
 // with a tint effect that renders 48 rows a step. Goals: a zoom or pan step within 2 ticks, the
 // first preview level within 6 ticks (a tick is 1/60 s).
+// The same road then runs through the preview panel on a window of the virtual display, with an
+// 8000 x 8000 document in the fake editor record: a slider change to the first level repainted on
+// screen (the panel's scaled 400 x 300 preview), and a zoom or pan step of the full-size view to
+// its repaint. The panel's tools come from "vexaos\tests\pspreview_test.dat", written with the
+// tests; without it that part is skipped.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include <string>
+
+#include <windows.h>
+
+#include "core/application/Platform.h"
 #include "core/imaging/Image.h"
 #include "core/runtime/memory/MemPool.h"
+#include "core/runtime/resources/ResourceEnv.h"
+#include "core/runtime/spool/SpoolSys.h"
+#include "elements/kinds/ColorElement.h"
+#include "elements/kinds/ImageElement.h"
+#include "elements/kinds/TextElement.h"
+#include "filtershell/zCPSPreview.h"
 #include "filtershell/zCPreviewZoom.h"
 #include "filtershell/zCProgressivePreview.h"
+#include "hostplugin/zPSUtils/tests/FakeHost.h"
+#include "uicore/canvas/UICanvas.h"
+#include "uicore/messages/UIMsgSys.h"
+#include "uicore/tests/support/ScriptedInput.h"
 
 namespace {
 
@@ -62,6 +82,175 @@ class CTimedPreview : public zCProgressivePreview {
  protected:
   void ShowChanged(const CiRect&) override { shown = true; }
 };
+
+// The panel's repaint of every change, at once.
+class CPanelPreview : public zCProgressivePreview {
+ public:
+  explicit CPanelPreview(zCPSPreview& panel) : panel(panel) {}
+  bool shown = false;
+
+ protected:
+  void ShowChanged(const CiRect& area) override {
+    panel.Preview()->Invalidated(area, 1);
+    shown = true;
+  }
+
+ private:
+  zCPSPreview& panel;
+};
+
+class CBenchPlatform : public CPlatform {
+ public:
+  CBenchPlatform() : CPlatform(CPlatformParms("preview bench", 0, 0, 0, GetModuleHandleA(nullptr), nullptr, 0, 0)) {
+    ownSpool = new CSpoolEnv();
+    spoolEnv = ownSpool;
+  }
+  ~CBenchPlatform() override {
+    spoolEnv = nullptr;
+    delete ownSpool;
+  }
+
+ private:
+  CSpoolEnv* ownSpool = nullptr;
+};
+
+template <class Kind>
+Kind* Add(CElement* parent, const char* name, const CiRect& r) {
+  Kind* e = new Kind(CElemCreate(r, 1, 1, 0, name, nullptr, "pscanvas"));
+  parent->AddDescendent(e, 10, 0);
+  return e;
+}
+
+// The preview panel's element tree, as the panel's resource would make it.
+CElement* PanelTree(CElement* parent, CResourceEnv* env) {
+  CElement* top = Add<CElement>(parent, "pspreview", CiRect(10, 10, 700, 900));
+  CElement* root = Add<CElement>(top, "panel", CiRect(0, 0, 690, 890));
+  CCoElement* base = Add<CCoElement>(root, "base panel", CiRect(0, 0, 300, 400));
+  const long words[] = {6, 5, 320, 240};
+  for (int i = 0; i < 4; ++i) base->SetUserData(static_cast<CExObject::EUserData>(i), words[i]);
+  Add<CTxElement>(base, "panel title", CiRect(0, 0, 20, 100));
+  Add<CElement>(base, "panel title bar", CiRect(0, 0, 20, 100));
+  Add<CElement>(base, "panel options", CiRect(0, 80, 20, 100));
+  Add<CImElement>(base, "panel preview", CiRect(0, 0, 1, 1));
+  Add<CElement>(base, "panel dots bk", CiRect(0, 0, 1, 1));
+  Add<CElement>(base, "base content", CiRect(0, 0, 300, 400));
+  Add<CElement>(base, "panel resize", CiRect(290, 390, 300, 400));
+  Add<CImElement>(base, "preview", CiRect(20, 10, 200, 300));
+  CCoElement* ext = Add<CCoElement>(root, "ext panel", CiRect(0, 120, 50, 150));
+  CElement* content = Add<CElement>(ext, "ext content", CiRect(0, 0, 50, 30));
+  CImElement* zBase = Add<CImElement>(content, "z slider base", CiRect(0, 0, 100, 20));
+  Add<CElement>(zBase, "z slider arrow", CiRect(0, 0, 9, 20));
+  Add<CElement>(zBase, "z slider ghost", CiRect(0, 0, 9, 20));
+  for (const char* name : {"z slider label", "z slider min", "z slider max"}) Add<CTxElement>(content, name, CiRect(0, 0, 10, 20));
+  Add<CElement>(content, "z slider value", CiRect(0, 0, 10, 20));
+  Add<CCoElement>(content, "ext panel top shadow", CiRect(0, 0, 10, 20));
+  Add<CCoElement>(root, "base panel shadow", CiRect(0, 0, 300, 400));
+  root->SetLastSetupResEnv(env);
+  return top;
+}
+
+// Slider changes on the scaled preview, then zoom and pan steps on the full-size view, each
+// repainted on the window.
+int PanelBench() {
+  char exe[MAX_PATH] = {};
+  GetModuleFileNameA(nullptr, exe, sizeof exe);
+  std::string path(exe);
+  path = path.substr(0, path.find_last_of('\\') + 1) + "vexaos\\tests\\pspreview_test.dat";
+  SFakeHost host;
+  host.record.imageSize = HostPoint16{(int16_t)kSide, (int16_t)kSide};
+  host.record.filterRect = HostRect16{0, 0, (int16_t)kSide, (int16_t)kSide};
+  SFakeHost::deliver = true;
+  zCPSFilter filter(&host.record);
+  CBenchPlatform platform;
+  if (!platform.IsValid() || zCUICanvas::Initialize() != 0) return 1;
+  CFileSp fsp;
+  fsp.Set(path.c_str(), 0, 0);
+  CResourceEnv* env = new CResourceEnv(fsp, CFile::kPermRead, CResourceEnv::DefFormat(), CResourceEnv::DefCreator(),
+                                       CResourceEnv::DefType(), nullptr, CSpoolSys::kSortByAccess, 1,
+                                       CSpoolSys::MRCFProc, CSpoolSys::kDefaultPriority, 0);
+  if (!env->IsValid()) {
+    std::printf("panel part skipped: %s is missing (build the tests)\n", path.c_str());
+    delete env;
+    zCUICanvas::Terminate();
+    return 0;
+  }
+  zCUICanvas* canvas = new zCUICanvas(zCUIMsgSys::MsgSys(), CCanvas::kStylePopup);
+  canvas->Resize(C2iVector(1000, 800), 0);
+  canvas->Show(1);
+  canvas->HoElement()->Show(1);
+
+  {
+    zCPSPreview panel;
+    if (panel.Setup(PanelTree(canvas->HoElement(), env), zCPSPreviewLook::kScaled,
+                    static_cast<zCPSPreviewLook::EFlags>(0)) != 0)
+      return 1;
+    panel.ResizePreview(1ul, 1);  // 400 x 300
+    Clock::time_point t0 = Clock::now();
+    if (panel.UpdateSrcImage(1) != 0 || panel.CopySrcToDest() != 0) return 1;
+    std::printf("%-34s %7.2f ms (once per dialog)\n", "8000 x 8000 read into the preview", Ms(t0, Clock::now()));
+    std::vector<double> firsts;
+    for (int run = 0; run < 20; ++run) {
+      CTintEffect effect;
+      CPanelPreview preview(panel);
+      preview.SetEffect(&effect);
+      preview.SetImages(panel.DstPreview(), panel.SrcPreview());
+      t0 = Clock::now();
+      preview.Restart();
+      while (!preview.shown) preview.PreviewHeartbeat(1, 1, 1);
+      firsts.push_back(Ms(t0, Clock::now()));
+    }
+    Report("panel: slider to first level shown", firsts);
+  }
+
+  {
+    zCPSPreview panel;
+    if (panel.Setup(PanelTree(canvas->HoElement(), env), zCPSPreviewLook::kFullSize,
+                    static_cast<zCPSPreviewLook::EFlags>(0)) != 0)
+      return 1;
+    if (panel.UpdateSrcImage(1) != 0 || panel.CopySrcToDest() != 0) return 1;
+    const CiRect v = panel.Preview()->LocalLocation();
+    CImage* view = new CImage(CImCreation(platform.SpoolEnv(), (unsigned long)v.Width(), (unsigned long)v.Height()));
+    panel.Preview()->SetImage(view, 0, 0, 0, 0, 0);  // the element shows the rendered view
+    panel.CalcInitialZoom();
+    auto repaint = [&]() {
+      panel.RenderZoomPan(view, panel.DstPreview());
+      panel.Invalidated(1);
+    };
+    repaint();
+    std::vector<double> zooms;
+    for (unsigned char out = 0; out < 2; ++out) {
+      for (;;) {
+        long before = panel.ZoomLevel();
+        Clock::time_point t0 = Clock::now();
+        panel.DoZoomStep(out, nullptr);
+        if (panel.ZoomLevel() == before) break;
+        repaint();
+        zooms.push_back(Ms(t0, Clock::now()));
+      }
+    }
+    Report("panel: zoom step to repaint", zooms);
+    CScriptedInput input;
+    std::vector<double> pans;
+    for (long level : {0l, 8l}) {
+      panel.DoZoom(level, nullptr);
+      for (int step = 0; step < 40; ++step) {
+        input.steps = {{C2iVector(500 + (step % 2 ? -37 : 53), 500 + (step % 3 ? 29 : -17)), 17}};
+        input.next = 0;
+        Clock::time_point t0 = Clock::now();
+        panel.DoPan(C2iVector(500, 500));
+        repaint();
+        pans.push_back(Ms(t0, Clock::now()));
+      }
+    }
+    Report("panel: pan step to repaint", pans);
+    panel.Preview()->SetImage(static_cast<CImage*>(nullptr), 0, 0, 0, 0, 0);
+    delete view;
+  }
+  delete canvas;
+  delete env;
+  zCUICanvas::Terminate();
+  return 0;
+}
 
 }  // namespace
 
@@ -123,6 +312,7 @@ int main() {
   delete previewDest;
   delete view;
   delete source;
+  const int panelResult = PanelBench();
   CMemPool::Terminate();
-  return 0;
+  return panelResult;
 }
