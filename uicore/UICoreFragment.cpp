@@ -41,6 +41,7 @@ const zCUIFragmentEntry kEntries[] = {
     {Address(zCUICanvas::DiAngleButton), "DiAngleButton", 'e_bu'},
     {Address(zCUICanvas::PanelShadowRender), "PanelShadowRender", 'e_rn'},
     {Address(zCUICanvas::PanelRender), "PanelRender", 'e_rn'},
+    {Address(zCUICanvas::BufferedDragButton), "BufferedDragButton", 'e_bu'},
     {Address(zCUICanvas::DefMemdotButton), "DefMemdotButton", 'e_bu'},
     {Address(zCUICanvas::MemdotButton), "MemdotButton", 'e_bu'},
     {Address(zCUICanvas::WhiteOutRender), "WhiteOutRender", 'e_rn'},

@@ -172,6 +172,10 @@ class UICORE_API zCUICanvas : public CHoCanvas {
   // A dial: the image rotates with the pointer's horizontal motion (a fifth with Shift).
   static long DiAngleButton(CElement* el, CElement*& target, const C2iVector& local, CPlatformData& pd);
   static long KillerPointerProc(CElement* el, CElement*& target, const C2iVector& local, CPlatformData& pd);
+  // Drags el over a cached background by blitting (without re-rendering the window); 14 when el
+  // is not in a host canvas's tree, or the status of the blitter or the background's rendering.
+  static long BufferedDragButton(CElement* el, CElement*& target, const C2iVector& local, CPlatformData& pd);
+  static long BufferedDrag(CElement* el, const C2iVector& start);
 
   // --- Image buttons and keys.
   static long ImButton(CElement* el, CElement*& target, const C2iVector& local, CPlatformData& pd);

@@ -147,7 +147,7 @@ void zCBasePanel::MakePreviewImage() {
   if (appl) appl->NotifyError(text);
 }
 
-long zCBasePanel::Setup(CElement* root, unsigned long, unsigned char withPreview) {
+long zCBasePanel::Setup(CElement* root, unsigned long sliderCount, unsigned char withPreview) {
   if (!root) return kErrInvalidParameter;
   if (!root->Descendency()) {
     const long built = root->ConstructDescendents(1, 1);
@@ -159,7 +159,12 @@ long zCBasePanel::Setup(CElement* root, unsigned long, unsigned char withPreview
   if (!container) container = root;  // the panel takes part in its canvas through its root
   long status = FindParts();
   if (status) return status;
+  SetupZValueField();
   if (withPreview) MakePreviewImage();
+  CResourceEnv* env = nullptr;
+  if (sliderCount && basePanel->LastSetupResEnv(env) == 0 && env) {
+    if ((status = AddSliders(env, (long)sliderCount, 0))) return status;
+  }
   CElement* e = nullptr;
   if ((status = FindPart(zSliderBase, "z slider arrow", e))) return status;
   zSliderArrow = e;
@@ -362,6 +367,11 @@ long zCBasePanel::ProcessMessage(zCUIMsg* msg) {
     if (optionsMenu) optionsMenu->HandleMenu();
     return 0;
   }
+  if (msg->NameEqual("z slider value")) {
+    HandleActivateTE(1, 1);
+    return kErrHandled;
+  }
+  if (msg->NameEqual("blanket")) HandleActivateTE(0, 1);
   return 0;
 }
 

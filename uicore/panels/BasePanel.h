@@ -5,12 +5,19 @@
 // of its elements, brightens the title of the front panel, shrinks to the small state when the
 // pointer has stayed away and builds its options menu. The elements belong to the tree; the
 // panel owns only its options menu.
+#include <memory>
+
+#include "core/runtime/memory/DynTable.h"
+#include "core/runtime/memory/MemPool.h"
+#include "uicore/panels/SliderRange.h"
 #include "uicore/panels/UIPanel.h"
+#include "uicore/textfields/TextEditList.h"
 
 class CCoElement;
 class CImElement;
 class CResourceEnv;
 class CTxElement;
+class CDiElement;
 class zCPopUpMenu2;
 
 class UICORE_API zCBasePanel : public zCUIPanel {
@@ -61,6 +68,80 @@ class UICORE_API zCBasePanel : public zCUIPanel {
   static long GetToggleState(CImElement* e);
   static long SetToggleState(CImElement* e, unsigned char on, unsigned char update);
 
+  // --- Sliders
+  // A slider's range as the owner passes it in; the panel keeps a copy for the z slider.
+  typedef zCSliderRange SPanelSliderData;
+  enum : long { kSliderPriority = 0x3FFFFFFF };
+
+  // Adds count sliders from the record "slider base" in env, stacked upward from the bottom of
+  // the base content: 0, or the status of the first that cannot be built (those before stay).
+  virtual long AddSliders(CResourceEnv* env, long count, long xOffset);
+  virtual CTxElement* Slider(unsigned long index);
+  // The slider's position in [0, 1]: 0, or the arrow search's status (14 without an arrow).
+  virtual long SliderValue_(CTxElement* slider, float& position);
+  // The same by index; position 0 and answer 0 when there is no such slider.
+  virtual long SliderValue_(unsigned long index, float& position);
+  virtual long SetSliderValue_(CTxElement* slider, float position, unsigned char update);
+  virtual long SetSliderValue_(unsigned long index, float position, unsigned char update);
+  // The slider's image marks the centre when the range is centred on 0.
+  virtual long SetSliderResolution(CTxElement* slider, float min, float max, float resolution);
+  virtual long SetSliderText(unsigned long index, char* text, unsigned char update);
+  virtual float ZSliderValue();
+  virtual float ZSliderValue_();
+  // Where the ghost marker stands (as a position, and as a value).
+  virtual float ZSliderGhostValue_();
+  virtual float ZSliderGhostValue();
+  // value clamped into the range: 0, or 16 when the range is empty (minimum equals maximum).
+  virtual long SetZSliderValue(float value, unsigned char showText, unsigned char update);
+  virtual long SetZSliderValue_(float position, unsigned char showText, unsigned char update);
+  virtual long SetZSliderGhost(unsigned char update);
+  virtual long SetZSliderResolution(float, float, float) { return 0; }
+  virtual long SetZSliderValueText(float position, unsigned char update, long decimals);
+  virtual long SetZSliderMin(float value, unsigned char showText, unsigned char update);
+  virtual long SetZSliderMax(float value, unsigned char showText, unsigned char update);
+  virtual long SetZSliderLabel(char* text, unsigned char update);
+  virtual long InitZSlider(CTxElement* slider, const SPanelSliderData* data, float position, unsigned char ghostRedraw,
+                           unsigned char refresh);
+  virtual long SetZSliderData(char* label, const SPanelSliderData* data, float value, unsigned char update);
+  // value as a snapped position of the z slider's range: 0, or 16 for an empty range.
+  virtual long NormalizeValue(float value, float& position);
+  long HandleKeyDown(CPlatformData* pd) override;
+
+  long SetTxNumeric(CTxElement* e, float value, unsigned char withUnit, long decimals, unsigned char update);
+  long SetupSmallZSlider(unsigned char update);
+  long IncrementCurrentSlider(long steps, unsigned char viaZ);
+  // Starts (activate) or ends typing the z value; accept takes the typed number.
+  long HandleActivateTE(unsigned char activate, unsigned char accept);
+  CiRect TERect();
+
+  static long BeginTrackNotify(CElement* slider, CElement*& target, const C2iVector& pt, CPlatformData& pd);
+  // The slider arrow's drag; snapping and the reset to value 0 need the panel (the slider's user
+  // word 1), without it the arrow moves freely and resets to position 0.
+  static long SubPixelXButton(CElement* arrow, CElement*& target, const C2iVector& pt, CPlatformData& pd);
+  static long TextEditKey(CElement* element, CElement*& target, CPlatformData& pd);
+  static long BlanketButton(CElement* element, CElement*& target, const C2iVector& pt, CPlatformData& pd);
+  static long SelectSlider(CTxElement* slider, unsigned char select, unsigned char update);
+  static long SliderHeartbeat(CElement* slider, const C2iVector& pt);
+  // The panel that a slider or slider arrow belongs to (user word 1), or null.
+  static zCBasePanel* PanelOfSlider(CElement* slider);
+
+  unsigned long SliderCount() const { return sliders.Count(); }
+  CTxElement* CurrentSlider() const { return currentSlider; }
+  const SPanelSliderData& SliderData() const { return sliderData; }
+  long Decimals() const { return decimals; }
+  float SliderHalf() const { return sliderHalf; }
+  float SliderEnd() const { return sliderEnd; }
+  CImElement* ZSliderBase() const { return zSliderBase; }
+  CElement* ZSliderArrow() const { return zSliderArrow; }
+  CElement* ZSliderGhost() const { return zSliderGhost; }
+  CElement* ZSliderValueElement() const { return zSliderValue; }
+  CTxElement* ZSliderMinElement() const { return zSliderMin; }
+  CTxElement* ZSliderMaxElement() const { return zSliderMax; }
+  CElement* Blanket() const { return blanket; }
+  zCTextEditList* TextEdits() const { return textEdits.get(); }
+  // The native field of the z value, or null.
+  zCTextEdit* ZValueField() const;
+
   unsigned char IsValid() const { return valid; }
   unsigned char IsSetup() const { return isSetup; }
   zCPopUpMenu2* OptionsMenu() const { return optionsMenu; }
@@ -104,8 +185,21 @@ class UICORE_API zCBasePanel : public zCUIPanel {
   CElement* zSliderValue;
   float zHalf;
   float zEnd;
+  // --- Sliders
+  CDynTable<CTxElement*> sliders{CDynParms(0, 32), CMemPool::Objects()};
+  CTxElement* currentSlider = nullptr;
+  SPanelSliderData sliderData;
+  long decimals = 2;
+  std::unique_ptr<zCTextEditList> textEdits;
+  CElement* blanket = nullptr;
+  float sliderHalf = 0.0f;
+  float sliderEnd = 0.0f;
+  unsigned char sleepBeforeTyping = 0;
 
  private:
+  // --- Sliders
+  long SetupZValueField();
+  CDiElement* ArrowOf(CTxElement* slider) const;
   long FindPart(CElement* below, const char* name, CElement*& found);
   long FindParts();
   void ClassAndGroup(CElement* e) const;

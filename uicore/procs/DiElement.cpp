@@ -8,6 +8,7 @@
 #include "core/runtime/status/CorvixStatus.h"
 #include "uicore/canvas/UICanvas.h"
 #include "uicore/input/UIInput.h"
+#include "uicore/panels/BasePanel.h"
 
 namespace {
 
@@ -39,6 +40,9 @@ long zCDiElement::SubPixelYButton(CElement* el, CElement*& target, const C2iVect
 long zCDiElement::SubPixelButton(unsigned long axis, CElement* el, CElement*& target, const C2iVector& local,
                                  CPlatformData& pd) {
   if (!el || el->Identity() != 'diel') return kErrUnexpectedType;
+  // One horizontal knob procedure: the panel sliders' (without a panel it neither snaps nor
+  // knows a value 0).
+  if (axis == 0) return zCBasePanel::SubPixelXButton(el, target, local, pd);
   CDiElement* knob = static_cast<CDiElement*>(el);
   CElement* track = knob->Parent();
   if (!track) return kErrNotFound;
