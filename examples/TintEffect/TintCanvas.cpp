@@ -114,10 +114,27 @@ long zCTintCanvas::Build(zCTintEffect* effect, zCComponent* filterSystem) {
     status = SetupPreview((char*)"pspreview", zCPSPreviewLook::kFullSize, (zCPSPreviewLook::EFlags)0);
   if (status == 0) status = SetupView();
   if (status) return status;
+  BindButtons();
   Setup(dialogEnv);
   UpdateAllControls(0);
   effect->SetFlags(effect->Flags() | zCPSEffect::kPreviewDirty);
   return 0;
+}
+
+// The buttons report a Selected message to the canvas when pressed. The resource names their
+// procedure too; binding it here keeps them working where the UI library's fragment is not on
+// the fragment search path.
+void zCTintCanvas::BindButtons() {
+  static const char* const buttons[] = {
+      "background|OK", "background|Cancel", "background|favorites", "background|web link", "background|filter name",
+      "background|qel logo", "pspreview|panel|base panel|base content|preview tools|preview zoom in",
+      "pspreview|panel|base panel|base content|preview tools|preview zoom out",
+      "pspreview|panel|base panel|base content|preview tools|preview pan"};
+  for (const char* path : buttons) {
+    CElement* button = nullptr;
+    if (HoElement()->FindByPathName(path, button) == 0 && button)
+      button->SetButtonProcedure(zCUICanvas::LocalNotifyButton);
+  }
 }
 
 // The view is an image of the preview element's size that the preview panel renders zoomed and

@@ -41,6 +41,7 @@ class zCTintCanvas : public zCPSCanvas {
  private:
   long SetupSliders();
   long SetupView();
+  void BindButtons();
   void RefreshView();
   long SetParameter(ESlider slider, long value);
   long ParameterOf(ESlider slider) const;

@@ -1,5 +1,6 @@
 #include "examples/tests/DialogDriver.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "elements/element/Element.h"
@@ -45,6 +46,36 @@ void KeyEvent(WORD key, bool up) {
 }
 }  // namespace
 
+const UINT kRunOnThread = WM_APP + 0x51;
+
+CDialogDriver::CDialogDriver(HWND editor, RootFinder root) : editor(editor), findRoot(root) {
+  editorProc = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(editor, GWLP_WNDPROC));
+  SetPropA(editor, "qelv driver", this);
+  SetWindowLongPtrA(editor, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(EditorProc));
+}
+
+CDialogDriver::~CDialogDriver() {
+  Join();
+  SetWindowLongPtrA(editor, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(editorProc));
+  RemovePropA(editor, "qelv driver");
+}
+
+LRESULT CALLBACK CDialogDriver::EditorProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  CDialogDriver* driver = static_cast<CDialogDriver*>(GetPropA(window, "qelv driver"));
+  if (message == kRunOnThread) {
+    (*reinterpret_cast<const std::function<void()>*>(lParam))();
+    return 1;
+  }
+  return driver ? CallWindowProcA(driver->editorProc, window, message, wParam, lParam)
+                : DefWindowProcA(window, message, wParam, lParam);
+}
+
+bool CDialogDriver::OnDialogThread(const std::function<void()>& work) const {
+  DWORD_PTR result = 0;
+  return SendMessageTimeoutA(editor, kRunOnThread, 0, reinterpret_cast<LPARAM>(&work), SMTO_NORMAL, 10000, &result) &&
+         result == 1;
+}
+
 void CDialogDriver::Start(std::vector<SStep> script) {
   thread = std::thread([this, script]() { Run(script); });
 }
@@ -61,14 +92,13 @@ CDialogDriver::EOutcome CDialogDriver::Fail(const std::string& reason) {
 
 void CDialogDriver::Run(std::vector<SStep> script) {
   for (SStep& step : script) {
+    if (!report.failed.empty() && !step.always) continue;
     why.clear();
+    std::fprintf(stderr, "[ step     ] %s\n", step.name.c_str());
     EOutcome outcome = step.run(*this);
     if (outcome == kDone) report.done.push_back(step.name);
     if (outcome == kSkipped) report.skipped.push_back(step.name + (why.empty() ? "" : ": " + why));
-    if (outcome == kFailed) {
-      report.failed = step.name + (why.empty() ? "" : ": " + why);
-      return;
-    }
+    if (outcome == kFailed && report.failed.empty()) report.failed = step.name + (why.empty() ? "" : ": " + why);
   }
 }
 
@@ -94,11 +124,17 @@ CElement* CDialogDriver::Element(const char* path) const {
   return found;
 }
 
+bool CDialogDriver::HasElement(const char* path) const {
+  return Ask<bool>([&] { return Element(path) != nullptr; }, false);
+}
+
 bool CDialogDriver::DesktopRect(const char* path, CiRect& rect) const {
-  CElement* element = Element(path);
-  if (!element || !element->Visible()) return false;
-  rect = element->LocalToCorvixDesktop(element->LocalLocation());
-  return rect.NotEmpty();
+  return Ask<bool>([&] {
+    CElement* element = Element(path);
+    if (!element || !element->Visible()) return false;
+    rect = element->LocalToCorvixDesktop(element->LocalLocation());
+    return rect.NotEmpty();
+  }, false);
 }
 
 bool CDialogDriver::Click(const C2iVector& at) {
@@ -139,6 +175,10 @@ void CDialogDriver::Key(WORD key, bool control, bool shift) {
 }
 
 bool CDialogDriver::Capture(SHostImage& image) const {
+  return Ask<bool>([&] { return CaptureHere(image); }, false);
+}
+
+bool CDialogDriver::CaptureHere(SHostImage& image) const {
   HWND window = Dialog();
   RECT client;
   if (!window || !GetClientRect(window, &client) || client.right <= 0 || client.bottom <= 0) return false;
@@ -150,14 +190,17 @@ bool CDialogDriver::Capture(SHostImage& image) const {
   info.bmiHeader.biPlanes = 1;
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
-  HDC screen = GetDC(window);
+  // The screen's pixels where the client area lies: what the user sees.
+  POINT origin = {0, 0};
+  ClientToScreen(window, &origin);
+  HDC screen = GetDC(nullptr);
   HDC memory = CreateCompatibleDC(screen);
   void* bits = nullptr;
   HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
   bool ok = bitmap && bits;
   if (ok) {
     HGDIOBJ old = SelectObject(memory, bitmap);
-    ok = BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY) != 0;
+    ok = BitBlt(memory, 0, 0, width, height, screen, origin.x, origin.y, SRCCOPY) != 0;
     GdiFlush();
     SelectObject(memory, old);
   }
@@ -176,7 +219,7 @@ bool CDialogDriver::Capture(SHostImage& image) const {
   }
   if (bitmap) DeleteObject(bitmap);
   DeleteDC(memory);
-  ReleaseDC(window, screen);
+  ReleaseDC(nullptr, screen);
   return ok;
 }
 

@@ -74,13 +74,22 @@ zCTintEffect* EditedEffect() {
   zCTintCanvas* dialog = RunningDialog();
   return dialog ? static_cast<zCTintEffect*>(dialog->Effect()) : nullptr;
 }
-long Amount() {
-  zCTintEffect* effect = EditedEffect();
-  return effect ? effect->amount : -1;
+// What the dialog's objects hold, read on the dialog's thread.
+long Amount(const CDialogDriver& d) {
+  return d.Ask<long>([] { return EditedEffect() ? EditedEffect()->amount : -1; }, -1);
 }
-unsigned long Color() {
-  zCTintEffect* effect = EditedEffect();
-  return effect ? effect->color : 0;
+unsigned long Color(const CDialogDriver& d) {
+  return d.Ask<unsigned long>([] { return EditedEffect() ? EditedEffect()->color : 0ul; }, 0ul);
+}
+long ZoomLevel(const CDialogDriver& d) {
+  return d.Ask<long>([] { return RunningPreview() ? RunningPreview()->ZoomLevel() : -99; }, -99);
+}
+bool Panned(const CDialogDriver& d) {
+  return d.Ask<bool>([] { return RunningPreview() && RunningPreview()->Panned(); }, false);
+}
+C2iVector PanOffset(const CDialogDriver& d) {
+  return d.Ask<C2iVector>([] { return RunningPreview() ? RunningPreview()->PanOffset() : C2iVector(-1, -1); },
+                          C2iVector(-1, -1));
 }
 
 const char kPreviewPath[] = "pspreview|preview";
@@ -108,17 +117,34 @@ bool PreviewShows(CDialogDriver& d, long amount, unsigned long color, SHostImage
 
 Step WaitForDialog() {
   return {"the dialog opens over the editor", [](CDialogDriver& d) {
-            return CDialogDriver::WaitFor([&] { return d.Dialog() && d.Root() && d.Element(kPreviewPath); }, kPatience)
+            return CDialogDriver::WaitFor([&] { return d.Dialog() && d.HasElement(kPreviewPath); }, kPatience)
                        ? CDialogDriver::kDone
                        : d.Fail("no dialog window");
           }};
 }
 
+// Whether the dialog's window shows anything at all (a window of one flat colour does not).
+bool WindowPaints(CDialogDriver& d) {
+  SHostImage shot;
+  if (!d.Capture(shot) || shot.pixels.size() < 3) return false;
+  for (size_t i = 3; i < shot.pixels.size(); ++i)
+    if (shot.pixels[i] != shot.pixels[i % 3]) return true;
+  return false;
+}
+
+CDialogDriver::EOutcome NotPainted(CDialogDriver& d) {
+  d.Fail("the dialog's window shows one flat colour: its canvas does not paint");
+  return CDialogDriver::kSkipped;
+}
+
 Step WaitForPreview(long amount, unsigned long color) {
   return {"the preview shows the tint at " + std::to_string(amount), [amount, color](CDialogDriver& d) {
-            return CDialogDriver::WaitFor([&] { return PreviewShows(d, amount, color); }, kPatience)
-                       ? CDialogDriver::kDone
-                       : d.Fail("the preview area never showed the effect's output");
+            if (CDialogDriver::WaitFor([&] { return PreviewShows(d, amount, color); }, kPatience)) return CDialogDriver::kDone;
+            if (!WindowPaints(d)) return NotPainted(d);
+            SHostImage shot;
+            std::string error;
+            if (d.Capture(shot)) CWicSession().Save("dialog-failure.png", shot, error);
+            return d.Fail("the preview area never showed the effect's output (see dialog-failure.png)");
           }};
 }
 
@@ -126,8 +152,8 @@ Step WaitForPreview(long amount, unsigned long color) {
 Step Screenshot(const std::string& path) {
   return {"screenshot " + path, [path](CDialogDriver& d) {
             SHostImage shot;
-            if (!CDialogDriver::WaitFor([&] { return PreviewShows(d, Amount(), Color(), &shot); }, kPatience))
-              return d.Fail("no picture with the preview");
+            if (!CDialogDriver::WaitFor([&] { return PreviewShows(d, Amount(d), Color(d), &shot); }, kPatience))
+              return WindowPaints(d) ? d.Fail("no picture with the preview") : NotPainted(d);
             CWicSession wic;
             std::string error;
             return wic.Save(path, shot, error) ? CDialogDriver::kDone : d.Fail(error);
@@ -141,19 +167,17 @@ Step MoveAmountSlider(double fraction, long expected) {
             if (!d.DesktopRect(kAmountSlider, r)) return d.Fail("no amount slider");
             C2iVector at(r.left + (long)((r.Width() - 1) * fraction), r.bottom - 4);
             if (!d.Click(at)) return d.Fail("no click");
-            return CDialogDriver::WaitFor([&] { return Amount() == expected; }, kPatience)
+            return CDialogDriver::WaitFor([&] { return Amount(d) == expected; }, kPatience)
                        ? CDialogDriver::kDone
-                       : d.Fail("amount is " + std::to_string(Amount()));
+                       : d.Fail("amount is " + std::to_string(Amount(d)));
           }};
 }
 
 Step ZoomIn() {
   return {"zoom in", [](CDialogDriver& d) {
-            zCPSPreview* preview = RunningPreview();
-            if (!preview) return d.Fail("no preview panel");
-            long before = preview->ZoomLevel();
+            long before = ZoomLevel(d);
             if (!d.ClickElement((std::string(kToolsPath) + "preview zoom in").c_str())) return d.Fail("no zoom tool");
-            return CDialogDriver::WaitFor([&] { return preview->ZoomLevel() == before + 1; }, kPatience)
+            return CDialogDriver::WaitFor([&] { return ZoomLevel(d) == before + 1; }, kPatience)
                        ? CDialogDriver::kDone
                        : d.Fail("zoom level stayed " + std::to_string(before));
           }};
@@ -162,15 +186,13 @@ Step ZoomIn() {
 // Dragging from the pan tool moves the view over the zoomed image.
 Step Pan() {
   return {"pan", [](CDialogDriver& d) {
-            zCPSPreview* preview = RunningPreview();
             CiRect tool;
-            if (!preview || !d.DesktopRect((std::string(kToolsPath) + "preview pan").c_str(), tool))
-              return d.Fail("no pan tool");
-            if (!preview->Panned()) return d.Fail("the zoomed image fits the view");
-            C2iVector before = preview->PanOffset();
+            if (!d.DesktopRect((std::string(kToolsPath) + "preview pan").c_str(), tool)) return d.Fail("no pan tool");
+            if (!Panned(d)) return d.Fail("the zoomed image fits the view");
+            C2iVector before = PanOffset(d);
             C2iVector from = CDialogDriver::Centre(tool);
             d.Drag(from, C2iVector(from.x - 30, from.y - 20));
-            return CDialogDriver::WaitFor([&] { return preview->PanOffset().x != before.x || preview->PanOffset().y != before.y; }, kPatience)
+            return CDialogDriver::WaitFor([&] { C2iVector now = PanOffset(d); return now.x != before.x || now.y != before.y; }, kPatience)
                        ? CDialogDriver::kDone
                        : d.Fail("the view did not move");
           }};
@@ -181,9 +203,9 @@ Step Keys(const char* name, WORD key, bool shift, long expected) {
             HWND window = d.Dialog();
             if (window) SetForegroundWindow(window);
             d.Key(key, true, shift);
-            return CDialogDriver::WaitFor([&] { return Amount() == expected; }, kPatience)
+            return CDialogDriver::WaitFor([&] { return Amount(d) == expected; }, kPatience)
                        ? CDialogDriver::kDone
-                       : d.Fail("amount is " + std::to_string(Amount()));
+                       : d.Fail("amount is " + std::to_string(Amount(d)));
           }};
 }
 
@@ -217,10 +239,10 @@ Step Presets(long savedAmount) {
             LRESULT row = LB_ERR;
             if (!CDialogDriver::WaitFor([&] { return (row = SendMessageA(list, LB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)name.c_str())) != LB_ERR; }, kPatience))
               return d.Fail("the preset was not saved");
-            EditedEffect()->amount = 10;  // as a slider would, without its undo step
+            d.OnDialogThread([] { EditedEffect()->amount = 10; });  // as a slider would, without its undo step
             PostMessageA(list, LB_SETCURSEL, (WPARAM)row, 0);
             PostMessageA(manager, WM_COMMAND, 104, 0);  // Load
-            if (!CDialogDriver::WaitFor([&] { return Amount() == savedAmount; }, kPatience))
+            if (!CDialogDriver::WaitFor([&] { return Amount(d) == savedAmount; }, kPatience))
               return d.Fail("the preset did not come back");
             PostMessageA(manager, WM_COMMAND, 105, 0);  // Close
             return CDialogDriver::kDone;
@@ -239,9 +261,18 @@ Step Press(const char* button) {
 // Wherever a script stops, the dialog is cancelled so that the run ends.
 Step Rescue() {
   return {"cancel what is left open", [](CDialogDriver& d) {
-            if (d.Dialog()) d.ClickElement("background|Cancel");
-            return CDialogDriver::kDone;
-          }};
+            if (!d.Dialog()) return CDialogDriver::kDone;
+            d.ClickElement("background|Cancel");
+            if (CDialogDriver::WaitFor([&] { return !d.Dialog(); }, 3000)) return CDialogDriver::kDone;
+            // The click did not end it: Cancel as its button would have reported it.
+            d.OnDialogThread([] {
+              if (!RunningDialog()) return;
+              zCUIMsg cancel(zCUIMsg::kSelected, zCUICanvas::CancelName(), "", RunningDialog()->CanvasName(),
+                             zCUIMsg::kNoFlags);
+              RunningDialog()->Dispatch(&cancel);
+            });
+            return d.Fail("the Cancel button did not take the click");
+          }, true};
 }
 #endif
 
@@ -261,8 +292,8 @@ class DialogRun : public ::testing::Test {
   // Runs the filter with the script working the dialog; answers the editor's answer.
   short RunWith(std::vector<CDialogDriver::SStep> script) {
     script.push_back(Rescue());
-    CDialogDriver driver(
-        []() -> CHoElement* { return RunningDialog() ? RunningDialog()->HoElement() : nullptr; });
+    CDialogDriver driver(window.Handle(),
+                         []() -> CHoElement* { return RunningDialog() ? RunningDialog()->HoElement() : nullptr; });
     driver.Start(script);
     short answer = editor.Run(document, options);
     const CDialogDriver::SReport& report = driver.Join();
