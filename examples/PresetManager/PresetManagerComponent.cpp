@@ -138,7 +138,9 @@ long zCPresetManagerComponent::SavePreset(const std::string& name) {
   std::string path;
   long status = PresetPath(name, path);
   if (status) return status;
-  CreateDirectoryA(path.substr(0, path.find_last_of('\\')).c_str(), nullptr);
+  // The preset folder, and the persistence folder it lies in, on first use.
+  for (size_t at = path.find('\\', 3); at != std::string::npos; at = path.find('\\', at + 1))
+    CreateDirectoryA(path.substr(0, at).c_str(), nullptr);
   DeleteFileA(path.c_str());
   CFileSp fsp;
   status = fsp.Set(path.c_str(), 0, 0);

@@ -165,11 +165,18 @@ void CDialogDriver::Drag(const C2iVector& from, const C2iVector& to) {
   Mouse(MOUSEEVENTF_LEFTUP);
 }
 
+// The modifiers go through the system's input (the application reads their state); the key
+// itself is posted to the dialog's window, which need not have the focus.
 void CDialogDriver::Key(WORD key, bool control, bool shift) {
+  HWND window = Dialog();
   if (control) KeyEvent(VK_CONTROL, false);
   if (shift) KeyEvent(VK_SHIFT, false);
-  KeyEvent(key, false);
-  KeyEvent(key, true);
+  Sleep(50);
+  if (window) {
+    PostMessageA(window, WM_KEYDOWN, key, 1);
+    PostMessageA(window, WM_KEYUP, key, 0xC0000001);
+  }
+  Sleep(300);
   if (shift) KeyEvent(VK_SHIFT, true);
   if (control) KeyEvent(VK_CONTROL, true);
 }
