@@ -91,6 +91,14 @@ long FindPart(CElement* parent, const char* path, CElement*& found) {
 
 CImElement* AsImage(CElement* e) { return e && e->Identity() == 'imel' ? static_cast<CImElement*>(e) : nullptr; }
 
+// The environment that the element's descendants came from: their own file when the record names
+// one, else the file of the element's own record.
+CResourceEnv* ChildrenEnv(CElement* element) {
+  CResourceEnv* env = element->DescendencyRes();
+  if (!env && element->LastSetupResEnv(env) != 0) env = nullptr;
+  return env;
+}
+
 void GiveGroup(CElement* parent, const char* group) {
   CElSystem* children = parent ? parent->Descendency() : nullptr;
   if (!children) return;
@@ -359,7 +367,7 @@ long zCPSCanvas::SetupDotRows(const char* group) {
 }
 
 void zCPSCanvas::SetupMenus(CElement* background) {
-  CResourceEnv* env = background->DescendencyRes();
+  CResourceEnv* env = ChildrenEnv(background);
   if (!env) return;
   struct {
     const char* text;
@@ -431,7 +439,7 @@ long zCPSCanvas::SetupBackground(CResourceEnv* env) {
   status = SetupDotRows(group);
   if (status) return status;
   SetupMenus(background);
-  CResourceEnv* aboutEnv = background->DescendencyRes();
+  CResourceEnv* aboutEnv = ChildrenEnv(background);
   SetupAboutBox(aboutEnv ? aboutEnv : env);
   return 0;
 }

@@ -124,6 +124,7 @@ long zCPSCanvas::UpdateDots(zCMemdotRows::ERow row) {
     dot->SetClass(zCMemdotRows::RowName(row));
     dot->SetGroup(rowElement->Group());
     dot->SetUserData0(n);
+    if (!dot->ButtonProcedure()) dot->SetButtonProcedure(zCUICanvas::MemdotButton);
     char name[32];
     if (row == zCMemdotRows::kLayoutRow) {
       SlotEntryName(name, first->Container()->Name(), n);

@@ -13,10 +13,19 @@
 #include "core/tests/application/canvas/CanvasFixture.h"
 #include "elements/element/ElSystem.h"
 #include "elements/element/HoElement.h"
+#include "components/zPlatformUtils/ResEnvUtils.h"
+#include "core/imaging/Image.h"
+#include "core/runtime/resources/IxImage.h"
+#include "elements/kinds/ColorElement.h"
+#include "elements/kinds/ImageElement.h"
+#include "uicore/menus/PopUpMenu.h"
+#include "uicore/menus/PopUpMenu2.h"
+#include "uicore/panels/UIPanel.h"
 #include "filtershell/tests/FakeComponents.h"
 #include "filtershell/tests/ShellFixtures.h"
 #include "filtershell/zCPSShellLinks.h"
 #include "testsupport/ResTestSupport.h"
+#include "testsupport/SharedData.h"
 #include "testsupport/TempFolder.h"
 #include "uicore/messages/UIMsgSys.h"
 
@@ -70,11 +79,21 @@ std::string ElemRecord(const char* name, long children, const CiRect& where) {
   return b.Str();
 }
 
-std::string ElemSet(const std::vector<long>& ids) {
+// The image part of an image element: no image, fully opaque.
+std::string ImelRecord() {
+  CBeBytes b;
+  b.Text("imel", 4).Text("0100", 4).Text("", 16).U32(0).Text("", 32).U32(0).Text("", 32).U32(0).U32(0).Text("", 32);
+  for (int i = 0; i < 16; ++i) b.U32(0);
+  b.F32(1).U8(0).U8(0).U8(0).U8(0).U32(0);
+  return b.Str();
+}
+
+std::string ElemSet(const std::vector<long>& ids, const std::set<long>& images = {}) {
   CBeBytes b;
   b.Text("eset", 4).Text("0100", 4).Text("", 64).U32((unsigned long)ids.size());
   long priority = 20;
-  for (long id : ids) b.Text("elem", 16).U32(id).Text("", 32).U32(priority++).U32(0).U32(0).Text("", 16);
+  for (long id : ids)
+    b.Text(images.count(id) ? "imel" : "elem", 16).U32(id).Text("", 32).U32(priority++).U32(0).U32(0).Text("", 16);
   return b.Str();
 }
 
@@ -134,14 +153,20 @@ class PSCanvas : public ::testing::Test {
     ASSERT_TRUE(CRecords::Put(env, "eset", 502, "root children", ElemSet({510})));
     ASSERT_TRUE(CRecords::Put(env, "elem", 510, "background", ElemRecord("background", 511, CiRect(0, 0, 300, 400))));
     std::vector<long> parts;
+    std::set<long> images;
     long id = 512;
     for (const char* part : kBackgroundParts) {
       ++id;
       if (skip && std::string(skip) == part) continue;
       parts.push_back(id);
-      ASSERT_TRUE(CRecords::Put(env, "elem", id, part, ElemRecord(part, 0, CiRect(10, 10 + 40 * (id - 513), 30, 40 + 40 * (id - 513)))));
+      const long x = 10 + 40 * (id - 513);
+      ASSERT_TRUE(CRecords::Put(env, "elem", id, part, ElemRecord(part, 0, CiRect(10, x, 30, x + 30))));
+      ASSERT_TRUE(CRecords::Put(env, "imel", id, part, ImelRecord()));
+      images.insert(id);
     }
-    ASSERT_TRUE(CRecords::Put(env, "eset", 511, "background children", ElemSet(parts)));
+    ASSERT_TRUE(CRecords::Put(env, "eset", 511, "background children", ElemSet(parts, images)));
+    ASSERT_TRUE(CRecords::Put(env, "ixtx", 602, "filter options menu", IxTextBlock(0, {"Panels", "Free", "One", "Two"})));
+    ASSERT_TRUE(CRecords::Put(env, "ixtx", 603, "global options menu", IxTextBlock(0, {"Options", "Cover", "-", "Buttons", "-", "About"})));
     ASSERT_TRUE(CRecords::Put(env, "ixtx", 600, "preset pathnames", IxTextBlock(0, {"tint last.qel", "C:\\presets"})));
     ASSERT_TRUE(CRecords::Put(env, "ixtx", 601, "help file path", IxTextBlock(0, {"C:\\help\\tint.html"})));
   }
@@ -298,6 +323,63 @@ TEST_F(PSCanvas, KeysActOnCharactersAndKeyCodesApart) {
   EXPECT_EQ(1u, canvas->UIMsgSys()->Outstanding());  // Ctrl+P posted once
 }
 
+TEST_F(PSCanvas, LogoAndLinksOpenTheirDocumentsAndOptionTogglesTheHiddenContainer) {
+  WriteDialog();
+  ASSERT_TRUE(CRecords::Put(env, "ixtx", 604, "web address", IxTextBlock(0, {"https://example.invalid/tint"})));
+  platform->SetResEnv(env);
+  MakeCanvas();
+  canvas->Setup(env);
+  EXPECT_EQ(kErrHandled, Select("web link"));
+  EXPECT_EQ(kErrHandled, Select("zc logo"));
+  ASSERT_EQ(2u, ShellOpened.size());
+  EXPECT_EQ("https://example.invalid/tint", ShellOpened[0]);
+  EXPECT_NE(std::string::npos, ShellOpened[1].find("tint.html"));
+
+  // "jox cont" beside OK, hidden, with two images of two pixels each.
+  CElement* background = canvas->HoElement();
+  ASSERT_EQ(0, background->FindByPathName("background", background));
+  CElement* jox = new CElement(CElemCreate(CiRect(0, 0, 10, 10), 0, 1, 0, "jox cont", "", "pscanvas"));
+  ASSERT_EQ(0, background->AddDescendent(jox, 30, 0));
+  std::vector<CImElement*> images;
+  for (const char* name : {"jox im 2", "jox im 4"}) {
+    CImElement* im = new CImElement(CElemCreate(CiRect(0, 0, 1, 2), 1, 1, 0, name, "", "pscanvas"));
+    CImage* picture = new CImage(CImCreation(CAppl::Appl()->SpoolEnv(), 2, 1), CImParms());
+    picture->SetIVs(0xFF000000);
+    {
+      CImNavigator nav(picture, nullptr, 1);
+      nav.Pixels()[0].Word = 0xFF112233;
+    }
+    ASSERT_EQ(0, im->SetImage(picture, 0, 1, 0, 0, 0));
+    ASSERT_EQ(0, jox->AddDescendent(im, 20, 0));
+    images.push_back(im);
+  }
+  auto firstPixel = [](CImElement* im) {
+    CImNavigator nav(im->Image());
+    return nav.Pixels()[0].Word;
+  };
+  platform->held = {VK_MENU};
+  EXPECT_EQ(kErrHandled, Select("zc logo"));
+  EXPECT_TRUE(jox->Visible());
+  for (CImElement* im : images) EXPECT_EQ(0xFF000000ul, firstPixel(im));  // flipped
+  EXPECT_EQ(kErrHandled, Select("zc logo"));
+  EXPECT_FALSE(jox->Visible());
+  for (CImElement* im : images) EXPECT_EQ(0xFF000000ul, firstPixel(im));  // only once
+  platform->held.clear();
+  EXPECT_EQ(2u, ShellOpened.size());  // no help with Option
+  platform->SetResEnv(nullptr);
+}
+
+TEST_F(PSCanvas, TheWholeCanvasGoesToTheClipboardAndAMissingPreviewAnswersSix) {
+  WriteDialog();
+  MakeCanvas();
+  canvas->Setup(env);
+  EXPECT_EQ(kErrNotFound, canvas->CopyPreview(0));
+  EXPECT_EQ(1, canvas->CopyPreview(1));
+  EXPECT_TRUE(IsClipboardFormatAvailable(CF_DIB));
+  EXPECT_EQ(kErrHandled, Key(WM_KEYDOWN, VK_NEXT, {VK_CONTROL}));
+  EXPECT_EQ(kErrHandled, Key(WM_KEYDOWN, VK_PRIOR, {VK_CONTROL}));  // nothing placed, still handled
+}
+
 TEST_F(PSCanvas, CommandDigitsPlaceTheCanvasAndItsRootFromOrigin) {
   WriteDialog();
   MakeCanvas();
@@ -369,6 +451,217 @@ TEST_F(PSCanvas, PresetsGoThroughTheManagerAndTheLastFile) {
   effect.value = "changed";
   EXPECT_EQ(0, zCPSCanvas::DefLoadSavePreset(&effect, env, 1));
   EXPECT_EQ("applied", effect.value);
+}
+
+// The memory-dot rows from the shared data folder's "memdots.dat".
+class PSCanvasDots : public PSCanvas {
+ protected:
+  void SetUp() override {
+    PSCanvas::SetUp();
+    const std::string data = folder / "vexaos\\data";
+    ASSERT_TRUE(CreateDirectoryA((folder / "vexaos").c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryA(data.c_str(), nullptr));
+    for (const char* file : {"memdots.dat", "splash.dat", "popupmenu.dat"})
+      ASSERT_TRUE(CopyFileA(SharedDataPath((std::string("data\\") + file).c_str()).c_str(),
+                            (data + "\\" + file).c_str(), FALSE)) << file;
+    WriteDialog();
+    MakeCanvas();
+    ASSERT_EQ(0, canvas->Setup(env));
+    ASSERT_NE(nullptr, canvas->RecallDotsElement());
+    ASSERT_NE(nullptr, canvas->LayoutDotsElement());
+  }
+  CImElement* Dot(CImElement* row, long n) {
+    CElement* found = nullptr;
+    std::string path = std::string(row == canvas->LayoutDotsElement() ? "layout dots" : "recall dots") + "|memdot " +
+                       std::to_string(n);
+    if (static_cast<CElement*>(row)->FindByPathName(path.c_str(), found) != 0 || !found) return nullptr;
+    return found->Identity() == 'imel' ? static_cast<CImElement*>(found) : nullptr;
+  }
+  long State(CImElement* row, long n) {
+    CImElement* dot = Dot(row, n);
+    return dot && dot->IxImage() ? (long)dot->IxImage()->Index() : -1;
+  }
+  long DotMessage(const char* cls, long n, long action) {
+    const std::string name = "memdot " + std::to_string(n);
+    zCUIMsg msg(zCUIMsg::kSelected, name.c_str(), cls, zCPSCanvas::canvasname, zCUIMsg::kNoFlags);
+    msg.SetPar4(action);
+    return canvas->DispatchSelected(&msg, 1);
+  }
+};
+
+TEST_F(PSCanvasDots, TheSplashGoesBeforeTheTreeIsRead) {
+  delete canvas;
+  canvas = nullptr;
+  MakeCanvas();  // with "splash.dat" in the data folder
+  EXPECT_EQ(0, setupAnswer);
+  EXPECT_EQ(1ul, TreeSize());  // the background only
+  // The splash that was shown is the data file's image.
+  CResourceEnv* splash = nullptr;
+  ASSERT_EQ(0, zCResEnvUtils::CreateData(splash, const_cast<char*>("splash.dat"), CFile::kPermRead));
+  CImElement probe{CElemCreate()};
+  EXPECT_EQ(0, probe.SetImage(*splash, "splash", 0, 1, 1, 0, 0, 0));
+  ASSERT_NE(nullptr, probe.Image());
+  EXPECT_EQ(160ul, probe.Image()->Width());
+  EXPECT_EQ(48ul, probe.Image()->Rows());
+  delete splash;
+}
+
+TEST_F(PSCanvasDots, StoredPlacementIsClippedToTheWorkAreaNotMoved) {
+  struct {
+    CiRect stored;
+    long mode;
+    CiRect placed;
+    long restoredMode;
+  } cases[] = {
+      {CiRect(-20, 100, 300, 1200), 2, CiRect(28, 100, 300, 1000), 2},
+      {CiRect(40, 50, 400, 600), 5, CiRect(40, 50, 400, 600), 0},     // no such mode
+      {CiRect(800, 1200, 900, 1300), 1, CiRect(28, 0, 700, 1000), 1},  // wholly off: the work area
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    ASSERT_EQ(0, zCPSCanvasPersist::Save("pscanvas", c.stored, c.mode, zCPSCanvasPersist::SOptions()));
+    delete canvas;
+    canvas = nullptr;
+    MakeCanvas();
+    EXPECT_EQ(c.placed, canvas->Destination());
+    canvas->Setup(env);
+    EXPECT_EQ(c.restoredMode, canvas->PanelMode());
+  }
+  EXPECT_EQ(0, canvas->SaveCanvasPersistant());
+  CiRect window;
+  long mode = -1;
+  EXPECT_EQ(0, zCPSCanvasPersist::RestorePlacement("pscanvas", window, mode));
+  EXPECT_EQ(canvas->Destination(), window);
+  EXPECT_EQ(1, mode);
+}
+
+TEST_F(PSCanvasDots, CommandLettersSetEveryPanelAndModeOne) {
+  ASSERT_EQ(2ul, canvas->PanelCount());
+  struct {
+    WPARAM key;
+    zCUIPanel::EExpandState state;
+  } cases[] = {{'M', zCUIPanel::kSmall}, {'O', zCUIPanel::kNormal}, {'W', zCUIPanel::kMinimum}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE((char)c.key);
+    canvas->UpdateFilterOptions(3);  // mode 2 keeps one panel open: leaving it must not undo the change
+    EXPECT_EQ(0, Key(WM_KEYDOWN, c.key, {VK_CONTROL}));
+    EXPECT_EQ(1, canvas->PanelMode());
+    for (unsigned long i = 0; i < canvas->PanelCount(); ++i) EXPECT_EQ(c.state, canvas->Panel(i)->State()) << i;
+  }
+}
+
+TEST_F(PSCanvasDots, OptionMenusFollowTheirEntries) {
+  ASSERT_NE(nullptr, canvas->FilterMenu());
+  ASSERT_NE(nullptr, canvas->GlobalMenu());
+  struct {
+    long entry;
+    long answer;
+    long mode;
+  } filters[] = {{2, kErrHandled, 1}, {0, 0, 1}, {4, 0, 1}, {3, kErrHandled, 2}, {1, kErrHandled, 0}};
+  for (const auto& f : filters) {
+    SCOPED_TRACE(f.entry);
+    EXPECT_EQ(f.answer, canvas->UpdateFilterOptions(f.entry));
+    EXPECT_EQ(f.mode, canvas->PanelMode());
+    for (unsigned long e = 1; e <= 3; ++e) EXPECT_EQ((long)e == f.mode + 1, canvas->FilterMenu()->IsChecked(e)) << e;
+  }
+  struct {
+    long entry;
+    unsigned char toggle;
+    long answer;
+    unsigned char altButtons;
+  } globals[] = {{3, 1, kErrHandled, 1}, {3, 0, kErrHandled, 1}, {2, 1, 0, 1}, {3, 1, kErrHandled, 0}};
+  for (const auto& g : globals) {
+    SCOPED_TRACE(g.entry);
+    EXPECT_EQ(g.answer, canvas->UpdateGlobalOptions(g.entry, g.toggle));
+    EXPECT_EQ(g.altButtons, canvas->Options().bytes[zCPSCanvasPersist::kAltButtons]);
+    EXPECT_EQ(g.altButtons, canvas->GlobalMenu()->IsChecked(3));
+  }
+}
+
+TEST_F(PSCanvasDots, TheTitleIsOpaqueWhileItsMenuIsOpen) {
+  CImElement* title = canvas->FilterTitleEl();
+  ASSERT_NE(nullptr, title);
+  EXPECT_EQ(kErrHandled, Select("filter name"));
+  EXPECT_FLOAT_EQ(1.0f, title->ImOpacity());
+  EXPECT_EQ(1, title->UserData3());
+  zCUIMsg choice(zCUIMsg::kEndTrack, "filter name", "", zCPSCanvas::canvasname, zCUIMsg::kNoFlags);
+  choice.SetPar4(3);
+  EXPECT_EQ(kErrHandled, canvas->DispatchEndTrack(&choice, 1));
+  EXPECT_EQ(2, canvas->PanelMode());
+  EXPECT_FLOAT_EQ(0.15f, title->ImOpacity());
+  EXPECT_EQ(0, title->UserData3());
+
+  // Closed without a choice: the menu's background heartbeat puts the title back to rest.
+  EXPECT_EQ(kErrHandled, Select("filter name"));
+  CPopUpMenu* menu = canvas->FilterMenu()->Menu();
+  menu->SetVisible(0, 1);
+  EXPECT_EQ(0, zCPSCanvas::BackgroundDefaultHeartbeatFilter(menu->Container(), C2iVector(0, 0)));
+  EXPECT_FLOAT_EQ(0.15f, title->ImOpacity());
+  EXPECT_EQ(0, title->UserData3());
+  CCoElement bare{CElemCreate()};
+  EXPECT_EQ(kErrOutOfMemory, zCPSCanvas::BackgroundDefaultHeartbeatFilter(&bare, C2iVector(0, 0)));
+}
+
+TEST_F(PSCanvasDots, RowsAreDotPanelsThatNeverComeToTheFront) {
+  for (CImElement* row : {canvas->LayoutDotsElement(), canvas->RecallDotsElement()}) {
+    for (long n = 1; n <= 9; ++n) {
+      CImElement* dot = Dot(row, n);
+      ASSERT_NE(nullptr, dot) << n;
+      EXPECT_EQ(n, dot->UserData0());
+      EXPECT_EQ(0, State(row, n));
+      EXPECT_STREQ("pscanvas", dot->Group());
+    }
+  }
+  ASSERT_NE(nullptr, canvas->RecallDotsPanel());
+  EXPECT_TRUE(canvas->RecallDotsPanel()->IgnoreAsFront());
+  EXPECT_EQ(2ul, canvas->PanelCount());
+  EXPECT_EQ(0, Key(WM_KEYDOWN, VK_TAB, {VK_CONTROL}));  // no panel may come to the front
+}
+
+TEST_F(PSCanvasDots, TheLastRecalledDotOfARowIsTheOnlyOneInStateTwo) {
+  CImElement* row = canvas->LayoutDotsElement();
+  EXPECT_EQ(0, canvas->SetMemdotStateLast(row, 4, 2, 0));
+  EXPECT_EQ(0, canvas->SetMemdotStateLast(row, 7, 2, 0));
+  EXPECT_EQ(1, State(row, 4));
+  EXPECT_EQ(2, State(row, 7));
+  EXPECT_EQ(7, canvas->LastRecalledDot(zCMemdotRows::kLayoutRow));
+  EXPECT_EQ(0, canvas->LastRecalledDot(zCMemdotRows::kRecallRow));  // rows apart
+  EXPECT_EQ(0, canvas->SetMemdotStateLast(row, 7, 0, 0));
+  EXPECT_EQ(0, State(row, 7));
+  EXPECT_EQ(0, canvas->LastRecalledDot(zCMemdotRows::kLayoutRow));
+  EXPECT_EQ(1, canvas->SetMemdotStateLast(row, 5, 3, 0));  // three images only
+  EXPECT_EQ(0, State(row, 5));
+}
+
+TEST_F(PSCanvasDots, RecallDotsStoreAndRecallTheirSlots) {
+  Change("kept");
+  EXPECT_EQ(kErrHandled, DotMessage("recall dots", 3, 1));  // store
+  Change("later");
+  EXPECT_EQ(kErrHandled, DotMessage("recall dots", 3, 2));  // recall
+  EXPECT_EQ("kept", effect.value);
+  EXPECT_EQ(2, State(canvas->RecallDotsElement(), 3));
+  EXPECT_EQ(kErrHandled, DotMessage("recall dots", 3, 0));  // clear
+  EXPECT_EQ(0, State(canvas->RecallDotsElement(), 3));
+  Change("again");
+  DotMessage("recall dots", 3, 2);
+  EXPECT_EQ("again", effect.value);  // the slot is gone
+  EXPECT_NE(kErrHandled, DotMessage("other dots", 3, 2));  // not a row
+}
+
+TEST_F(PSCanvasDots, StoredSlotsShowAssignedAtTheNextSetUp) {
+  Change("kept");
+  canvas->SaveGlobalRecall(6);
+  platform->held = {VK_SHIFT};  // the default slot is written only with Shift or Option
+  canvas->SaveGlobalRecall(5);
+  platform->held.clear();
+  delete canvas;
+  canvas = nullptr;
+  MakeCanvas();
+  ASSERT_EQ(0, canvas->Setup(env));
+  EXPECT_EQ(1, State(canvas->RecallDotsElement(), 6));
+  EXPECT_EQ(1, State(canvas->RecallDotsElement(), 5));  // found in "defaults.dat"
+  EXPECT_EQ(0, State(canvas->RecallDotsElement(), 4));
+  EXPECT_EQ(0, State(canvas->LayoutDotsElement(), 5));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/imaging/Image.h"
 #include "core/runtime/files/File.h"
 #include "core/runtime/files/FileSpec.h"
 #include "core/runtime/resources/IxText.h"
@@ -146,11 +147,11 @@ bool BodyLine(const std::string& kind, const std::vector<std::string>& words, st
     ++entries;
     return AppendTextEntry(bytes, text, error);
   }
-  if (kind == "colors" || kind == "raw") {
+  if (kind == "colors" || kind == "raw" || kind == "image") {
     for (const std::string& word : words) {
       long long value;
       if (!Number(word, value, error)) return false;
-      if (kind == "colors") PutU32(bytes, (unsigned long)value);
+      if (kind != "raw") PutU32(bytes, (unsigned long)value);
       else if (value < 0 || value > 0xFF) {
         error = "a byte is 0 to 0xFF: " + word;
         return false;
@@ -214,6 +215,25 @@ const char* TypeOfKind(const std::string& kind) {
   return nullptr;
 }
 
+// An image statement's end: one colour fills the image; the header entry is the image's 80 bytes
+// and the data the pixels A, R, G, B (the raw resource form, told apart by its size).
+bool FinishImage(CResourceScript::SResource& resource, unsigned long width, unsigned long height, std::string& why) {
+  const size_t pixels = (size_t)width * height;
+  if (resource.bytes.size() == 4) {
+    const std::string one = resource.bytes;
+    for (size_t i = 1; i < pixels; ++i) resource.bytes += one;
+  }
+  if (resource.bytes.size() != 4 * pixels) {
+    why = "an image needs one colour or one colour per pixel";
+    return false;
+  }
+  std::string header("imgeiv32", 8);
+  for (unsigned long field : {4ul, width, 4 * width, height, 0ul, 0ul, 0ul, 0ul, height, width}) PutU32(header, field);
+  header.resize(80, '\0');
+  resource.header = header;
+  return true;
+}
+
 }  // namespace
 
 // A file statement: the header and the data entry of one spool block from a file.
@@ -251,6 +271,7 @@ bool CResourceScript::Parse(const std::string& text, std::string& error) {
   unsigned long number = 0, entries = 0;
   SResource current;
   std::vector<std::string> words;
+  long long imageWidth = 0, imageHeight = 0;
   auto fail = [&](const std::string& why) {
     error = "line " + std::to_string(number) + ": " + why;
     return false;
@@ -265,6 +286,21 @@ bool CResourceScript::Parse(const std::string& text, std::string& error) {
       current.line = number;
       if (!FileStatement(words, current, why)) return fail(why);
       resources.push_back(current);
+      continue;
+    }
+    if (kind.empty() && words[0] == "image") {
+      // image <id> <name> <width> <height>, then colours 0xAARRGGBB.
+      current = SResource();
+      current.line = number;
+      current.type = kCImageResType;
+      long long identity;
+      if (words.size() != 5 || !Number(words[1], identity, why) || !Name(words[2], current.name, why) ||
+          !Number(words[3], imageWidth, why) || !Number(words[4], imageHeight, why))
+        return fail(why.empty() ? "an image statement is: image <id> <name> <width> <height>" : why);
+      if (imageWidth <= 0 || imageHeight <= 0 || imageWidth * imageHeight > 0x100000)
+        return fail("an image has 1 to 1048576 pixels");
+      current.identity = (long)identity;
+      kind = words[0];
       continue;
     }
     if (kind.empty()) {
@@ -289,6 +325,8 @@ bool CResourceScript::Parse(const std::string& text, std::string& error) {
       continue;
     }
     if (words.size() == 1 && words[0] == "end") {
+      if (kind == "image" && !FinishImage(current, (unsigned long)imageWidth, (unsigned long)imageHeight, why))
+        return fail(why);
       resources.push_back(current);
       kind.clear();
       continue;

@@ -12,6 +12,8 @@
 //                                 kind XXXX | u8 n | u16 n | u32 n | i32 n | f32 x |
 //                                 chars <size> "text" | bytes <hex byte>...
 //   raw    <type> <id> <name>   bytes given in hexadecimal, any number per line
+//   image  <id> <name> <w> <h>  an image resource ("ImageIV32ARGB"): one colour 0xAARRGGBB that
+//                               fills it, or one colour per pixel row by row
 //   end                         closes the statement above
 //   file   <type> <id> <name> <header bytes> <path>
 //                               one line: a spool block written elsewhere (an outline font made
