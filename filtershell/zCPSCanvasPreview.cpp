@@ -45,7 +45,11 @@ long zCPSCanvas::CalcPreviewParms(unsigned char reload) {
 long zCPSCanvas::PreviewHeartbeat(unsigned char loop, unsigned char show, unsigned char yield) {
   zCPSEffect* e = engine.Effect();
   if (!e || !(e->Flags() & zCPSEffect::kPreviewDirty)) return 0;
-  if (!preview) return kErrNotFound;  // nothing to render into
+  if (!preview) {
+    // Nothing to render into: the run stops as after a failed step, so it is told once.
+    e->SetFlags(e->Flags() & ~(unsigned long)zCPSEffect::kPreviewDirty);
+    return kErrNotFound;
+  }
   engine.SetImages(preview->DstPreview(), preview->SrcPreview());
   return engine.PreviewHeartbeat(loop, show, yield);
 }

@@ -1,7 +1,5 @@
 #include "filtershell/zCPSPreview.h"
 
-#include <cstring>
-
 #include "core/application/Appl.h"
 #include "core/runtime/resources/IxText.h"
 #include "core/runtime/resources/ResourceEnv.h"
@@ -43,6 +41,12 @@ CElement* FindBelow(CElement* e, const char* name) {
     if ((found = FindBelow(child, name))) return found;
   }
   return nullptr;
+}
+
+// e when it is of the kind, else null.
+template <class Kind>
+Kind* OfKind(CElement* e, long identity) {
+  return e && e->Identity() == identity ? static_cast<Kind*>(e) : nullptr;
 }
 
 void TakeGroup(CElement* e, const char* group) {
@@ -152,7 +156,7 @@ long zCPSPreview::Setup(CElement* element, EPreviewMode mode, EFlags newFlags) {
 
   const char* group = element->Group();
   back = FindBelow(element, kBackName);
-  image = static_cast<CImElement*>(FindBelow(element, previewname));
+  image = OfKind<CImElement>(FindBelow(element, previewname), 'imel');
   if (!image) return err_ = kErrUnexpectedType;
   image->SetKeyProcedure(PreviewKey);
   image->SetUserData(CExObject::kUserData0, reinterpret_cast<intptr_t>(this));
@@ -179,7 +183,7 @@ long zCPSPreview::Setup(CElement* element, EPreviewMode mode, EFlags newFlags) {
     TakeGroup(e, group);
     if (e && mode == zCPSPreviewLook::kScaled) e->Hide(1);
   }
-  zoomText = static_cast<CTxElement*>(FindBelow(tools, previewzoomtextname));
+  zoomText = OfKind<CTxElement>(FindBelow(tools, previewzoomtextname), 'txel');
   TakeGroup(zoomText, group);
 
   CIxTextLocal title(*env, kTitleTable, kIxNoIndex);

@@ -23,6 +23,7 @@
 #include "core/runtime/memory/MemPool.h"
 #include "core/runtime/resources/ResourceEnv.h"
 #include "core/runtime/spool/SpoolSys.h"
+#include "elements/element/HoElement.h"
 #include "elements/kinds/ColorElement.h"
 #include "elements/kinds/ImageElement.h"
 #include "elements/kinds/TextElement.h"
@@ -83,20 +84,31 @@ class CTimedPreview : public zCProgressivePreview {
   void ShowChanged(const CiRect&) override { shown = true; }
 };
 
+// The black backdrop, counting the preview element's paints.
+int renders = 0;
+long CountingBackdrop(CElement* e, unsigned long layer, CImage* t) {
+  ++renders;
+  return zCPSPreview::BlackRender(e, layer, t);
+}
+
 // The panel's repaint of every change, at once.
 class CPanelPreview : public zCProgressivePreview {
  public:
-  explicit CPanelPreview(zCPSPreview& panel) : panel(panel) {}
+  CPanelPreview(zCPSPreview& panel, zCUICanvas* canvas) : panel(panel), canvas(canvas) {}
   bool shown = false;
 
  protected:
   void ShowChanged(const CiRect& area) override {
     panel.Preview()->Invalidated(area, 1);
+    const CiRect changed = panel.Preview()->Translate(area, nullptr);
+    canvas->Repaint(&changed);  // on screen now
+    GdiFlush();
     shown = true;
   }
 
  private:
   zCPSPreview& panel;
+  zCUICanvas* canvas;
 };
 
 class CBenchPlatform : public CPlatform {
@@ -117,6 +129,7 @@ class CBenchPlatform : public CPlatform {
 template <class Kind>
 Kind* Add(CElement* parent, const char* name, const CiRect& r) {
   Kind* e = new Kind(CElemCreate(r, 1, 1, 0, name, nullptr, "pscanvas"));
+  e->SetWanted(kWantsRender, 1);
   parent->AddDescendent(e, 10, 0);
   return e;
 }
@@ -175,9 +188,12 @@ int PanelBench() {
     return 0;
   }
   zCUICanvas* canvas = new zCUICanvas(zCUIMsgSys::MsgSys(), CCanvas::kStylePopup);
-  canvas->Resize(C2iVector(1000, 800), 0);
+  canvas->MoveTo(C2iVector(0, 0));
+  canvas->DragResize(C2iVector(1000, 800), 0);
   canvas->Show(1);
   canvas->HoElement()->Show(1);
+  canvas->HoElement()->EnableBlitter(0);
+  static_cast<CHoElement*>(canvas->HoElement())->SetLayers(2, 0);  // backdrops in layer 0, images in layer 1
 
   {
     zCPSPreview panel;
@@ -189,9 +205,10 @@ int PanelBench() {
     if (panel.UpdateSrcImage(1) != 0 || panel.CopySrcToDest() != 0) return 1;
     std::printf("%-34s %7.2f ms (once per dialog)\n", "8000 x 8000 read into the preview", Ms(t0, Clock::now()));
     std::vector<double> firsts;
+    panel.Preview()->SetRenderProcedure(CountingBackdrop);
     for (int run = 0; run < 20; ++run) {
       CTintEffect effect;
-      CPanelPreview preview(panel);
+      CPanelPreview preview(panel, canvas);
       preview.SetEffect(&effect);
       preview.SetImages(panel.DstPreview(), panel.SrcPreview());
       t0 = Clock::now();
@@ -200,6 +217,7 @@ int PanelBench() {
       firsts.push_back(Ms(t0, Clock::now()));
     }
     Report("panel: slider to first level shown", firsts);
+    std::printf("%-34s %d times\n", "panel: preview element painted", renders);
   }
 
   {
@@ -215,6 +233,9 @@ int PanelBench() {
     auto repaint = [&]() {
       panel.RenderZoomPan(view, panel.DstPreview());
       panel.Invalidated(1);
+      const CiRect shown = panel.Preview()->Translate(panel.Preview()->LocalLocation(), nullptr);
+      canvas->Repaint(&shown);
+      GdiFlush();
     };
     repaint();
     std::vector<double> zooms;

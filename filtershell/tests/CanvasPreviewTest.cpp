@@ -196,6 +196,7 @@ TEST_F(CanvasPreview, AnswersWithoutEffectPanelOrTarget) {
   Mark();
   EXPECT_EQ(kErrNotFound, ps->PreviewHeartbeat(1, 1, 1));  // dirty, but no panel to render into
   EXPECT_EQ(0, effect.steps);
+  EXPECT_FALSE(effect.Dirty()) << "told once, not on every heartbeat";
   EXPECT_EQ(0, ps->PreviewProcessMessage(nullptr));
   EXPECT_EQ(nullptr, ps->PreviewDestination());
 }

@@ -12,6 +12,7 @@
 #include "core/imaging/Image.h"
 #include "core/runtime/resources/ResourceEnv.h"
 #include "core/tests/application/canvas/CanvasFixture.h"
+#include "elements/element/HoElement.h"
 #include "elements/kinds/ColorElement.h"
 #include "elements/kinds/ImageElement.h"
 #include "elements/kinds/TextElement.h"
@@ -89,6 +90,7 @@ class PreviewPanelFixture : public CanvasFixture {
   Kind* Add(CElement* parent, const char* name, const CiRect& r) {
     if (skip && std::strcmp(skip, name) == 0) return nullptr;
     Kind* e = new Kind(CElemCreate(r, 1, 1, 0, name, nullptr, "pscanvas"));
+    e->SetWanted(kWantsRender, 1);
     EXPECT_EQ(0, parent->AddDescendent(e, 10, 0));
     return e;
   }
@@ -129,6 +131,24 @@ class PreviewPanelFixture : public CanvasFixture {
     panel = new zCPSPreview;
     element = BuildTree();
     return panel->Setup(element, mode, flags);
+  }
+
+  // The canvas on the display.
+  void ShowCanvas() {
+    canvas->MoveTo(C2iVector(0, 0));
+    canvas->DragResize(C2iVector(900, 700), 0);
+    canvas->Show(1);
+    canvas->HoElement()->Show(1);
+    canvas->HoElement()->EnableBlitter(0);
+    static_cast<CHoElement*>(canvas->HoElement())->SetLayers(2, 0);  // backdrops in layer 0, images in layer 1
+  }
+  // The window's pixel (0x00RRGGBB) at a point of the preview element.
+  unsigned long ScreenPixel(CElement* e, long x, long y) {
+    const CiRect r = e->Translate(CiRect(y, x, y + 1, x + 1), nullptr);
+    canvas->Repaint(&r);
+    GdiFlush();
+    const std::vector<unsigned long> pixels = ReadPixels(canvas->DestWindow(), r);
+    return pixels.empty() ? 0xFFFFFFFFul : pixels[0];
   }
 
   SFakeHost host;

@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "core/runtime/resources/ResourceEnv.h"
 #include "core/runtime/status/CorvixStatus.h"
@@ -265,6 +266,7 @@ TEST_F(PreviewZoomPanel, PanIsKeptInsideTheImage) {
 // shown, then zoomed in by key and panned by a scripted drag; the view shows the effect's pixels.
 TEST_F(PreviewPanelFixture, ShowsTheEffectsOutputZoomedAndPanned) {
   SFakeHost::deliver = true;
+  ShowCanvas();
   ASSERT_EQ(0, SetUpPanel(zCPSPreviewLook::kFullSize));
   ASSERT_EQ(0, panel->UpdateSrcImage(1));
   ASSERT_EQ(0, panel->CopySrcToDest());
@@ -275,6 +277,18 @@ TEST_F(PreviewPanelFixture, ShowsTheEffectsOutputZoomedAndPanned) {
   engine.SetImages(panel->DstPreview(), panel->SrcPreview());
   ASSERT_EQ(0, engine.PreviewHeartbeat(1, 0, 0));
   Pump();
+  // On the window: the effect's inverted document pixel, opaque over the black backdrop (the
+  // compositing of an opaque pixel may round a channel down by one).
+  for (long x : {0l, 7l, 159l}) {
+    SCOPED_TRACE(x);
+    const SPixel p = Pixel(panel->DstPreview(), (unsigned long)x, 3);
+    EXPECT_EQ(255u - SFakeHost::Pattern(20 + x, 13, 0), p.r);
+    const unsigned long screen = ScreenPixel(panel->Preview(), x, 3);
+    const unsigned channels[][2] = {{p.r, (unsigned)(screen >> 16) & 0xFF}, {p.g, (unsigned)(screen >> 8) & 0xFF},
+                                    {p.b, (unsigned)screen & 0xFF}};
+    for (const auto& c : channels) EXPECT_LE((int)c[0] - (int)c[1], 1) << c[0] << " shown as " << c[1];
+    for (const auto& c : channels) EXPECT_GE((int)c[0] - (int)c[1], 0) << c[0] << " shown as " << c[1];
+  }
 
   CImage* dest = panel->DstPreview();
   ASSERT_EQ(160ul, dest->Width());
@@ -299,6 +313,61 @@ TEST_F(PreviewPanelFixture, ShowsTheEffectsOutputZoomedAndPanned) {
       (unsigned char)(255 - SFakeHost::Pattern(20 + at.x, 10 + at.y, 0));  // red; the filter area starts at (20, 10)
   EXPECT_EQ(expected, Pixel(&shown, 0, 0).r);
   EXPECT_EQ(expected, Pixel(&shown, 2, 2).r) << "3 view pixels per image pixel";
+}
+
+}  // namespace
+
+namespace {
+
+// A canvas named as the filter canvas that writes down the tracking messages it receives.
+class CTrackingCanvas : public zCUICanvas {
+ public:
+  CTrackingCanvas() : zCUICanvas(zCUIMsgSys::MsgSys(), CCanvas::kStylePopup) {}
+  const char* CanvasName() const override { return "pscanvas"; }
+  long DispatchTracking(zCUIMsg* msg, unsigned char) override { return Note(msg); }
+  long DispatchEndTrack(zCUIMsg* msg, unsigned char) override { return Note(msg); }
+  long Note(zCUIMsg* msg) {
+    seen.push_back(*msg);
+    return 0;
+  }
+  std::vector<zCUIMsg> seen;
+};
+
+class PreviewCustomPanel : public PreviewPanelFixture {
+ protected:
+  zCUICanvas* NewCanvas() override { return new CTrackingCanvas; }
+};
+
+// Custom tracking reports the pointer's place in the view from -1 to 1, kept inside the view.
+TEST_F(PreviewCustomPanel, CustomTrackingNormalisesThePointer) {
+  ShowCanvas();
+  ASSERT_EQ(0, SetUpPanel(zCPSPreviewLook::kScaled));
+  CImElement* image = panel->Preview();
+  const CiRect a = image->LocalToCorvixDesktop(image->LocalLocation());  // 320 x 240
+  const C2iVector centre((a.left + a.right) / 2, (a.top + a.bottom) / 2);
+  const C2iVector p(centre.x, centre.y);
+  input.pointer = p;
+  input.steps = {{C2iVector(p.x + 80, p.y - 60), 17}, {C2iVector(p.x + 80, p.y - 60), 17},
+                 {C2iVector(p.x + 2000, p.y), 17}};
+  ASSERT_EQ(0, panel->DoCustom(p));
+  const std::vector<zCUIMsg>& seen = static_cast<CTrackingCanvas*>(canvas)->seen;
+  ASSERT_EQ(4u, seen.size());  // the press, two moves (one reading did not move), the release
+  EXPECT_EQ(zCUIMsg::kTracking, seen[0].MsgType());
+  EXPECT_EQ(0.0f, seen[0].RealXY().x);
+  EXPECT_EQ(0.5f, seen[1].RealXY().x);
+  EXPECT_EQ(-0.5f, seen[1].RealXY().y);
+  EXPECT_EQ(p, seen[1].XY1());
+  EXPECT_EQ(1.0f, seen[2].RealXY().x);  // kept inside the view
+  EXPECT_EQ(zCUIMsg::kEndTrack, seen[3].MsgType());
+  EXPECT_EQ(1.0f, seen[3].RealXY().x);
+  EXPECT_EQ(C2iVector(a.right, p.y), seen[3].XY0());  // the last move went back down by 60
+  EXPECT_EQ(p, input.pointer) << "the pointer goes back to the press";
+
+  // Only the scaled preview tracks.
+  panel->SetPreviewMode(zCPSPreviewLook::kFullSize);
+  input.next = 0;
+  EXPECT_EQ(0, panel->DoCustom(p));
+  EXPECT_EQ(4u, seen.size());
 }
 
 }  // namespace
