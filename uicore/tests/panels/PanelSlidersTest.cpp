@@ -297,6 +297,28 @@ TEST_F(PanelSlidersTest, KeysChooseAndStepTheCurrentSlider) {
   EXPECT_EQ(0, panel->HandleKeyDown(&right));
 }
 
+TEST_F(PanelSlidersTest, HoverHighlightPassesFromSliderToSlider) {
+  MakePanel(2);
+  CTxElement* a = panel->Slider(0);
+  CTxElement* b = panel->Slider(1);
+  zCUIPanel::SetLastHilited(nullptr);
+  EXPECT_EQ(26, zCBasePanel::SliderHeartbeat(a, C2iVector(3, 3)));
+  EXPECT_EQ(a, zCUIPanel::LastHilited());
+  EXPECT_EQ(26, zCBasePanel::SliderHeartbeat(b, C2iVector(179, 23)));  // the last pixel is inside
+  EXPECT_EQ(b, zCUIPanel::LastHilited());
+  EXPECT_EQ(0, zCBasePanel::SliderHeartbeat(a, C2iVector(180, 3)));  // outside, and not the hovered one
+  EXPECT_EQ(b, zCUIPanel::LastHilited());
+  EXPECT_EQ(0, zCBasePanel::SliderHeartbeat(b, C2iVector(-1, 3)));
+  EXPECT_EQ(nullptr, zCUIPanel::LastHilited());
+  EXPECT_EQ(14, zCBasePanel::SliderHeartbeat(panel->ZSliderArrow(), C2iVector(1, 1)));
+  // Selection marks the slider in its user word 3.
+  EXPECT_EQ(0, zCBasePanel::SelectSlider(a, 1, 1));
+  EXPECT_EQ(1, a->UserData3());
+  EXPECT_EQ(0, zCBasePanel::SelectSlider(a, 0, 0));
+  EXPECT_EQ(0, a->UserData3());
+  EXPECT_EQ(0, zCBasePanel::SelectSlider(nullptr, 1, 1));
+}
+
 TEST_F(PanelSlidersTest, TypingTheZValueInItsTextField) {
   MakePanel(1);
   CTxElement* slider = panel->Slider(0);
