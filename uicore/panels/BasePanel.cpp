@@ -363,6 +363,7 @@ long zCBasePanel::ProcessMessage(zCUIMsg* msg) {
   }
   if (msg->MsgType() != zCUIMsg::kSelected) return 0;
   if (ProcessResizeState(msg) == kErrHandled) return 0;
+  if (const long dot = ProcessMemdotMessage(msg)) return dot;  // "panel memdot 1" to "panel memdot 9"
   if (msg->NameEqual(kOptionsName)) {
     if (optionsMenu) optionsMenu->HandleMenu();
     return 0;

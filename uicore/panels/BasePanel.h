@@ -159,6 +159,24 @@ class UICORE_API zCBasePanel : public zCUIPanel {
   float ZHalf() const { return zHalf; }
   float ZEnd() const { return zEnd; }
 
+  // --- Memory dots
+  // The record of Get/SetPanelStateInfo with word 4: the index of the slider in the z slider, or -1.
+  long GetPanelStateInfo(SPanelStateInfo& info) override;
+  // Builds the element "panel memdots" from env in place of "panel dots bk" (or of earlier dots):
+  // 0, also without env or resource (the old element stays); 15 when it cannot be added.
+  long SetupMemdots(CResourceEnv* env);
+  // Shows state (0 empty, 1 assigned, 2 current) on the dot with index (0 to 8): 0, also for a dot
+  // that does not exist; 1 when the dot has no image for state. At most one dot is current.
+  long SetMemdotState(unsigned long index, long state, unsigned char update);
+  CImElement* CurrentMemdot() const { return currentMemdot; }
+
+ protected:
+  // The selected message of a dot: Par4 2 recalls (answer 26), 1 assigns, anything else removes.
+  long ProcessMemdotMessage(zCUIMsg* msg);
+  CImElement* FindMemdot(unsigned long index);
+
+  CImElement* currentMemdot = nullptr;
+
  protected:
   char msgGroup[kNameSize];
   char msgClass[kNameSize];

@@ -1,0 +1,488 @@
+#include "uicore/gradient/GradientItem.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/imaging/Gradient.h"
+#include "core/imaging/Image.h"
+#include "core/runtime/resources/ResourceEnv.h"
+#include "core/runtime/status/CorvixStatus.h"
+#include "elements/kinds/ColorElement.h"
+#include "elements/kinds/ImageElement.h"
+#include "elements/kinds/TextElement.h"
+#include "testsupport/SpoolAppl.h"
+#include "testsupport/TempFolder.h"
+#include "uicore/canvas/UICanvas.h"
+#include "uicore/menus/PopUpMenu2.h"
+#include "uicore/messages/UIMsgSys.h"
+#include "uicore/picker/ColorPicker.h"
+#include "uicore/tests/menus/MenuTestSupport.h"
+#include "uicore/tests/support/ScriptedInput.h"
+
+namespace {
+
+// The user words of "base panel": title height, room below the bar in the small state, width,
+// normal height.
+const long kU0 = 20, kU1 = 6, kU2 = 268, kU3 = 150;
+// Where the editor's element stands in the parent (desktop = parent coordinates here).
+const long kTop = 40, kLeft = 30;
+
+// The pointer and the button of the colour picker's loop: the first read is the start, then one
+// point per pass; the button is held while points remain.
+class CPickerAppl : public CSpoolTestAppl {
+ public:
+  unsigned char ButtonStillDown() override { return next < points.size(); }
+  C2iVector PointerLoc() override {
+    if (points.empty()) return C2iVector(0, 0);
+    C2iVector p = points[next < points.size() ? next : points.size() - 1];
+    if (reads++ > 0 && next < points.size()) ++next;
+    return p;
+  }
+  void Script(std::vector<C2iVector> p) {
+    points = std::move(p);
+    next = 0;
+    reads = 0;
+  }
+  std::vector<C2iVector> points;
+  size_t next = 0;
+  unsigned long reads = 0;
+};
+
+struct SSeen {
+  zCUIMsg::EUIMsgType type;
+  std::string name;
+  intptr_t par4;
+  float v;
+};
+
+// The canvas's part: every UI message raised below it is recorded and handed to the editor.
+class CEditorRoot : public CElement {
+ public:
+  CEditorRoot() : CElement(CElemCreate(CiRect(0, 0, 600, 800), 1, 1, 0, "root")) {}
+  long Notification(CCFEntryParms& message, CElement*) override {
+    zCUIMsg* m = zCUIMsg::FromParms(&message);
+    if (!m) return 0;
+    seen.push_back({m->MsgType(), m->IDName(), m->Par4(), m->RealXY().x});
+    return item ? item->ProcessMessage(m) : 0;
+  }
+  zCGradientItem* item = nullptr;
+  std::vector<SSeen> seen;
+};
+
+const CImVector kScreenColour(0xFF20A040ul);
+long FakeScreen(const C2iVector&, CImVector& colour) {
+  colour = kScreenColour;
+  return 0;
+}
+
+// The editor's element tree as its resources describe it, without the parts named in skip.
+class CItemTreeBuilder {
+ public:
+  explicit CItemTreeBuilder(std::vector<std::string> skip = {}) : skip(std::move(skip)) {}
+  template <class Kind>
+  Kind* Add(CElement* parent, const char* name, const CiRect& r) {
+    if (!parent) return nullptr;
+    for (const std::string& s : skip)
+      if (s == name) return nullptr;
+    Kind* e = new Kind(CElemCreate(r, 1, 1, 0, name));
+    EXPECT_EQ(0, parent->AddDescendent(e, 10, 0));
+    return e;
+  }
+  CElement* Build(CElement* parent) {
+    CElement* item = Add<CElement>(parent, "gradient item", CiRect(kTop, kLeft, kTop + 300, kLeft + 400));
+    item->SetGroup("effect canvas");
+    panel = Add<CElement>(item, "panel", CiRect(0, 0, 300, 400));
+    BuildPanel(panel);
+    CImElement* bar = Add<CImElement>(item, "gradient bar", CiRect(0, 0, 24, 256));
+    if (bar) bar->SetPhDelta(C2iVector(-6, -1), C2iVector(6, 1), 0);  // 268 = 256 + 2 x 6
+    Add<CElement>(item, "gradient bk", CiRect(0, 0, 26, 258));
+    CElement* brackets = Add<CElement>(item, "gradient bracket", CiRect(0, 0, 10, 256));
+    for (const char* name : {"bracket l", "bracket m", "bracket r"}) Add<CImElement>(brackets, name, CiRect(0, 0, 10, 10));
+    Add<CElement>(brackets, "bracket fill", CiRect(2, 0, 8, 10));
+    CElement* tools = Add<CElement>(item, "gradient tools", CiRect(0, 0, 50, 200));
+    for (int n = 0; n < 8; ++n) Add<CTxElement>(tools, ("tool " + std::to_string(n)).c_str(), CiRect(0, 0, 12, 20));
+    CElement* picker = Add<CElement>(item, "color picker bar", CiRect(0, 0, 60, 256));
+    Add<CImElement>(picker, "color bar", CiRect(0, 0, 20, 256));
+    Add<CImElement>(picker, "alpha bar", CiRect(20, 0, 40, 256));
+    Add<CElement>(picker, "none bar", CiRect(40, 0, 60, 256));
+    return item;
+  }
+  CElement* panel = nullptr;
+
+ private:
+  void BuildPanel(CElement* root) {
+    if (!root) return;
+    CCoElement* base = Add<CCoElement>(root, "base panel", CiRect(0, 0, kU3, kU2));
+    const long words[] = {kU0, kU1, kU2, kU3};
+    for (int i = 0; i < 4; ++i) base->SetUserData(static_cast<CExObject::EUserData>(i), words[i]);
+    Add<CTxElement>(base, "panel title", CiRect(0, 0, 20, 200));
+    Add<CElement>(base, "panel title bar", CiRect(0, 0, 20, 240));
+    Add<CElement>(base, "panel options", CiRect(0, 250, 20, 270));
+    Add<CImElement>(base, "panel preview", CiRect(20, 0, 40, 100));
+    Add<CElement>(base, "panel dots bk", CiRect(60, 0, 70, 100));
+    Add<CElement>(base, "base content", CiRect(70, 0, 100, 100));
+    Add<CElement>(base, "panel resize", CiRect(140, 262, 150, 272));
+    CCoElement* ext = Add<CCoElement>(root, "ext panel", CiRect(0, 280, 150, 330));
+    CElement* content = Add<CElement>(ext, "ext content", CiRect(0, 0, 150, 50));
+    CImElement* zBase = Add<CImElement>(content, "z slider base", CiRect(10, 10, 110, 30));
+    Add<CElement>(zBase, "z slider arrow", CiRect(0, 0, 9, 20));
+    Add<CElement>(zBase, "z slider ghost", CiRect(0, 0, 9, 20));
+    Add<CTxElement>(content, "z slider label", CiRect(0, 0, 10, 20));
+    Add<CTxElement>(content, "z slider value", CiRect(120, 0, 130, 40));
+    Add<CTxElement>(content, "z slider min", CiRect(0, 0, 10, 20));
+    Add<CTxElement>(content, "z slider max", CiRect(0, 0, 10, 20));
+    Add<CCoElement>(content, "ext panel top shadow", CiRect(0, 0, 10, 20));
+    Add<CCoElement>(root, "base panel shadow", CiRect(0, 0, kU3, kU2));
+  }
+  std::vector<std::string> skip;
+};
+
+class GradientItemTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(appl.IsValid());
+    ASSERT_TRUE(folder.IsValid());
+    appl.SetApplFolder(folder.Path());
+    ASSERT_EQ(zCUIMsgSys::Create(), 0);
+    zCColorPicker::SetScreenReader(FakeScreen);
+    root = new CEditorRoot;
+  }
+  void TearDown() override {
+    delete item;
+    delete root;
+    zCColorPicker::SetScreenReader(nullptr);
+    delete keeper;
+    zCUIMsgSys::Dispose();
+  }
+  // Sets an editor up on a fresh tree; with texts, the panel's resources hold its title and
+  // options menu.
+  long SetUpItem(long flags, std::vector<std::string> skip = {}, bool texts = false) {
+    delete item;
+    item = new zCGradientItem;
+    root->item = item;
+    CItemTreeBuilder builder(std::move(skip));
+    element = builder.Build(root);
+    if (texts) {
+      CSharedMenuFile file(folder);
+      EXPECT_TRUE(file.Make({{"panel name", {"Gradient"}},
+                             {"options menu",
+                              {"Options", "Flip", "-", "Copy", "Paste", "-", "Blend", "Colours", "-", "Large"}}}));
+      if (!keeper) keeper = new zCPopUpMenu2;  // holds the shared file open
+      if (CResourceEnv* env = zCPopUpMenu2::ResEnv()) builder.panel->SetLastSetupResEnv(env);
+    }
+    return item->Setup(element, flags);
+  }
+  CSpGradient* Gradient() { return item->Gradient(); }
+  unsigned long Colour(unsigned long position) {
+    CImVector c;
+    EXPECT_EQ(0, item->GetGradientColor(c, position));
+    return c.Word;
+  }
+  std::vector<unsigned long> Samples() {
+    std::vector<unsigned long> all;
+    for (unsigned long p = 0; p <= 512; ++p) all.push_back(Colour(p));
+    return all;
+  }
+  void RedToBlue() {
+    ASSERT_EQ(1, Gradient()->SetRange(0, 512));
+    ASSERT_TRUE(Gradient()->ApplyColor(CImVector(0xFFFF0000ul), 0, 0));
+    ASSERT_TRUE(Gradient()->ApplyColor(CImVector(0xFF0000FFul), 512, 0));
+  }
+  // The desktop point of a local x on the bar, halfway down.
+  C2iVector OnBar(long x) {
+    return item->GradientBar()->LocalToCorvixDesktop(C2iVector(x, item->GradientBar()->Location().Height() / 2));
+  }
+  long Options(intptr_t command) {
+    zCUIMsg msg(zCUIMsg::kEndTrack, "panel options", "gradient item", "effect canvas", zCUIMsg::kNoFlags);
+    msg.SetPar4(command);
+    return item->ProcessMessage(&msg);
+  }
+  long Key(WPARAM key) {
+    CPlatformData data(nullptr, WM_KEYDOWN, key, 0, 0);
+    data.SetMessage1(key);
+    return item->HandleKeyDown(&data);
+  }
+
+  CPickerAppl appl;
+  CTestFolder folder;
+  CEditorRoot* root = nullptr;
+  zCGradientItem* item = nullptr;
+  CElement* element = nullptr;
+  zCPopUpMenu2* keeper = nullptr;
+};
+
+TEST_F(GradientItemTest, SetUpWithBracketsAndToolsFromItsResources) {
+  ASSERT_EQ(0, SetUpItem(zCGradientItem::kSetupBrackets | zCGradientItem::kSetupTools, {}, true));
+  EXPECT_TRUE(item->IsSetup());
+  EXPECT_EQ(zCUIPanel::kNormal, item->State());
+  EXPECT_STREQ("gradient item", item->Name());
+  ASSERT_NE(nullptr, item->Gradient());
+  EXPECT_NE(nullptr, item->OptionsMenu());  // built from the "options menu" texts
+  ASSERT_NE(nullptr, item->PanelTitle()->TxString());  // text 0 of "panel name"
+  EXPECT_STREQ("Gradient", item->PanelTitle()->TxString());
+  EXPECT_NE(nullptr, item->ColorPicker());
+  // The bar spans the panel inside its physical deltas, below the bracket strip.
+  CImElement* bar = item->GradientBar();
+  EXPECT_EQ(CiRect(kU0 + 10 + 1, 6, kU0 + 10 + 1 + 24, 262), bar->Location());
+  ASSERT_NE(nullptr, bar->Image());
+  EXPECT_EQ(256u, bar->Image()->Width());
+  EXPECT_EQ(24u, bar->Image()->Rows());
+  EXPECT_EQ(zCGradientItem::GradientKey, bar->KeyProcedure());
+  EXPECT_STREQ("effect canvas", bar->Group());
+  // Brackets at the whole range, the tools in one row under the bar.
+  ASSERT_NE(nullptr, item->BracketContainer());
+  ASSERT_NE(nullptr, item->ToolsContainer());
+  EXPECT_EQ(CiRect(bar->Location().bottom + 8, 22, kU3 - 8, 246), item->ToolsContainer()->Location());
+  // 224 wide: tool 0 at the left, tool 7 at the right edge, the others (224 - 160) / 7 = 9 apart.
+  EXPECT_EQ(0, item->Tool(0)->Location().left);
+  EXPECT_EQ(29, item->Tool(1)->Location().left);
+  EXPECT_EQ(224, item->Tool(7)->Location().right);
+  for (unsigned long n = 0; n < 8; ++n) {
+    EXPECT_EQ((intptr_t)n, item->Tool(n)->UserData(CExObject::kUserData1)) << n;
+    EXPECT_EQ(zCGradientItem::ToolButton, item->Tool(n)->ButtonProcedure()) << n;
+  }
+  EXPECT_EQ(item->Tool(0), item->CurrentTool());
+  EXPECT_EQ(16, item->SetToolEnable(8, 1));
+}
+
+TEST_F(GradientItemTest, WorksWithoutBracketsOrTools) {
+  struct Case {
+    const char* what;
+    long flags;
+    std::vector<std::string> skip;
+  } const cases[] = {
+      {"not asked for", 0, {}},
+      {"missing from the tree", zCGradientItem::kSetupBrackets | zCGradientItem::kSetupTools,
+       {"gradient bracket", "gradient tools"}},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(0, SetUpItem(c.flags, c.skip)) << c.what;
+    EXPECT_EQ(nullptr, item->BracketContainer()) << c.what;
+    EXPECT_EQ(nullptr, item->ToolsContainer()) << c.what;
+    // Every state lays the bar out below the title.
+    for (zCUIPanel::EExpandState s : {zCUIPanel::kMinimum, zCUIPanel::kSmall, zCUIPanel::kNormal}) {
+      item->SetPanelExpandState(s, 1, 0);
+      EXPECT_EQ(s != zCUIPanel::kMinimum, (bool)item->GradientBar()->Visible()) << c.what << " " << s;
+    }
+    EXPECT_EQ(kU0 + 1, item->GradientBar()->Location().top) << c.what;
+    EXPECT_EQ(0, item->SetLargeItem(1, 1)) << c.what;
+    EXPECT_EQ(kU0 + 1, item->GradientBar()->Location().top) << c.what;
+    EXPECT_EQ(0, item->TrackTool(0, C2iVector(0, 0), 0)) << c.what;
+    EXPECT_EQ(0, item->TrackImBracket(nullptr, C2iVector(0, 0))) << c.what;
+    EXPECT_EQ(15, item->SetToolEnable(0, 1)) << c.what;
+  }
+}
+
+TEST_F(GradientItemTest, AMissingPartEndsSetup) {
+  struct Case {
+    const char* part;
+    long flags;
+  } const cases[] = {
+      {"panel", 0}, {"gradient bar", 0}, {"gradient bk", 0}, {"bracket m", zCGradientItem::kSetupBrackets},
+      {"tool 3", zCGradientItem::kSetupTools}, {"color picker bar", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(kErrUnexpectedType, SetUpItem(c.flags, {c.part})) << c.part;
+  // The small bar asks for the other picker.
+  EXPECT_EQ(kErrUnexpectedType, SetUpItem(zCGradientItem::kSmallBar));
+}
+
+TEST_F(GradientItemTest, ADragOnTheBarPicksColours) {
+  ASSERT_EQ(0, SetUpItem(zCGradientItem::kSetupBrackets | zCGradientItem::kSetupTools));
+  RedToBlue();
+  const std::vector<unsigned long> before = Samples();
+  const C2iVector click = OnBar(128);  // position 256
+  const C2iVector screen(700, 500);
+
+  struct Case {
+    const char* what;
+    std::vector<C2iVector> path;  // after the start
+    unsigned long at256;          // the colour at the clicked position after the release
+  } const cases[] = {
+      {"the screen's colour", {screen}, kScreenColour.Word},
+      {"the bar's last column", {OnBar(255)}, before[510]},  // position 510
+      {"back over the click", {screen, click}, before[256]},
+      {"over the title bar", {screen, item->TitleBar()->LocalToCorvixDesktop(C2iVector(5, 5))}, before[256]},
+  };
+  for (const Case& c : cases) {
+    std::vector<C2iVector> path{click, click};
+    path.insert(path.end(), c.path.begin(), c.path.end());
+    appl.Script(path);
+    zCUIMsg press(zCUIMsg::kSelected, item->GradientBar(), click, click, zCUIMsg::kNoFlags);
+    EXPECT_EQ(26, item->ProcessMessage(&press)) << c.what;
+    EXPECT_EQ(c.at256, Colour(256)) << c.what;
+    EXPECT_EQ(before[0], Colour(0)) << c.what;  // the range's ends keep their colours
+    EXPECT_EQ(before[512], Colour(512)) << c.what;
+    if (c.at256 == before[256]) {
+      EXPECT_EQ(before, Samples()) << c.what;
+    }
+    // The end of the drag drops the buffer: a later restore changes nothing.
+    EXPECT_EQ(0, item->RestoreGradient(0)) << c.what;
+    EXPECT_EQ(c.at256, Colour(256)) << c.what;
+    RedToBlue();
+  }
+}
+
+TEST_F(GradientItemTest, PickedColoursOnlyAlphaAndNearTheEnds) {
+  ASSERT_EQ(0, SetUpItem(0));
+  RedToBlue();
+  ASSERT_EQ(0, item->BufferGradient());
+  // Within 5 samples of the range end the colour lands on the end.
+  EXPECT_EQ(0, item->SetGradientColor(CImVector(0xFF00FF00ul), OnBar(254), 0));  // position 508
+  EXPECT_EQ(0xFF00FF00ul, Colour(512));
+  ASSERT_EQ(0, item->RestoreGradient(1));
+  // Alpha only keeps the colour.
+  EXPECT_EQ(0, item->SetGradientColor(CImVector(0x00123456ul), OnBar(0), 1));
+  EXPECT_EQ(0x00FF0000ul, Colour(0));
+  item->DestroyBufferGradient();
+  EXPECT_EQ(0, item->RestoreGradient(1));  // no buffer: nothing
+  EXPECT_EQ(0x00FF0000ul, Colour(0));
+  CImVector c;
+  zCGradientItem bare;
+  EXPECT_EQ(15, bare.GetGradientColor(c, 0));
+  EXPECT_EQ(0, bare.SetGradientColor(c, C2iVector(0, 0), 0));
+}
+
+TEST_F(GradientItemTest, OptionsCommandsAndTheirStateWords) {
+  ASSERT_EQ(0, SetUpItem(zCGradientItem::kSetupBrackets | zCGradientItem::kSetupTools, {}, true));
+  RedToBlue();
+  struct Case {
+    intptr_t command;
+    long answer;
+  } const cases[] = {{-1, 0}, {4, 26} /* nothing copied yet */, {2, 0}, {3, 26}, {6, 0}, {7, 0}, {9, 26}, {11, 0}};
+  for (const Case& c : cases) EXPECT_EQ(c.answer, Options(c.command)) << c.command;
+  EXPECT_TRUE(item->BlendedPaste());
+  EXPECT_TRUE(item->ColoursOnly());
+  EXPECT_TRUE(item->LargeBar());
+  EXPECT_EQ(512, item->GradientBar()->Location().Width());
+  EXPECT_EQ(512u, item->GradientBar()->Image()->Width());
+  EXPECT_EQ(36u, item->GradientBar()->Image()->Rows());
+  // Flip: red and blue change ends.
+  EXPECT_EQ(26, Options(1));
+  EXPECT_EQ(0xFF0000FFul, Colour(0));
+
+  zCUIPanel::SPanelStateInfo info = {};
+  ASSERT_EQ(0, item->GetPanelStateInfo(info));
+  EXPECT_EQ(1, info.words[7]);
+  EXPECT_EQ(1, info.words[8]);
+  EXPECT_EQ(1, info.words[9]);
+  info.words[7] = 0;
+  info.words[9] = 0;
+  ASSERT_EQ(0, item->SetPanelStateInfo(info));
+  EXPECT_FALSE(item->BlendedPaste());
+  EXPECT_TRUE(item->ColoursOnly());
+  EXPECT_FALSE(item->LargeBar());
+  EXPECT_EQ(272 - 12, item->GradientBar()->Location().Width());  // the small panel's width
+}
+
+TEST_F(GradientItemTest, PasteStretchesIntoTheRangeAndKeepsAlphaWhenAsked) {
+  ASSERT_EQ(0, SetUpItem(0));
+  RedToBlue();
+  EXPECT_EQ(25, item->DoPaste());
+  ASSERT_EQ(0, item->DoCopy());
+  // A transparent green target, its range the middle half; colours only.
+  ASSERT_TRUE(Gradient()->ApplyColor(CImVector(0x0000FF00ul), 0, 0));
+  ASSERT_TRUE(Gradient()->ApplyColor(CImVector(0x0000FF00ul), 512, 0));
+  ASSERT_EQ(1, Gradient()->SetRange(128, 384));
+  EXPECT_EQ(0, Options(7));
+  ASSERT_EQ(0, item->DoPaste());
+  EXPECT_EQ(0x00FF0000ul, Colour(128));  // the copied range's start at the target's start
+  EXPECT_EQ(0u, Colour(384) & 0xFFFFFF00ul);  // blue (up to the stretch's rounding), alpha kept
+  EXPECT_LT(0xF0ul, Colour(384) & 0xFF);
+  EXPECT_EQ(0x0000FF00ul, Colour(0));  // outside the range nothing changes
+}
+
+TEST_F(GradientItemTest, KeysResizeTheBarAndStepThroughTheTools) {
+  ASSERT_EQ(0, SetUpItem(zCGradientItem::kSetupBrackets | zCGradientItem::kSetupTools));
+  item->SetFront(0);
+  EXPECT_EQ(0, Key(VK_PRIOR));  // not the front panel
+  item->SetFront(1);
+  item->SetPanelExpandState(zCUIPanel::kMinimum, 1, 0);
+  EXPECT_EQ(26, Key(VK_PRIOR));
+  EXPECT_EQ(zCUIPanel::kNormal, item->State());  // first back to normal
+  EXPECT_TRUE(item->LargeBar());
+  EXPECT_EQ(26, Key(VK_NEXT));
+  EXPECT_FALSE(item->LargeBar());
+  // Tab: the next tool becomes the slider's, wrapping from 7 to 0.
+  EXPECT_EQ(26, Key(VK_TAB));
+  EXPECT_EQ(item->Tool(1), item->CurrentTool());
+  for (int i = 0; i < 6; ++i) Key(VK_TAB);
+  EXPECT_EQ(item->Tool(7), item->CurrentTool());
+  EXPECT_EQ(26, Key(VK_TAB));
+  EXPECT_EQ(item->Tool(0), item->CurrentTool());
+  EXPECT_EQ(0, Key('A'));
+}
+
+TEST_F(GradientItemTest, ToolDragsAndTheZSlider) {
+  ASSERT_EQ(0, SetUpItem(zCGradientItem::kSetupBrackets | zCGradientItem::kSetupTools));
+  RedToBlue();
+  const std::vector<unsigned long> before = Samples();
+  {
+    CScriptedInput input;
+    const C2iVector start(300, 300);
+    input.pointer = start;
+    input.steps = {{C2iVector(340, 300), 10}};  // brightness +20: v = 0.2, z = 0.6
+    EXPECT_EQ(0, item->TrackTool(2, start, 0));
+  }
+  EXPECT_EQ(item->Tool(2), item->CurrentTool());
+  EXPECT_EQ(zCUIPanel::kExpanded, item->State());
+  EXPECT_NE(before, Samples());
+  // The end of the drag (the tools' EndTrack) sets the slider back to where tool 2 starts.
+  EXPECT_EQ(zCUIMsg::kEndTrack, root->seen.back().type);
+  EXPECT_FLOAT_EQ(0.5f, item->ZValue());
+
+  // The slider applies from the buffered gradient each time, not on top of the last step.
+  const std::vector<unsigned long> dragged = Samples();
+  zCUIMsg begin(zCUIMsg::kBeginTrack, "z slider base", "", "", zCUIMsg::kNoFlags);
+  EXPECT_EQ(0, item->ProcessMessage(&begin));
+  zCUIMsg move(zCUIMsg::kTracking, "z slider base", "", "", zCUIMsg::kNoFlags);
+  move.SetXY0(C2iVector(1, 1));
+  move.SetRealXY(C2Vector(0.7f, 0.7f));
+  EXPECT_EQ(26, item->ProcessMessage(&move));
+  const std::vector<unsigned long> once = Samples();
+  EXPECT_NE(dragged, once);
+  EXPECT_EQ(26, item->ProcessMessage(&move));
+  EXPECT_EQ(once, Samples());
+
+  // A disabled blur tool leaves the gradient and reports its value under its operation's number.
+  item->SetToolEnable(4, 0);
+  {
+    CScriptedInput input;
+    EXPECT_EQ(0, item->TrackTool(4, C2iVector(0, 0), 1));  // released at once: only chosen
+  }
+  root->seen.clear();
+  EXPECT_EQ(26, item->ProcessMessage(&move));
+  EXPECT_EQ(dragged, Samples());  // the buffer, untouched by the disabled tool
+  bool reported = false;
+  for (const SSeen& s : root->seen)
+    if (s.type == zCUIMsg::kTracking && s.name == "gradient tools") {
+      reported = true;
+      EXPECT_EQ(CSpGradient::kBlurWrap, s.par4);
+      EXPECT_FLOAT_EQ(0.7f, s.v);
+    }
+  EXPECT_TRUE(reported);
+}
+
+TEST_F(GradientItemTest, TheFillDragsTheWholeRange) {
+  ASSERT_EQ(0, SetUpItem(zCGradientItem::kSetupBrackets | zCGradientItem::kSetupTools));
+  ASSERT_EQ(1, Gradient()->SetRange(100, 200));
+  item->SetBracketLocation(0, 0);
+  CElement* fill = nullptr;
+  ASSERT_EQ(0, item->BracketContainer()->FindByPathName("bracket fill", fill));
+  zCUICanvas::IsItemDoubleClicked(root);  // the last press was elsewhere
+  CScriptedInput input;
+  const C2iVector click(5, 3);
+  const C2iVector start = fill->LocalToCorvixDesktop(click);
+  input.pointer = start;
+  input.steps = {{C2iVector(start.x - 20, start.y), 10}};  // 20 pixels: 40 positions on a 256 bar
+  CElement* target = nullptr;
+  CPlatformData press(nullptr, WM_LBUTTONDOWN, 0, 0, 0);
+  zCGradientItem::BracketFillButton(fill, target, click, press);
+  EXPECT_EQ(fill, target);
+  EXPECT_EQ(60ul, Gradient()->Lo_());
+  EXPECT_EQ(160ul, Gradient()->Hi_());
+}
+
+}  // namespace
