@@ -154,6 +154,7 @@ Step Screenshot(const std::string& path) {
             SHostImage shot;
             if (!CDialogDriver::WaitFor([&] { return PreviewShows(d, Amount(d), Color(d), &shot); }, kPatience))
               return WindowPaints(d) ? d.Fail("no picture with the preview") : NotPainted(d);
+            CreateDirectoryA(path.substr(0, path.find_last_of("/\\")).c_str(), nullptr);
             CWicSession wic;
             std::string error;
             return wic.Save(path, shot, error) ? CDialogDriver::kDone : d.Fail(error);
