@@ -258,6 +258,7 @@ void CHostEditor::SetUpRecord(SHostImage& target, const SRunOptions& runOptions)
   record.filterCase = 1;
   record.hostSig = options.hostSig;
   record.bufferProcs = &bufferProcs;
+  platform.hwnd = options.window;
   record.platformData = &platform;
   record.advanceState = AdvanceState;
   record.handleProcs = &handleProcs;

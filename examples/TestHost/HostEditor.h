@@ -25,6 +25,7 @@ class CHostEditor {
  public:
   struct SRunOptions {
     bool dialog = false;          // call the parameters selector first (the run shows its dialog)
+    HWND window = nullptr;        // the editor's main window, owner of the plug-in's windows
     long abortAfterCalls = -1;    // the abort procedure answers 1 from this call on (-1: never)
     long cancelAdvanceAfter = -1; // the advance procedure answers the cancel code from this call on
     bool showProgress = false;    // print the progress on the terminal

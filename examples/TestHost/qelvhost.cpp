@@ -1,6 +1,8 @@
 // qelvhost: plays the image editor for one filter run. It reads an image file, lets a filter
-// plug-in work on it (without a dialog) and writes the result; the repeat parameters that the
-// run leaves can be saved and given to a later run, which repeats the filter without a dialog.
+// plug-in work on it and writes the result; the repeat parameters that the run leaves can be
+// saved and given to a later run, which repeats the filter without a dialog. With --dialog the
+// editor opens its window with the image and the plug-in shows its dialog over it; Cancel there
+// leaves the image and the parameters as they were and writes nothing.
 //   qelvhost <image in> <image out> [--plugin <dll>] [--save-parms <file>] [--repeat <file>]
 //            [--dialog] [--abort-after <n>]
 #include <cstdio>
@@ -12,6 +14,7 @@
 
 #include "core/application/Platform.h"
 #include "examples/TestHost/HostEditor.h"
+#include "examples/TestHost/HostWindow.h"
 #include "examples/TestHost/WicImage.h"
 
 namespace {
@@ -101,7 +104,17 @@ int main(int argc, char** argv) {
     editor.SetParameters(parms);
   }
   std::printf("%s: %ld x %ld, %s\n", input.c_str(), image.width, image.height, image.channels == 1 ? "grey" : "RGB");
+  CHostWindow window;
+  if (options.dialog) {
+    std::string title = "qelvhost - " + input;
+    if (!window.Open(title.c_str(), image, 640, 480)) {
+      std::fprintf(stderr, "cannot open the editor's window (error %lu)\n", (unsigned long)GetLastError());
+      return 1;
+    }
+    options.window = window.Handle();
+  }
   short answer = editor.Run(image, options);
+  window.Refresh();
   std::fprintf(stderr, "\n");
   if (answer != 0) {
     std::fprintf(stderr, "the filter answered %d (%s)\n", answer,

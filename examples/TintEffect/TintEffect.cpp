@@ -7,10 +7,40 @@
 #include "components/zCComponent/zCCompList.h"
 #include "core/application/Appl.h"
 #include "core/application/Progress.h"
+#include "core/imaging/Image.h"
 #include "examples/zCEffect/zCEffect.h"
+#if defined(QELV_TINT_DIALOG)
+#include "examples/TintEffect/TintCanvas.h"
+#endif
 #include "hostplugin/zPSUtils/zCPSFilter.h"
 
 const char zCTintEffect::kClassName[] = "QelvTint";
+
+#if defined(QELV_TINT_DIALOG)
+bool zCTintEffect::HasDialog() { return true; }
+
+zCTintEffect::~zCTintEffect() {
+  delete dialog;
+  if (dialog || uiStarted) zCUICanvas::Terminate();
+}
+
+long zCTintEffect::OpenDialog(zCTintEffect* edited, zCComponent* filterSystem) {
+  long status = zCUICanvas::Initialize();
+  if (status) return status;
+  uiStarted = 1;
+  dialog = new zCTintCanvas;
+  if (!dialog) return 9;
+  status = dialog->Build(edited, filterSystem);
+  if (status && CAppl::Appl()) CAppl::Appl()->Stop();
+  return status;
+}
+#else
+bool zCTintEffect::HasDialog() { return false; }
+
+zCTintEffect::~zCTintEffect() {}
+
+long zCTintEffect::OpenDialog(zCTintEffect*, zCComponent*) { return 0; }
+#endif
 
 namespace {
 const char* const kKeys[] = {"amount::", "color::"};
@@ -28,9 +58,21 @@ long SendToFilterSystem(zCComponent* filterSystem, zEMessage code, long attribut
   return status;
 }
 
+// The effect that the run edits: the first of the list restored from the editor's parameters,
+// or the new one when there is none.
+long EffectToRun(zCTintEffect* made, zCCompList* effects, zCTintEffect*& edited) {
+  edited = made;
+  if (effects->Count() == 0) return effects->AddComp(made) != 0 ? 9 : 0;
+  zCComponent* first = nullptr;
+  effects->Component(0, first);
+  if (first && first->Class() == kEffectClass && first->Type() == zCTintEffect::kTintType)
+    edited = static_cast<zCTintEffect*>(first);
+  return 0;
+}
+
 // Without a dialog the effect restores the list from the editor's parameters (or takes itself
-// when there are none) and confirms at once. This sample has no dialog: asked for one, it
-// confirms at once as well and stops the application.
+// when there are none) and confirms at once. With one, the dialog opens over the editor's window
+// and the application's loop runs until OK or Cancel.
 long RunEffect(zCTintEffect* effect) {
   zCComponent* filterSystem = nullptr;
   long status = zCComponent::CreateComponent(kFilterSysClass, kFilterSysClass, filterSystem);
@@ -41,8 +83,10 @@ long RunEffect(zCTintEffect* effect) {
   if (status) return status;
   status = SendToFilterSystem(filterSystem, kMsgGetAttribute, 'elst', data);
   if (status) return status;
-  zCCompList* effects = reinterpret_cast<zCCompList*>(data);
-  if (effects->Count() == 0 && effects->AddComp(effect) != 0) return 9;
+  zCTintEffect* edited = nullptr;
+  status = EffectToRun(effect, reinterpret_cast<zCCompList*>(data), edited);
+  if (status) return status;
+  if (zCPSFilter::UseUI() && effect->HasDialog()) return effect->OpenDialog(edited, filterSystem);
   status = SendToFilterSystem(filterSystem, kMsgSetAttribute, kFilterSysClass, data);
   if (zCPSFilter::UseUI() && CAppl::Appl()) CAppl::Appl()->Stop();
   return status;
@@ -77,7 +121,42 @@ long zCTintEffect::SetFromAttrDataLoop(unsigned long level, unsigned long index,
   return 0;
 }
 
-long zCTintEffect::RenderPreviewStep(SPreviewParms*) { return 25; }
+long zCTintEffect::MessageProc(zCCompMsg& message) {
+  if (message.msgCode == kMsgSetAttribute && message.msgClass == kEffectClass && message.msgType == kMsgPreviewLevel)
+    previewLevel = (unsigned long)message.msgData;
+  return 0;
+}
+
+// The same arithmetic as TintRow without a mask (amount * 255 / 25500 is amount / 100 exactly).
+void zCTintEffect::TintPixels(CImVector* out, const CImVector* in, long pixels) const {
+  const long target[3] = {(long)((color >> 16) & 0xFF), (long)((color >> 8) & 0xFF), (long)(color & 0xFF)};
+  for (long x = 0; x < pixels; ++x) {
+    const long from[3] = {(long)in[x].R_(), (long)in[x].G_(), (long)in[x].B_()};
+    long to[3];
+    for (int c = 0; c < 3; ++c) to[c] = from[c] + (target[c] - from[c]) * amount / 100;
+    out[x] = CImVector(in[x].A_(), (unsigned char)to[0], (unsigned char)to[1], (unsigned char)to[2]);
+  }
+}
+
+long zCTintEffect::RenderPreviewStep(SPreviewParms* parms) {
+  if (!parms || !parms->destination || !parms->source) return 6;
+  CImage* source = parms->source;
+  CImage* destination = parms->destination;
+  long width = (long)source->Width(), height = (long)source->Rows();
+  if ((long)destination->Width() != width || (long)destination->Rows() != height) return 6;
+  long top = parms->pass;
+  if (top >= height) return 25;
+  long bottom = top + (long)kRowsPerStep < height ? top + (long)kRowsPerStep : height;
+  CiRect rows(top, 0, bottom, width);
+  CImNavigator from(source, &rows);
+  CImNavigator to(destination, &rows, 1);
+  if (!from.IsValid() || !to.IsValid()) return 9;
+  for (long y = 0; y < bottom - top; ++y) TintPixels(to.Row((unsigned long)y), from.Row((unsigned long)y), width);
+  parms->dirty = rows;
+  parms->pass = bottom;
+  ++previewSteps;
+  return bottom >= height ? 25 : 0;
+}
 
 // One row: every channel moves towards the tint by amount (and by the mask's byte).
 void zCTintEffect::TintRow(unsigned char* out, const unsigned char* in, const unsigned char* mask, long pixels,

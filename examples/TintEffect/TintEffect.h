@@ -4,11 +4,16 @@
 // effect would, and reports progress per strip. Amount 0 copies the image unchanged.
 #include "filtershell/zCPSEffect.h"
 
+class CImVector;
+class zCTintCanvas;
+
 class zCTintEffect : public zCPSEffect {
  public:
   static const long kTintType = 'tint';
   static const char kClassName[];  // "QelvTint"
-  enum : unsigned long { kStripBytes = 4u << 20 };
+  enum : unsigned long { kStripBytes = 4u << 20, kRowsPerStep = 16 };
+
+  ~zCTintEffect() override;
 
   zEClass Class() override { return kEffectClass; }
   long Type() override { return kTintType; }
@@ -20,18 +25,32 @@ class zCTintEffect : public zCPSEffect {
   long SaveToAttrString(zCMem& out, zCMem& scratch) override;
   long SetFromAttrDataLoop(unsigned long level, unsigned long index, char* value) override;
 
+  long MessageProc(zCCompMsg& message) override;
+  // The preview: the source preview tinted into the destination, kRowsPerStep rows a step, the
+  // same pixels as the apply gives without a mask.
   long RenderPreviewStep(SPreviewParms* parms) override;
   long ApplyEffect(zCGridParm* destination, zCGridParm* source, zCParmServer* server) override;
 
   long amount = 50;            // percent
   unsigned long color = 0xFF8020;  // 0xRRGGBB
+  unsigned long previewSteps = 0;  // preview steps rendered, so that a view knows it changed
+  unsigned long previewLevel = 0;  // as the canvas set it ('prvl'); the tint has one level
 
   static long ClassProc(const zCCompMsg& message, char*& result);
 
+  // The dialog (built when the filter canvas is there): opened over the editor for edited, the
+  // effect that the run applies; it lives until this effect goes.
+  static bool HasDialog();
+  long OpenDialog(zCTintEffect* edited, zCComponent* filterSystem);
+  zCTintCanvas* Dialog() const { return dialog; }
+
  private:
   struct SStrip;
+  zCTintCanvas* dialog = nullptr;  // owned
+  unsigned char uiStarted = 0;
   long ApplyStrip(zCGridParm& destination, zCGridParm& source, zCGridParm* mask, zCGridParm::SDescriptor& d,
                   zCGridParm::SDescriptor* maskD);
+  void TintPixels(CImVector* out, const CImVector* in, long pixels) const;
   void TintRow(unsigned char* out, const unsigned char* in, const unsigned char* mask, long pixels, long channels,
                long stride) const;
 };

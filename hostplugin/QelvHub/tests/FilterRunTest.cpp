@@ -165,12 +165,7 @@ TEST_F(FilterRun, AMissingEffectModuleIsReportedAndTheNextRunLoadsItsOwn) {
   EXPECT_NE(9, image.pixels[0]);
 }
 
-TEST_F(FilterRun, ADialogRunConfirmsAtOnce) {
-  options.dialog = true;
-  SHostImage image = MakeImage(4, 4, 3, 0);
-  EXPECT_EQ(0, Run(image));
-  EXPECT_EQ(127, image.Pixel(0, 0)[0]);
-}
+// A run with the dialog shows the sample effect's dialog: examples/tests/DialogRunTest.cpp.
 
 // An editor with the signature that keeps the core on its own memory: the run is the same.
 TEST_F(FilterRun, AnEditorWhoseMemoryTheCoreDoesNotUse) {

@@ -1,0 +1,250 @@
+#include "examples/tests/DialogDriver.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "elements/element/Element.h"
+#include "elements/element/HoElement.h"
+
+namespace {
+struct SFound {
+  DWORD process;
+  HWND best;
+  long area;
+};
+
+BOOL CALLBACK Largest(HWND window, LPARAM data) {
+  SFound* found = reinterpret_cast<SFound*>(data);
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  char cls[64] = {0};
+  GetClassNameA(window, cls, sizeof cls);
+  RECT r;
+  if (process != found->process || !IsWindowVisible(window) || std::string(cls) != "CCanvas" || !GetWindowRect(window, &r))
+    return TRUE;
+  long area = (r.right - r.left) * (r.bottom - r.top);
+  if (area > found->area) {
+    found->area = area;
+    found->best = window;
+  }
+  return TRUE;
+}
+
+void Mouse(DWORD flags) {
+  INPUT input = {};
+  input.type = INPUT_MOUSE;
+  input.mi.dwFlags = flags;
+  SendInput(1, &input, sizeof input);
+}
+
+void KeyEvent(WORD key, bool up) {
+  INPUT input = {};
+  input.type = INPUT_KEYBOARD;
+  input.ki.wVk = key;
+  input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+  SendInput(1, &input, sizeof input);
+}
+}  // namespace
+
+const UINT kRunOnThread = WM_APP + 0x51;
+
+CDialogDriver::CDialogDriver(HWND editor, RootFinder root) : editor(editor), findRoot(root) {
+  editorProc = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(editor, GWLP_WNDPROC));
+  SetPropA(editor, "qelv driver", this);
+  SetWindowLongPtrA(editor, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(EditorProc));
+}
+
+CDialogDriver::~CDialogDriver() {
+  Join();
+  SetWindowLongPtrA(editor, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(editorProc));
+  RemovePropA(editor, "qelv driver");
+}
+
+LRESULT CALLBACK CDialogDriver::EditorProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  CDialogDriver* driver = static_cast<CDialogDriver*>(GetPropA(window, "qelv driver"));
+  if (message == kRunOnThread) {
+    (*reinterpret_cast<const std::function<void()>*>(lParam))();
+    return 1;
+  }
+  return driver ? CallWindowProcA(driver->editorProc, window, message, wParam, lParam)
+                : DefWindowProcA(window, message, wParam, lParam);
+}
+
+bool CDialogDriver::OnDialogThread(const std::function<void()>& work) const {
+  DWORD_PTR result = 0;
+  return SendMessageTimeoutA(editor, kRunOnThread, 0, reinterpret_cast<LPARAM>(&work), SMTO_NORMAL, 10000, &result) &&
+         result == 1;
+}
+
+void CDialogDriver::Start(std::vector<SStep> script) {
+  thread = std::thread([this, script]() { Run(script); });
+}
+
+const CDialogDriver::SReport& CDialogDriver::Join() {
+  if (thread.joinable()) thread.join();
+  return report;
+}
+
+CDialogDriver::EOutcome CDialogDriver::Fail(const std::string& reason) {
+  why = reason;
+  return kFailed;
+}
+
+void CDialogDriver::Run(std::vector<SStep> script) {
+  for (SStep& step : script) {
+    if (!report.failed.empty() && !step.always) continue;
+    why.clear();
+    std::fprintf(stderr, "[ step     ] %s\n", step.name.c_str());
+    EOutcome outcome = step.run(*this);
+    if (outcome == kDone) report.done.push_back(step.name);
+    if (outcome == kSkipped) report.skipped.push_back(step.name + (why.empty() ? "" : ": " + why));
+    if (outcome == kFailed && report.failed.empty()) report.failed = step.name + (why.empty() ? "" : ": " + why);
+  }
+}
+
+bool CDialogDriver::WaitFor(const std::function<bool()>& condition, DWORD ms) {
+  DWORD start = GetTickCount();
+  while (!condition()) {
+    if (GetTickCount() - start > ms) return false;
+    Sleep(20);
+  }
+  return true;
+}
+
+HWND CDialogDriver::Dialog() const {
+  SFound found = {GetCurrentProcessId(), nullptr, 0};
+  EnumWindows(Largest, reinterpret_cast<LPARAM>(&found));
+  return found.best;
+}
+
+CElement* CDialogDriver::Element(const char* path) const {
+  CHoElement* root = Root();
+  CElement* found = nullptr;
+  if (!root || root->FindByPathName(path, found) != 0) return nullptr;
+  return found;
+}
+
+bool CDialogDriver::HasElement(const char* path) const {
+  return Ask<bool>([&] { return Element(path) != nullptr; }, false);
+}
+
+bool CDialogDriver::DesktopRect(const char* path, CiRect& rect) const {
+  return Ask<bool>([&] {
+    CElement* element = Element(path);
+    if (!element || !element->Visible()) return false;
+    rect = element->LocalToCorvixDesktop(element->LocalLocation());
+    return rect.NotEmpty();
+  }, false);
+}
+
+bool CDialogDriver::Click(const C2iVector& at) {
+  HWND window = Dialog();
+  if (!window || !SetCursorPos(at.x, at.y)) return false;
+  POINT client = {at.x, at.y};
+  ScreenToClient(window, &client);
+  PostMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(client.x, client.y));
+  PostMessageA(window, WM_LBUTTONUP, 0, MAKELPARAM(client.x, client.y));
+  return true;
+}
+
+bool CDialogDriver::ClickElement(const char* path) {
+  CiRect r;
+  return DesktopRect(path, r) && Click(Centre(r));
+}
+
+void CDialogDriver::Drag(const C2iVector& from, const C2iVector& to) {
+  SetCursorPos(from.x, from.y);
+  Sleep(50);
+  Mouse(MOUSEEVENTF_LEFTDOWN);
+  const int steps = 8;
+  for (int i = 1; i <= steps; ++i) {
+    Sleep(40);
+    SetCursorPos(from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps);
+  }
+  Sleep(80);
+  Mouse(MOUSEEVENTF_LEFTUP);
+}
+
+// The modifiers go through the system's input (the application reads their state); the key
+// itself is posted to the dialog's window, which need not have the focus.
+void CDialogDriver::Key(WORD key, bool control, bool shift) {
+  HWND window = Dialog();
+  if (control) KeyEvent(VK_CONTROL, false);
+  if (shift) KeyEvent(VK_SHIFT, false);
+  Sleep(50);
+  if (window) {
+    PostMessageA(window, WM_KEYDOWN, key, 1);
+    PostMessageA(window, WM_KEYUP, key, 0xC0000001);
+  }
+  Sleep(300);
+  if (shift) KeyEvent(VK_SHIFT, true);
+  if (control) KeyEvent(VK_CONTROL, true);
+}
+
+bool CDialogDriver::Capture(SHostImage& image) const {
+  return Ask<bool>([&] { return CaptureHere(image); }, false);
+}
+
+bool CDialogDriver::CaptureHere(SHostImage& image) const {
+  HWND window = Dialog();
+  RECT client;
+  if (!window || !GetClientRect(window, &client) || client.right <= 0 || client.bottom <= 0) return false;
+  long width = client.right, height = client.bottom;
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;  // top-down
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  // The screen's pixels where the client area lies: what the user sees.
+  POINT origin = {0, 0};
+  ClientToScreen(window, &origin);
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  bool ok = bitmap && bits;
+  if (ok) {
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    ok = BitBlt(memory, 0, 0, width, height, screen, origin.x, origin.y, SRCCOPY) != 0;
+    GdiFlush();
+    SelectObject(memory, old);
+  }
+  if (ok) {
+    image.width = width;
+    image.height = height;
+    image.channels = 3;
+    image.mask.clear();
+    image.pixels.resize((size_t)(width * height * 3));
+    const unsigned char* from = static_cast<const unsigned char*>(bits);
+    for (long i = 0; i < width * height; ++i) {
+      image.pixels[(size_t)(3 * i)] = from[4 * i + 2];
+      image.pixels[(size_t)(3 * i + 1)] = from[4 * i + 1];
+      image.pixels[(size_t)(3 * i + 2)] = from[4 * i];
+    }
+  }
+  if (bitmap) DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return ok;
+}
+
+long CDialogDriver::CountColour(const SHostImage& image, const CiRect& rect, const unsigned char rgb[3], int tolerance) {
+  long count = 0;
+  for (long y = rect.top < 0 ? 0 : rect.top; y < rect.bottom && y < image.height; ++y)
+    for (long x = rect.left < 0 ? 0 : rect.left; x < rect.right && x < image.width; ++x) {
+      const unsigned char* p = &image.pixels[((size_t)y * (size_t)image.width + (size_t)x) * 3];
+      if (std::abs(p[0] - rgb[0]) <= tolerance && std::abs(p[1] - rgb[1]) <= tolerance &&
+          std::abs(p[2] - rgb[2]) <= tolerance)
+        ++count;
+    }
+  return count;
+}
+
+CiRect CDialogDriver::ToClient(const CiRect& rect) const {
+  POINT origin = {0, 0};
+  HWND window = Dialog();
+  if (window) ClientToScreen(window, &origin);
+  return CiRect(rect.top - origin.y, rect.left - origin.x, rect.bottom - origin.y, rect.right - origin.x);
+}

@@ -1,0 +1,99 @@
+#pragma once
+// Drives an effect's dialog from a second thread while the editor's stand-in runs the filter on
+// the test's thread: it finds the dialog's window and its elements by path, clicks and drags
+// with the platform's own input, types keys, and captures the window's pixels (GDI). Whatever
+// reads the dialog's objects or its window's pixels runs on the dialog's own thread: the driver
+// sends it there through the editor's window, whose messages the application's loop dispatches.
+//
+// The script is a list of named steps; the driver runs them in order and stops at the first
+// that fails, so a failing run names its step. A step may also find that the dialog lacks a
+// part and skip itself: the run goes on and the skip is reported.
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/geometry/IntRect.h"
+#include "core/geometry/IntVector.h"
+#include "examples/TestHost/HostEditor.h"
+
+class CHoElement;
+class CElement;
+
+class CDialogDriver {
+ public:
+  enum EOutcome { kDone, kFailed, kSkipped };
+  struct SStep {
+    std::string name;
+    std::function<EOutcome(CDialogDriver&)> run;
+    bool always = false;  // runs even after a step failed (to end the dialog)
+  };
+  struct SReport {
+    std::vector<std::string> done, skipped;
+    std::string failed;  // the step that failed and why; empty when none did
+  };
+
+  // The root element of the dialog's canvas, or null while there is none.
+  using RootFinder = std::function<CHoElement*()>;
+  // Made on the dialog's thread; editor is the editor's window (a window of that thread).
+  CDialogDriver(HWND editor, RootFinder root);
+  ~CDialogDriver();
+
+  // Runs work on the dialog's thread and waits for it; false when it did not run in time.
+  bool OnDialogThread(const std::function<void()>& work) const;
+  template <class T>
+  T Ask(const std::function<T()>& question, T otherwise) const {
+    T answer = otherwise;
+    OnDialogThread([&] { answer = question(); });
+    return answer;
+  }
+
+  // Starts the script on the driver's thread; Join waits for it and answers what happened.
+  void Start(std::vector<SStep> script);
+  const SReport& Join();
+  // Why the current step fails (the step answers kFailed afterwards).
+  EOutcome Fail(const std::string& why);
+
+  // Waits up to ms for condition, polling every 20 ms.
+  static bool WaitFor(const std::function<bool()>& condition, DWORD ms);
+  // The dialog's window (the largest visible canvas window of the process), or null.
+  HWND Dialog() const;
+  // On the dialog's thread only.
+  CHoElement* Root() const { return findRoot(); }
+  // Whether an element is there, by its path below the root ("background|OK"), and its place
+  // on the desktop.
+  bool HasElement(const char* path) const;
+  bool DesktopRect(const char* path, CiRect& rect) const;
+  static C2iVector Centre(const CiRect& r) { return C2iVector((r.left + r.right) / 2, (r.top + r.bottom) / 2); }
+
+  // A click of the left button at a desktop point: the pointer moves there and the press and
+  // release are posted to the dialog's window.
+  bool Click(const C2iVector& at);
+  bool ClickElement(const char* path);
+  // A drag with the system's input: press at from, move to to in steps, release.
+  void Drag(const C2iVector& from, const C2iVector& to);
+  // A key with the system's input, with Control and Shift held when asked.
+  void Key(WORD key, bool control, bool shift);
+
+  // The dialog window's client area as an RGB image; false when it cannot be read.
+  bool Capture(SHostImage& image) const;
+  // Pixels of image within rect (client coordinates) whose colour lies within tolerance of rgb.
+  static long CountColour(const SHostImage& image, const CiRect& rect, const unsigned char rgb[3], int tolerance);
+  // rect (desktop) in the dialog's client coordinates.
+  CiRect ToClient(const CiRect& rect) const;
+
+ private:
+  void Run(std::vector<SStep> script);
+  CElement* Element(const char* path) const;  // on the dialog's thread
+  bool CaptureHere(SHostImage& image) const;  // on the dialog's thread
+  static LRESULT CALLBACK EditorProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+  HWND editor;
+  WNDPROC editorProc;
+  RootFinder findRoot;
+  std::thread thread;
+  SReport report;
+  std::string why;
+};

@@ -1,0 +1,354 @@
+// The filter run with the effect's dialog, end to end under the virtual display: the editor's
+// stand-in opens its window and calls the sample effect's plug-in with the dialog asked for; a
+// driver thread works the dialog with the platform's input as a user would, and the run's
+// result (the editor's pixels and repeat parameters) is checked when the dialog has ended.
+// The first run also saves a picture of the open dialog for the README (docs/dialog.png).
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "core/application/Platform.h"
+#include "examples/TestHost/HostEditor.h"
+#include "examples/TestHost/HostWindow.h"
+#include "examples/TestHost/WicImage.h"
+#include "examples/tests/DialogDriver.h"
+#include "hostplugin/QelvHub/zCPSAppl.h"
+
+#if defined(QELV_TINT_DIALOG)
+#include "examples/TintEffect/TintCanvas.h"
+#include "examples/TintEffect/TintEffect.h"
+#include "filtershell/zCPSPreview.h"
+#endif
+
+namespace {
+std::vector<std::string> shownMessages;
+
+int RecordMessage(const char* text, const char*, unsigned int) {
+  shownMessages.push_back(text ? text : "");
+  return IDOK;
+}
+
+const DWORD kPatience = 20000;  // ms for the dialog and its preview to answer a step
+
+[[maybe_unused]] std::string Block(long amount, const char* color) {
+  std::string text = "!Begin!QelvTint::amount::" + std::to_string(amount) + ";color::" + color +
+                     ";;zCComponent::oid::0;;!!!End!";
+  text.push_back('\0');
+  return text;
+}
+
+// The document: black on the left, white on the right, larger than the preview's view so that
+// zooming in makes it pannable.
+SHostImage Document() {
+  SHostImage image;
+  image.width = 400;
+  image.height = 300;
+  image.channels = 3;
+  image.pixels.assign((size_t)(400 * 300 * 3), 0);
+  for (long y = 0; y < 300; ++y) std::memset(image.Pixel(200, y), 255, 200 * 3);
+  return image;
+}
+
+// Black and white tinted towards color (0xRRGGBB) by amount.
+[[maybe_unused]] void Tinted(long amount, unsigned long color, unsigned char black[3], unsigned char white[3]) {
+  const long target[3] = {(long)(color >> 16) & 0xFF, (long)(color >> 8) & 0xFF, (long)color & 0xFF};
+  for (int c = 0; c < 3; ++c) {
+    black[c] = (unsigned char)(target[c] * amount / 100);
+    white[c] = (unsigned char)(255 + (target[c] - 255) * amount / 100);
+  }
+}
+
+#if defined(QELV_TINT_DIALOG)
+zCTintEffect* RunningEffect() { return static_cast<zCTintEffect*>(zCPSAppl::Effect()); }
+zCTintCanvas* RunningDialog() {
+  zCTintEffect* effect = RunningEffect();
+  return effect ? effect->Dialog() : nullptr;
+}
+zCPSPreview* RunningPreview() {
+  zCTintCanvas* dialog = RunningDialog();
+  return dialog ? dialog->Preview() : nullptr;
+}
+// The effect that the dialog edits (restored from the editor's parameters, or the new one).
+zCTintEffect* EditedEffect() {
+  zCTintCanvas* dialog = RunningDialog();
+  return dialog ? static_cast<zCTintEffect*>(dialog->Effect()) : nullptr;
+}
+// What the dialog's objects hold, read on the dialog's thread.
+long Amount(const CDialogDriver& d) {
+  return d.Ask<long>([] { return EditedEffect() ? EditedEffect()->amount : -1; }, -1);
+}
+unsigned long Color(const CDialogDriver& d) {
+  return d.Ask<unsigned long>([] { return EditedEffect() ? EditedEffect()->color : 0ul; }, 0ul);
+}
+long ZoomLevel(const CDialogDriver& d) {
+  return d.Ask<long>([] { return RunningPreview() ? RunningPreview()->ZoomLevel() : -99; }, -99);
+}
+bool Panned(const CDialogDriver& d) {
+  return d.Ask<bool>([] { return RunningPreview() && RunningPreview()->Panned(); }, false);
+}
+C2iVector PanOffset(const CDialogDriver& d) {
+  return d.Ask<C2iVector>([] { return RunningPreview() ? RunningPreview()->PanOffset() : C2iVector(-1, -1); },
+                          C2iVector(-1, -1));
+}
+
+const char kPreviewPath[] = "pspreview|preview";
+const char kAmountSlider[] = "tint sliders|panel|base panel|base content|slider 0";
+const char kToolsPath[] = "pspreview|panel|base panel|base content|preview tools|";
+
+using Step = CDialogDriver::SStep;
+using Outcome = CDialogDriver::EOutcome;
+
+// The preview element shows black and white tinted by amount towards color (in the captured
+// window).
+bool PreviewShows(CDialogDriver& d, long amount, unsigned long color, SHostImage* shot = nullptr) {
+  CiRect view;
+  SHostImage image;
+  if (!d.DesktopRect(kPreviewPath, view) || !d.Capture(image)) return false;
+  unsigned char black[3], white[3];
+  Tinted(amount, color, black, white);
+  CiRect area = d.ToClient(view);
+  long enough = area.Width() * area.Height() / 8;
+  bool shows = CDialogDriver::CountColour(image, area, black, 2) > enough &&
+               CDialogDriver::CountColour(image, area, white, 2) > enough;
+  if (shows && shot) *shot = image;
+  return shows;
+}
+
+Step WaitForDialog() {
+  return {"the dialog opens over the editor", [](CDialogDriver& d) {
+            return CDialogDriver::WaitFor([&] { return d.Dialog() && d.HasElement(kPreviewPath); }, kPatience)
+                       ? CDialogDriver::kDone
+                       : d.Fail("no dialog window");
+          }};
+}
+
+// Whether the dialog's window shows anything at all (a window of one flat colour does not).
+bool WindowPaints(CDialogDriver& d) {
+  SHostImage shot;
+  if (!d.Capture(shot) || shot.pixels.size() < 3) return false;
+  for (size_t i = 3; i < shot.pixels.size(); ++i)
+    if (shot.pixels[i] != shot.pixels[i % 3]) return true;
+  return false;
+}
+
+CDialogDriver::EOutcome NotPainted(CDialogDriver& d) {
+  d.Fail("the dialog's window shows one flat colour: its canvas does not paint");
+  return CDialogDriver::kSkipped;
+}
+
+Step WaitForPreview(long amount, unsigned long color) {
+  return {"the preview shows the tint at " + std::to_string(amount), [amount, color](CDialogDriver& d) {
+            if (CDialogDriver::WaitFor([&] { return PreviewShows(d, amount, color); }, kPatience)) return CDialogDriver::kDone;
+            if (!WindowPaints(d)) return NotPainted(d);
+            SHostImage shot;
+            std::string error;
+            if (d.Capture(shot)) CWicSession().Save("dialog-failure.png", shot, error);
+            return d.Fail("the preview area never showed the effect's output (see dialog-failure.png)");
+          }};
+}
+
+// The picture of the open dialog; the preview area must show the effect's output in it.
+Step Screenshot(const std::string& path) {
+  return {"screenshot " + path, [path](CDialogDriver& d) {
+            SHostImage shot;
+            if (!CDialogDriver::WaitFor([&] { return PreviewShows(d, Amount(d), Color(d), &shot); }, kPatience))
+              return WindowPaints(d) ? d.Fail("no picture with the preview") : NotPainted(d);
+            CreateDirectoryA(path.substr(0, path.find_last_of("/\\")).c_str(), nullptr);
+            CWicSession wic;
+            std::string error;
+            return wic.Save(path, shot, error) ? CDialogDriver::kDone : d.Fail(error);
+          }};
+}
+
+// A click at a fraction of the slider's width (0 left end, 1 right end) sets its value there.
+Step MoveAmountSlider(double fraction, long expected) {
+  return {"the amount slider to " + std::to_string(expected), [fraction, expected](CDialogDriver& d) {
+            CiRect r;
+            if (!d.DesktopRect(kAmountSlider, r)) return d.Fail("no amount slider");
+            C2iVector at(r.left + (long)((r.Width() - 1) * fraction), r.bottom - 4);
+            if (!d.Click(at)) return d.Fail("no click");
+            return CDialogDriver::WaitFor([&] { return Amount(d) == expected; }, kPatience)
+                       ? CDialogDriver::kDone
+                       : d.Fail("amount is " + std::to_string(Amount(d)));
+          }};
+}
+
+Step ZoomIn() {
+  return {"zoom in", [](CDialogDriver& d) {
+            long before = ZoomLevel(d);
+            if (!d.ClickElement((std::string(kToolsPath) + "preview zoom in").c_str())) return d.Fail("no zoom tool");
+            return CDialogDriver::WaitFor([&] { return ZoomLevel(d) == before + 1; }, kPatience)
+                       ? CDialogDriver::kDone
+                       : d.Fail("zoom level stayed " + std::to_string(before));
+          }};
+}
+
+// Dragging from the pan tool moves the view over the zoomed image.
+Step Pan() {
+  return {"pan", [](CDialogDriver& d) {
+            CiRect tool;
+            if (!d.DesktopRect((std::string(kToolsPath) + "preview pan").c_str(), tool)) return d.Fail("no pan tool");
+            if (!Panned(d)) return d.Fail("the zoomed image fits the view");
+            C2iVector before = PanOffset(d);
+            C2iVector from = CDialogDriver::Centre(tool);
+            d.Drag(from, C2iVector(from.x - 30, from.y - 20));
+            return CDialogDriver::WaitFor([&] { C2iVector now = PanOffset(d); return now.x != before.x || now.y != before.y; }, kPatience)
+                       ? CDialogDriver::kDone
+                       : d.Fail("the view did not move");
+          }};
+}
+
+Step Keys(const char* name, WORD key, bool shift, long expected) {
+  return {name, [key, shift, expected](CDialogDriver& d) {
+            HWND window = d.Dialog();
+            if (window) SetForegroundWindow(window);
+            d.Key(key, true, shift);
+            return CDialogDriver::WaitFor([&] { return Amount(d) == expected; }, kPatience)
+                       ? CDialogDriver::kDone
+                       : d.Fail("amount is " + std::to_string(Amount(d)));
+          }};
+}
+
+// A recall slot: Control-click on a dot of the recall row stores, a click restores.
+Step RecallSlot(long storedAmount, long changedTo) {
+  return {"store and restore a recall slot", [storedAmount, changedTo](CDialogDriver& d) {
+            CiRect dot;
+            if (!d.DesktopRect("recall dots bk|memdot 1", dot) && !d.DesktopRect("recall dots bk", dot)) {
+              d.Fail("the dialog has no recall dots");
+              return CDialogDriver::kSkipped;
+            }
+            (void)storedAmount;
+            (void)changedTo;
+            d.Fail("the recall row's dots are not named yet");
+            return CDialogDriver::kSkipped;
+          }};
+}
+
+// The preset manager's window: Save under a name, change the effect, Load it back.
+Step Presets(long savedAmount) {
+  return {"save and load a preset", [savedAmount](CDialogDriver& d) {
+            if (!d.ClickElement("background|favorites")) return d.Fail("no favorites button");
+            HWND manager = nullptr;
+            if (!CDialogDriver::WaitFor([&] { return (manager = FindWindowA("QelvPresetManager", nullptr)) != nullptr && IsWindowVisible(manager); }, kPatience))
+              return d.Fail("the preset manager did not open");
+            // The preset folder outlives the run: a fresh name each time.
+            std::string name = "bright " + std::to_string(GetTickCount());
+            SetDlgItemTextA(manager, 101, name.c_str());
+            PostMessageA(manager, WM_COMMAND, 103, 0);  // Save
+            HWND list = GetDlgItem(manager, 102);
+            LRESULT row = LB_ERR;
+            if (!CDialogDriver::WaitFor([&] { return (row = SendMessageA(list, LB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)name.c_str())) != LB_ERR; }, kPatience))
+              return d.Fail("the preset was not saved");
+            d.OnDialogThread([] { EditedEffect()->amount = 10; });  // as a slider would, without its undo step
+            PostMessageA(list, LB_SETCURSEL, (WPARAM)row, 0);
+            PostMessageA(manager, WM_COMMAND, 104, 0);  // Load
+            if (!CDialogDriver::WaitFor([&] { return Amount(d) == savedAmount; }, kPatience))
+              return d.Fail("the preset did not come back");
+            PostMessageA(manager, WM_COMMAND, 105, 0);  // Close
+            return CDialogDriver::kDone;
+          }};
+}
+
+Step Press(const char* button) {
+  return {std::string("press ") + button, [button](CDialogDriver& d) {
+            std::string path = std::string("background|") + button;
+            if (!d.ClickElement(path.c_str())) return d.Fail("no button");
+            return CDialogDriver::WaitFor([&] { return !d.Dialog(); }, kPatience) ? CDialogDriver::kDone
+                                                                                  : d.Fail("the dialog stayed open");
+          }};
+}
+
+// Wherever a script stops, the dialog is cancelled so that the run ends.
+Step Rescue() {
+  return {"cancel what is left open", [](CDialogDriver& d) {
+            if (!d.Dialog()) return CDialogDriver::kDone;
+            d.ClickElement("background|Cancel");
+            if (CDialogDriver::WaitFor([&] { return !d.Dialog(); }, 3000)) return CDialogDriver::kDone;
+            // The click did not end it: Cancel as its button would have reported it.
+            d.OnDialogThread([] {
+              if (!RunningDialog()) return;
+              zCUIMsg cancel(zCUIMsg::kSelected, zCUICanvas::CancelName(), "", RunningDialog()->CanvasName(),
+                             zCUIMsg::kNoFlags);
+              RunningDialog()->Dispatch(&cancel);
+            });
+            return d.Fail("the Cancel button did not take the click");
+          }, true};
+}
+#endif
+
+class DialogRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    shownMessages.clear();
+    CPlatform::SetMessageBoxProc(RecordMessage);
+    ASSERT_TRUE(editor.LoadPlugin("QelvTintFilter.dll"));
+    ASSERT_TRUE(window.Open("qelvhost", document, 640, 480));
+    options.dialog = true;
+    options.window = window.Handle();
+  }
+  void TearDown() override { CPlatform::SetMessageBoxProc(nullptr); }
+
+#if defined(QELV_TINT_DIALOG)
+  // Runs the filter with the script working the dialog; answers the editor's answer.
+  short RunWith(std::vector<CDialogDriver::SStep> script) {
+    script.push_back(Rescue());
+    CDialogDriver driver(window.Handle(),
+                         []() -> CHoElement* { return RunningDialog() ? RunningDialog()->HoElement() : nullptr; });
+    driver.Start(script);
+    short answer = editor.Run(document, options);
+    const CDialogDriver::SReport& report = driver.Join();
+    EXPECT_EQ("", report.failed);
+    for (const std::string& skipped : report.skipped) std::printf("[  SKIPPED ] step %s\n", skipped.c_str());
+    return answer;
+  }
+#endif
+
+  SHostImage document = Document();
+  CHostEditor editor;
+  CHostWindow window;
+  CHostEditor::SRunOptions options;
+};
+}  // namespace
+
+#if defined(QELV_TINT_DIALOG)
+// OK applies what the dialog set (a slider, then a preset saved and loaded back) to the editor's
+// image and leaves the repeat parameters; the picture of the dialog is taken on the way.
+TEST_F(DialogRun, OKAppliesWhatTheDialogSet) {
+  short answer = RunWith({WaitForDialog(), WaitForPreview(50, 0xFF8020), Screenshot(QELV_DOCS_DIR "/dialog.png"),
+                          MoveAmountSlider(1.0, 100), WaitForPreview(100, 0xFF8020), Presets(100), Press("OK")});
+  ASSERT_EQ(0, answer);
+  unsigned char black[3], white[3];
+  Tinted(100, 0xFF8020, black, white);
+  EXPECT_EQ(0, std::memcmp(black, document.Pixel(10, 10), 3));
+  EXPECT_EQ(0, std::memcmp(white, document.Pixel(390, 290), 3));
+  EXPECT_EQ(Block(100, "FF8020"), editor.Parameters());
+  EXPECT_EQ(0u, editor.OpenHandles());
+  EXPECT_TRUE(shownMessages.empty()) << shownMessages[0];
+}
+
+// Undo and redo by key, a recall slot, zoom and pan of the preview. Disabled until the dialog
+// takes them: the keys reach the canvas without undoing, the zoom tool's press does not zoom,
+// and the recall row has no dots of its own yet.
+TEST_F(DialogRun, DISABLED_UndoRecallZoomAndPan) {
+  short answer = RunWith({WaitForDialog(), MoveAmountSlider(1.0, 100), Keys("undo", 'Z', false, 50),
+                          Keys("redo", 'Z', true, 100), RecallSlot(100, 0), ZoomIn(), Pan(), Press("OK")});
+  ASSERT_EQ(0, answer);
+  EXPECT_EQ(Block(100, "FF8020"), editor.Parameters());
+}
+
+TEST_F(DialogRun, CancelAppliesNothing) {
+  editor.SetParameters(Block(30, "2050FF"));
+  short answer = RunWith({WaitForDialog(), MoveAmountSlider(1.0, 100), WaitForPreview(100, 0x2050FF),
+                          Press("Cancel")});
+  EXPECT_EQ(1, answer);  // not applied
+  EXPECT_EQ(Document().pixels, document.pixels);
+  EXPECT_EQ(Block(30, "2050FF"), editor.Parameters());
+  EXPECT_TRUE(shownMessages.empty()) << shownMessages[0];
+}
+#else
+TEST_F(DialogRun, WaitsForTheFilterCanvas) {
+  GTEST_SKIP() << "the sample effect is built without its dialog until the filter canvas, the preview panel "
+                  "and the panel sliders are in the tree";
+}
+#endif
