@@ -328,8 +328,9 @@ TEST_F(DialogRun, OKAppliesWhatTheDialogSet) {
 }
 
 // Undo and redo by key, a recall slot, zoom and pan of the preview. Disabled until the dialog
-// takes them: the keys reach the canvas without undoing, the zoom tool's press does not zoom,
-// and the recall row has no dots of its own yet.
+// takes them: the keys reach the canvas, but the Control key injected through the system's input
+// is not seen by the application's key-state query under Wine, so they do not undo; the zoom
+// tool's press does not zoom; and the recall row has no dots of its own yet.
 TEST_F(DialogRun, DISABLED_UndoRecallZoomAndPan) {
   short answer = RunWith({WaitForDialog(), MoveAmountSlider(1.0, 100), Keys("undo", 'Z', false, 50),
                           Keys("redo", 'Z', true, 100), RecallSlot(100, 0), ZoomIn(), Pan(), Press("OK")});
