@@ -6,6 +6,7 @@
 
 #include "core/imaging/Image.h"
 #include "core/runtime/status/CorvixStatus.h"
+#include "examples/common/NewInstanceClassProc.h"
 #include "examples/TestHost/WicImage.h"
 
 const char zCImageIOComponent::kClassName[] = "zCImageIO";
@@ -73,20 +74,7 @@ long zCImageIOComponent::MessageProc(zCCompMsg& message) {
 }
 
 long zCImageIOComponent::ClassProc(const zCCompMsg& message, char*& result) {
-  if (message.msgCode == kMsgClassName) return AnswerClassName(message, kClassName);
-  if (message.msgClass != kImageIOClass || message.msgType != kImageIOClass) return 0;
-  switch (message.msgCode) {
-    case kMsgDerives:
-      return AnswerDerives(message);
-    case kMsgCreate: {
-      zCImageIOComponent* made = new zCImageIOComponent;
-      if (!made) return kErrOutOfMemory;
-      result = reinterpret_cast<char*>(made);
-      return 0;
-    }
-    default:
-      return 0;
-  }
+  return NewInstanceClassProc<zCImageIOComponent>(message, result, kImageIOClass, kClassName);
 }
 
 extern "C" __declspec(dllexport) long* GETTYPEPROC(long* cls, long* type) {

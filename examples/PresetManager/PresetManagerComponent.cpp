@@ -5,6 +5,7 @@
 #include "components/zPlatformUtils/PresetFile.h"
 #include "core/application/Appl.h"
 #include "core/runtime/status/CorvixStatus.h"
+#include "examples/common/NewInstanceClassProc.h"
 #include "filtershell/zCPresetLoaders.h"
 #include "uicore/messages/UIMsgSys.h"
 
@@ -263,20 +264,7 @@ LRESULT CALLBACK zCPresetManagerComponent::WindowProc(HWND window, UINT message,
 }
 
 long zCPresetManagerComponent::ClassProc(const zCCompMsg& message, char*& result) {
-  if (message.msgCode == kMsgClassName) return AnswerClassName(message, kClassName);
-  if (message.msgClass != kPresetManagerClass || message.msgType != kPresetManagerClass) return 0;
-  switch (message.msgCode) {
-    case kMsgDerives:
-      return AnswerDerives(message);
-    case kMsgCreate: {
-      zCPresetManagerComponent* made = new zCPresetManagerComponent;
-      if (!made) return kErrOutOfMemory;
-      result = reinterpret_cast<char*>(made);
-      return 0;
-    }
-    default:
-      return 0;
-  }
+  return NewInstanceClassProc<zCPresetManagerComponent>(message, result, kPresetManagerClass, kClassName);
 }
 
 extern "C" __declspec(dllexport) long* GETTYPEPROC(long* cls, long* type) {

@@ -294,9 +294,13 @@ long zCOptionPanel::ComputeMaxWidth(CTxElement* style, CIxText* texts) {
   return widest;
 }
 
-CTxElement* zCOptionPanel::LoadTxEl(CResourceEnv* env, char* const name) {
+namespace {
+
+// An element of kind T set up from the named records of env; null when it cannot be made.
+template <class T>
+T* LoadElement(CResourceEnv* env, char* const name) {
   if (!env) return nullptr;
-  CTxElement* e = new CTxElement(CElemCreate(CiRect(0, 0, 10, 10)));
+  T* e = new T(CElemCreate(CiRect(0, 0, 10, 10)));
   if (!e) return nullptr;
   e->SetupFromRes(*env, name);
   if (!e->IsValid()) {
@@ -306,17 +310,11 @@ CTxElement* zCOptionPanel::LoadTxEl(CResourceEnv* env, char* const name) {
   return e;
 }
 
-CImElement* zCOptionPanel::LoadImEl(CResourceEnv* env, char* const name) {
-  if (!env) return nullptr;
-  CImElement* e = new CImElement(CElemCreate(CiRect(0, 0, 10, 10)));
-  if (!e) return nullptr;
-  e->SetupFromRes(*env, name);
-  if (!e->IsValid()) {
-    delete e;
-    return nullptr;
-  }
-  return e;
-}
+}  // namespace
+
+CTxElement* zCOptionPanel::LoadTxEl(CResourceEnv* env, char* const name) { return LoadElement<CTxElement>(env, name); }
+
+CImElement* zCOptionPanel::LoadImEl(CResourceEnv* env, char* const name) { return LoadElement<CImElement>(env, name); }
 
 // --- Pointing and clicking.
 
