@@ -9,15 +9,10 @@
 #include "core/application/Progress.h"
 #include "core/imaging/Image.h"
 #include "examples/zCEffect/zCEffect.h"
-#if defined(QELV_TINT_DIALOG)
 #include "examples/TintEffect/TintCanvas.h"
-#endif
 #include "hostplugin/zPSUtils/zCPSFilter.h"
 
 const char zCTintEffect::kClassName[] = "QelvTint";
-
-#if defined(QELV_TINT_DIALOG)
-bool zCTintEffect::HasDialog() { return true; }
 
 zCTintEffect::~zCTintEffect() {
   delete dialog;
@@ -34,13 +29,6 @@ long zCTintEffect::OpenDialog(zCTintEffect* edited, zCComponent* filterSystem) {
   if (status && CAppl::Appl()) CAppl::Appl()->Stop();
   return status;
 }
-#else
-bool zCTintEffect::HasDialog() { return false; }
-
-zCTintEffect::~zCTintEffect() {}
-
-long zCTintEffect::OpenDialog(zCTintEffect*, zCComponent*) { return 0; }
-#endif
 
 namespace {
 const char* const kKeys[] = {"amount::", "color::"};
@@ -86,7 +74,7 @@ long RunEffect(zCTintEffect* effect) {
   zCTintEffect* edited = nullptr;
   status = EffectToRun(effect, reinterpret_cast<zCCompList*>(data), edited);
   if (status) return status;
-  if (zCPSFilter::UseUI() && effect->HasDialog()) return effect->OpenDialog(edited, filterSystem);
+  if (zCPSFilter::UseUI()) return effect->OpenDialog(edited, filterSystem);
   status = SendToFilterSystem(filterSystem, kMsgSetAttribute, kFilterSysClass, data);
   if (zCPSFilter::UseUI() && CAppl::Appl()) CAppl::Appl()->Stop();
   return status;

@@ -38,9 +38,8 @@ class zCTintEffect : public zCPSEffect {
 
   static long ClassProc(const zCCompMsg& message, char*& result);
 
-  // The dialog (built when the filter canvas is there): opened over the editor for edited, the
+  // The dialog: opened over the editor for edited, the
   // effect that the run applies; it lives until this effect goes.
-  static bool HasDialog();
   long OpenDialog(zCTintEffect* edited, zCComponent* filterSystem);
   zCTintCanvas* Dialog() const { return dialog; }
 

@@ -15,11 +15,9 @@
 #include "examples/tests/DialogDriver.h"
 #include "hostplugin/QelvHub/zCPSAppl.h"
 
-#if defined(QELV_TINT_DIALOG)
 #include "examples/TintEffect/TintCanvas.h"
 #include "examples/TintEffect/TintEffect.h"
 #include "filtershell/zCPSPreview.h"
-#endif
 
 namespace {
 std::vector<std::string> shownMessages;
@@ -59,7 +57,6 @@ SHostImage Document() {
   }
 }
 
-#if defined(QELV_TINT_DIALOG)
 zCTintEffect* RunningEffect() { return static_cast<zCTintEffect*>(zCPSAppl::Effect()); }
 zCTintCanvas* RunningDialog() {
   zCTintEffect* effect = RunningEffect();
@@ -275,7 +272,6 @@ Step Rescue() {
             return d.Fail("the Cancel button did not take the click");
           }, true};
 }
-#endif
 
 class DialogRun : public ::testing::Test {
  protected:
@@ -289,7 +285,6 @@ class DialogRun : public ::testing::Test {
   }
   void TearDown() override { CPlatform::SetMessageBoxProc(nullptr); }
 
-#if defined(QELV_TINT_DIALOG)
   // Runs the filter with the script working the dialog; answers the editor's answer.
   short RunWith(std::vector<CDialogDriver::SStep> script) {
     script.push_back(Rescue());
@@ -302,7 +297,6 @@ class DialogRun : public ::testing::Test {
     for (const std::string& skipped : report.skipped) std::printf("[  SKIPPED ] step %s\n", skipped.c_str());
     return answer;
   }
-#endif
 
   SHostImage document = Document();
   CHostEditor editor;
@@ -311,7 +305,6 @@ class DialogRun : public ::testing::Test {
 };
 }  // namespace
 
-#if defined(QELV_TINT_DIALOG)
 // OK applies what the dialog set (a slider, then a preset saved and loaded back) to the editor's
 // image and leaves the repeat parameters; the picture of the dialog is taken on the way.
 TEST_F(DialogRun, OKAppliesWhatTheDialogSet) {
@@ -347,9 +340,3 @@ TEST_F(DialogRun, CancelAppliesNothing) {
   EXPECT_EQ(Block(30, "2050FF"), editor.Parameters());
   EXPECT_TRUE(shownMessages.empty()) << shownMessages[0];
 }
-#else
-TEST_F(DialogRun, WaitsForTheFilterCanvas) {
-  GTEST_SKIP() << "the sample effect is built without its dialog until the filter canvas, the preview panel "
-                  "and the panel sliders are in the tree";
-}
-#endif
