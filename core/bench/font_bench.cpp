@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/application/Appl.h"
+#include "core/bench/BenchAppl.h"
 #include "core/imaging/FontStyle.h"
 #include "core/imaging/Gradient.h"
 #include "core/imaging/Image.h"
@@ -23,26 +24,6 @@
 #include "core/runtime/spool/SpoolSys.h"
 
 namespace {
-
-class CBenchAppl : public CAppl {
- public:
-  CBenchAppl() : CAppl(CApplParms("font bench", 64 << 20, 64 << 20, 512 << 20)) {
-    if (IsValid()) spoolEnv = new CSpoolEnv();
-  }
-  ~CBenchAppl() override {
-    delete spoolEnv;
-    spoolEnv = nullptr;
-  }
-  void NotifyError(const char* text) override { std::fprintf(stderr, "font bench: %s\n", text); }
-  long ResolveApplRelative(char* const path, CFileSp& out) override { return CFileSp::ResolveRelativeTo(nullptr, path, out); }
-};
-
-double Now() {
-  LARGE_INTEGER counter, frequency;
-  QueryPerformanceCounter(&counter);
-  QueryPerformanceFrequency(&frequency);
-  return (double)counter.QuadPart / (double)frequency.QuadPart;
-}
 
 // 1,000 words drawn from a fixed list by a fixed sequence.
 std::string Paragraph() {
@@ -78,9 +59,9 @@ void DrawText(CFoStyle& style, const std::string& text, float size, unsigned lon
   double best = 1e30;
   for (int round = 0; round < 5; ++round) {
     image->SetIVs(0xFF000000ul);
-    double start = Now();
+    double start = BenchSeconds();
     long status = style.Draw(buffer.data(), C2Vector(4.0f, 4.0f), image.get());
-    double seconds = Now() - start;
+    double seconds = BenchSeconds() - start;
     if (status) std::fprintf(stderr, "font bench: drawing answered %ld\n", status);
     best = std::min(best, seconds);
   }
@@ -97,12 +78,12 @@ void GradientImage() {
   std::vector<unsigned long> from(side * side, 0x12345678ul), to(side * side);
   double bestCopy = 1e30, bestGradient = 1e30;
   for (int round = 0; round < 5; ++round) {
-    double start = Now();
+    double start = BenchSeconds();
     std::memcpy(to.data(), from.data(), to.size() * 4);
-    bestCopy = std::min(bestCopy, Now() - start);
-    start = Now();
+    bestCopy = std::min(bestCopy, BenchSeconds() - start);
+    start = BenchSeconds();
     gradient->ComputeImage(image.get());
-    bestGradient = std::min(bestGradient, Now() - start);
+    bestGradient = std::min(bestGradient, BenchSeconds() - start);
   }
   double pixels = (double)side * side;
   std::printf("memcpy 4096x4096: %.1f Mpixel/s; ComputeImage: %.1f Mpixel/s (%.0f%% of memcpy)\n",
@@ -112,7 +93,7 @@ void GradientImage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  CBenchAppl appl;
+  CBenchAppl appl(CApplParms("font bench", 64 << 20, 64 << 20, 512 << 20));
   if (!appl.IsValid() || !appl.SpoolEnv()) return 1;
   std::string path = SharedDataFile();
   CFileSp file;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/application/Appl.h"
+#include "core/bench/BenchAppl.h"
 #include "core/imaging/Image.h"
 #include "core/runtime/files/FileSpec.h"
 #include "core/runtime/spool/SpoolSys.h"
@@ -23,16 +24,6 @@ using Clock = std::chrono::steady_clock;
 double Seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 // An application with a spool environment, which the element's scratch images need.
-class CBenchAppl : public CAppl {
- public:
-  CBenchAppl() : CAppl(CApplParms("distort_bench", 4 << 20, 4 << 20, 64 << 20)) {
-    if (IsValid()) spoolEnv = new CSpoolEnv();
-  }
-  ~CBenchAppl() override { delete spoolEnv; }
-  void NotifyError(const char* text) override { std::fprintf(stderr, "distort_bench: %s\n", text); }
-  long ResolveApplRelative(char* const path, CFileSp& out) override { return CFileSp::ResolveRelativeTo(nullptr, path, out); }
-};
-
 unsigned long g_seed = 12345;
 unsigned long Next() {
   g_seed = g_seed * 1664525UL + 1013904223UL;
@@ -42,7 +33,7 @@ unsigned long Next() {
 }  // namespace
 
 int main() {
-  CBenchAppl appl;
+  CBenchAppl appl(CApplParms("distort_bench", 4 << 20, 4 << 20, 64 << 20));
   if (!appl.IsValid() || !appl.SpoolEnv()) {
     std::fprintf(stderr, "the application could not start\n");
     return 1;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/application/Appl.h"
+#include "core/bench/BenchAppl.h"
 #include "core/imaging/FontStyle.h"
 #include "core/imaging/Image.h"
 #include "core/imaging/ImageGuards.h"
@@ -23,26 +24,6 @@ namespace {
 const unsigned long kWidth = 1920;
 const unsigned long kHeight = 1080;
 const int kPasses = 5;
-
-class CBenchAppl : public CAppl {
- public:
-  CBenchAppl() : CAppl(CApplParms("text element bench", 64 << 20, 64 << 20, 512 << 20)) {
-    if (IsValid()) spoolEnv = new CSpoolEnv();
-  }
-  ~CBenchAppl() override {
-    delete spoolEnv;
-    spoolEnv = nullptr;
-  }
-  void NotifyError(const char* text) override { std::fprintf(stderr, "text element bench: %s\n", text); }
-  long ResolveApplRelative(char* const path, CFileSp& out) override { return CFileSp::ResolveRelativeTo(nullptr, path, out); }
-};
-
-double Now() {
-  LARGE_INTEGER counter, frequency;
-  QueryPerformanceCounter(&counter);
-  QueryPerformanceFrequency(&frequency);
-  return (double)counter.QuadPart / (double)frequency.QuadPart;
-}
 
 std::string SharedDataFile() {
   char module[MAX_PATH];
@@ -97,7 +78,7 @@ CElement* MakeElement(int index, CResourceEnv& env) {
 
 // Draws every element in its physical rectangle, in its own coordinates.
 double RenderAll(std::vector<std::unique_ptr<CElement>>& elements, CImage* canvas) {
-  const double start = Now();
+  const double start = BenchSeconds();
   for (auto& element : elements) {
     const CiRect area = element->PhLocation();
     const CiRect local = element->ParentToLocal(area);
@@ -105,13 +86,13 @@ double RenderAll(std::vector<std::unique_ptr<CElement>>& elements, CImage* canva
     CImAcSaver active(canvas, local);
     element->Render(1, canvas);
   }
-  return Now() - start;
+  return BenchSeconds() - start;
 }
 
 }  // namespace
 
 int main() {
-  CBenchAppl appl;
+  CBenchAppl appl(CApplParms("text element bench", 64 << 20, 64 << 20, 512 << 20));
   if (!appl.IsValid() || !appl.SpoolEnv()) return 1;
   const std::string path = SharedDataFile();
   CFileSp file;
@@ -140,9 +121,9 @@ int main() {
     return 1;
   }
   for (int pass = 0; pass < kPasses; ++pass) {
-    const double start = Now();
+    const double start = BenchSeconds();
     canvas->BlendIVs(source.get());
-    const double took = Now() - start;
+    const double took = BenchSeconds() - start;
     if (took < blend) blend = took;
     const double drawn = RenderAll(elements, canvas.get());
     if (drawn < render) render = drawn;
