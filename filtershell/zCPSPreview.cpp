@@ -398,9 +398,12 @@ long zCPSPreview::SetItemLocation(unsigned char invalidate) {
   const CiRect p = basePanel->LocalLocation();
   if (back) back->SetLocation(CiRect(p.top + a, p.left + b, p.bottom - a + b, p.right - b), 0);
   if (tools) {
+    // The row is laid out in the base panel's coordinates, but lives in the base content (or
+    // the panel) and sits under back or the image, which live in the container.
+    CElement* above = back ? back : static_cast<CElement*>(image);
     CiRect row = p;
-    row.top = (back ? back->Location() : image->Location()).bottom;
-    tools->SetLocation(row, 0);
+    row.top = above->Parent()->Translate(above->Location(), basePanel).bottom;
+    tools->SetLocation(tools->Parent() ? basePanel->Translate(row, tools->Parent()) : row, 0);
   }
   if (invalidate) basePanel->Invalidated(1);
   if (cropOverlay) cropOverlay->SetLocation(image->LocalLocation(), 1);

@@ -88,7 +88,7 @@ long zCTintCanvas::SetupSliders() {
   sliders = new zCBasePanel;
   if (!sliders) return kErrOutOfMemory;
   sliders->SetMessageParms((char*)CanvasName(), (char*)kSlidersName);
-  status = sliders->Setup(panelRoot, kSliderCount, 0);
+  status = sliders->Setup(panelRoot, 0, 0);  // the sliders come next, at their offset
   if (status == 0) status = sliders->AddSliders(dialogEnv, kSliderCount, kSliderOffset);
   if (status) return status;
   sliders->SetPanelTitle((char*)"Tint", 0);

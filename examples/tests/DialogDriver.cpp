@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "elements/element/ElSystem.h"
 #include "elements/element/Element.h"
 #include "elements/element/HoElement.h"
 
@@ -98,7 +99,10 @@ void CDialogDriver::Run(std::vector<SStep> script) {
     EOutcome outcome = step.run(*this);
     if (outcome == kDone) report.done.push_back(step.name);
     if (outcome == kSkipped) report.skipped.push_back(step.name + (why.empty() ? "" : ": " + why));
-    if (outcome == kFailed && report.failed.empty()) report.failed = step.name + (why.empty() ? "" : ": " + why);
+    if (outcome == kFailed && report.failed.empty()) {
+      report.failed = step.name + (why.empty() ? "" : ": " + why);
+      std::fprintf(stderr, "[ tree     ] the dialog when the step failed:\n%s", DescribeTree().c_str());
+    }
   }
 }
 
@@ -137,6 +141,29 @@ bool CDialogDriver::DesktopRect(const char* path, CiRect& rect) const {
   }, false);
 }
 
+namespace {
+void Describe(CElement* element, int depth, std::string& text) {
+  const CiRect& r = element->Location();
+  char line[200];
+  std::snprintf(line, sizeof line, "%*s%s (%ld,%ld)-(%ld,%ld)%s\n", depth * 2, "", element->Name() ? element->Name() : "?",
+                r.left, r.top, r.right, r.bottom, element->Visible() ? "" : " hidden");
+  text += line;
+  CElSystem* children = element->Descendency();
+  CElement* child = nullptr;
+  for (unsigned long i = 0; children && children->Element(i, child) == 0; ++i)
+    if (child) Describe(child, depth + 1, text);
+}
+}  // namespace
+
+std::string CDialogDriver::DescribeTree(const char* path) const {
+  return Ask<std::string>([&] {
+    CElement* top = *path ? Element(path) : Root();
+    std::string text;
+    if (top) Describe(top, 0, text);
+    return text;
+  }, std::string());
+}
+
 bool CDialogDriver::Click(const C2iVector& at) {
   HWND window = Dialog();
   if (!window || !SetCursorPos(at.x, at.y)) return false;
@@ -165,20 +192,23 @@ void CDialogDriver::Drag(const C2iVector& from, const C2iVector& to) {
   Mouse(MOUSEEVENTF_LEFTUP);
 }
 
-// The modifiers go through the system's input (the application reads their state); the key
-// itself is posted to the dialog's window, which need not have the focus.
-void CDialogDriver::Key(WORD key, bool control, bool shift) {
+// The modifiers go through the system's input (the application reads their state), and the key
+// is typed only once the system reports them down; the key itself is posted to the dialog's
+// window, which need not have the focus.
+bool CDialogDriver::Key(WORD key, bool control, bool shift) {
   HWND window = Dialog();
   if (control) KeyEvent(VK_CONTROL, false);
   if (shift) KeyEvent(VK_SHIFT, false);
-  Sleep(50);
-  if (window) {
+  auto down = [](int vk) { return (GetAsyncKeyState(vk) & 0x8000) != 0; };
+  bool held = WaitFor([&] { return (!control || down(VK_CONTROL)) && (!shift || down(VK_SHIFT)); }, 3000);
+  if (held && window) {
     PostMessageA(window, WM_KEYDOWN, key, 1);
     PostMessageA(window, WM_KEYUP, key, 0xC0000001);
+    Sleep(300);
   }
-  Sleep(300);
   if (shift) KeyEvent(VK_SHIFT, true);
   if (control) KeyEvent(VK_CONTROL, true);
+  return held && window;
 }
 
 bool CDialogDriver::Capture(SHostImage& image) const {

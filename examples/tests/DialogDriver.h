@@ -65,7 +65,11 @@ class CDialogDriver {
   // Whether an element is there, by its path below the root ("background|OK"), and its place
   // on the desktop.
   bool HasElement(const char* path) const;
+  CElement* Element(const char* path) const;  // on the dialog's thread only
   bool DesktopRect(const char* path, CiRect& rect) const;
+  // The element tree below path (the root when empty), one element a line: name, place in its
+  // parent, whether shown; what a failing step prints.
+  std::string DescribeTree(const char* path = "") const;
   static C2iVector Centre(const CiRect& r) { return C2iVector((r.left + r.right) / 2, (r.top + r.bottom) / 2); }
 
   // A click of the left button at a desktop point: the pointer moves there and the press and
@@ -74,8 +78,9 @@ class CDialogDriver {
   bool ClickElement(const char* path);
   // A drag with the system's input: press at from, move to to in steps, release.
   void Drag(const C2iVector& from, const C2iVector& to);
-  // A key with the system's input, with Control and Shift held when asked.
-  void Key(WORD key, bool control, bool shift);
+  // A key typed to the dialog, with Control and Shift held through the system's input when
+  // asked; false when the modifiers did not go down (the dialog is not in front).
+  bool Key(WORD key, bool control, bool shift);
 
   // The dialog window's client area as an RGB image; false when it cannot be read.
   bool Capture(SHostImage& image) const;
@@ -86,7 +91,6 @@ class CDialogDriver {
 
  private:
   void Run(std::vector<SStep> script);
-  CElement* Element(const char* path) const;  // on the dialog's thread
   bool CaptureHere(SHostImage& image) const;  // on the dialog's thread
   static LRESULT CALLBACK EditorProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 

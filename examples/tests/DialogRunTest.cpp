@@ -17,6 +17,7 @@
 
 #include "examples/TintEffect/TintCanvas.h"
 #include "examples/TintEffect/TintEffect.h"
+#include "elements/kinds/ImageElement.h"
 #include "filtershell/zCPSPreview.h"
 
 namespace {
@@ -112,11 +113,17 @@ bool PreviewShows(CDialogDriver& d, long amount, unsigned long color, SHostImage
   return shows;
 }
 
+// The dialog opens and comes to the front: keys typed through the system's input go to the
+// foreground window, and the application reads their state only while it is in front.
 Step WaitForDialog() {
   return {"the dialog opens over the editor", [](CDialogDriver& d) {
-            return CDialogDriver::WaitFor([&] { return d.Dialog() && d.HasElement(kPreviewPath); }, kPatience)
+            if (!CDialogDriver::WaitFor([&] { return d.Dialog() && d.HasElement(kPreviewPath); }, kPatience))
+              return d.Fail("no dialog window");
+            HWND dialog = d.Dialog();
+            SetForegroundWindow(dialog);
+            return CDialogDriver::WaitFor([&] { return GetForegroundWindow() == dialog; }, kPatience)
                        ? CDialogDriver::kDone
-                       : d.Fail("no dialog window");
+                       : d.Fail("the dialog did not come to the front");
           }};
 }
 
@@ -145,12 +152,29 @@ Step WaitForPreview(long amount, unsigned long color) {
           }};
 }
 
-// The picture of the open dialog; the preview area must show the effect's output in it.
+// The part of a captured image within rect (clipped to the image).
+SHostImage Cropped(const SHostImage& image, CiRect rect) {
+  rect = CiRect::Intersection(rect, CiRect(0, 0, image.height, image.width));
+  if (rect.Empty()) return image;
+  SHostImage part;
+  part.width = rect.Width();
+  part.height = rect.Height();
+  part.channels = image.channels;
+  for (long y = rect.top; y < rect.bottom; ++y) {
+    const unsigned char* row = &image.pixels[((size_t)y * (size_t)image.width + (size_t)rect.left) * (size_t)image.channels];
+    part.pixels.insert(part.pixels.end(), row, row + (size_t)part.width * (size_t)image.channels);
+  }
+  return part;
+}
+
+// The picture of the open dialog (its background, the window around it is empty desktop); the preview area must show the effect's output in it.
 Step Screenshot(const std::string& path) {
   return {"screenshot " + path, [path](CDialogDriver& d) {
             SHostImage shot;
             if (!CDialogDriver::WaitFor([&] { return PreviewShows(d, Amount(d), Color(d), &shot); }, kPatience))
               return WindowPaints(d) ? d.Fail("no picture with the preview") : NotPainted(d);
+            CiRect background;
+            if (d.DesktopRect("background", background)) shot = Cropped(shot, d.ToClient(background));
             CreateDirectoryA(path.substr(0, path.find_last_of("/\\")).c_str(), nullptr);
             CWicSession wic;
             std::string error;
@@ -198,27 +222,40 @@ Step Pan() {
 
 Step Keys(const char* name, WORD key, bool shift, long expected) {
   return {name, [key, shift, expected](CDialogDriver& d) {
-            HWND window = d.Dialog();
-            if (window) SetForegroundWindow(window);
-            d.Key(key, true, shift);
+            if (!d.Key(key, true, shift)) return d.Fail("the Control key did not go down");
             return CDialogDriver::WaitFor([&] { return Amount(d) == expected; }, kPatience)
                        ? CDialogDriver::kDone
                        : d.Fail("amount is " + std::to_string(Amount(d)));
           }};
 }
 
-// A recall slot: Control-click on a dot of the recall row stores, a click restores.
-Step RecallSlot(long storedAmount, long changedTo) {
-  return {"store and restore a recall slot", [storedAmount, changedTo](CDialogDriver& d) {
-            CiRect dot;
-            if (!d.DesktopRect("recall dots bk|memdot 1", dot) && !d.DesktopRect("recall dots bk", dot)) {
-              d.Fail("the dialog has no recall dots");
-              return CDialogDriver::kSkipped;
-            }
-            (void)storedAmount;
-            (void)changedTo;
-            d.Fail("the recall row's dots are not named yet");
-            return CDialogDriver::kSkipped;
+const char kRecallDot[] = "recall dots bk|recall dots|memdot 1";
+
+// Whether the first recall dot holds a slot (its user word 1).
+bool RecallDotHolds(const CDialogDriver& d) {
+  return d.Ask<bool>([&] {
+    CElement* dot = d.Element(kRecallDot);
+    return dot && dot->UserData1() != 0;
+  }, false);
+}
+
+// Recall slot 1: a click on its empty dot stores the effect, a click on the dot holding it
+// brings it back. The slot outlives the run (the persistent store), so it is emptied first.
+Step RecallSlot(long storedAmount, double changeFraction, long changedTo) {
+  return {"store and restore a recall slot", [=](CDialogDriver& d) {
+            d.OnDialogThread([&] {
+              RunningDialog()->ClearGlobalRecall(1);
+              zCUICanvas::SetMemdotState(static_cast<CImElement*>(d.Element(kRecallDot)), 0, 1);
+            });
+            if (RecallDotHolds(d)) return d.Fail("the recall dot stayed assigned");
+            if (!d.ClickElement(kRecallDot)) return d.Fail("no recall dot");
+            if (!CDialogDriver::WaitFor([&] { return RecallDotHolds(d); }, kPatience))
+              return d.Fail("the recall dot did not store");
+            if (MoveAmountSlider(changeFraction, changedTo).run(d) != CDialogDriver::kDone) return CDialogDriver::kFailed;
+            if (!d.ClickElement(kRecallDot)) return d.Fail("no recall dot");
+            return CDialogDriver::WaitFor([&] { return Amount(d) == storedAmount; }, kPatience)
+                       ? CDialogDriver::kDone
+                       : d.Fail("the slot brought back amount " + std::to_string(Amount(d)));
           }};
 }
 
@@ -320,13 +357,11 @@ TEST_F(DialogRun, OKAppliesWhatTheDialogSet) {
   EXPECT_TRUE(shownMessages.empty()) << shownMessages[0];
 }
 
-// Undo and redo by key, a recall slot, zoom and pan of the preview. Disabled until the dialog
-// takes them: the keys reach the canvas, but the Control key injected through the system's input
-// is not seen by the application's key-state query under Wine, so they do not undo; the zoom
-// tool's press does not zoom; and the recall row has no dots of its own yet.
-TEST_F(DialogRun, DISABLED_UndoRecallZoomAndPan) {
+// Undo and redo by key, a recall slot, zoom and pan of the preview; OK keeps what the slot
+// brought back.
+TEST_F(DialogRun, UndoRecallZoomAndPan) {
   short answer = RunWith({WaitForDialog(), MoveAmountSlider(1.0, 100), Keys("undo", 'Z', false, 50),
-                          Keys("redo", 'Z', true, 100), RecallSlot(100, 0), ZoomIn(), Pan(), Press("OK")});
+                          Keys("redo", 'Z', true, 100), RecallSlot(100, 0.0, 0), ZoomIn(), Pan(), Press("OK")});
   ASSERT_EQ(0, answer);
   EXPECT_EQ(Block(100, "FF8020"), editor.Parameters());
 }
