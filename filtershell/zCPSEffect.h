@@ -14,7 +14,7 @@ class CImage;
 struct SPreviewParms {
   CImage* destination;
   CImage* source;
-  long pass;            // 0 before each pass
+  long pass;            // 0 before every run of steps (each heartbeat): not a place kept across runs
   long documentWidth;
   long documentHeight;
   CiRect area;          // what to render

@@ -106,12 +106,16 @@ long zCTintEffect::SetFromAttrDataLoop(unsigned long level, unsigned long index,
   if (index == 0) amount = Clamp(std::strtol(value, nullptr, 10), 0, 100);
   if (index == 1) color = std::strtoul(value, nullptr, 16) & 0xFFFFFF;
   flags |= kPreviewDirty;
+  previewRows.Restart();
   return 0;
 }
 
 long zCTintEffect::MessageProc(zCCompMsg& message) {
   if (message.msgCode == kMsgSetAttribute && message.msgClass == kEffectClass && message.msgType == kMsgPreviewLevel)
+  {
     previewLevel = (unsigned long)message.msgData;
+    previewRows.Restart();
+  }
   return 0;
 }
 
@@ -132,18 +136,15 @@ long zCTintEffect::RenderPreviewStep(SPreviewParms* parms) {
   CImage* destination = parms->destination;
   long width = (long)source->Width(), height = (long)source->Rows();
   if ((long)destination->Width() != width || (long)destination->Rows() != height) return 6;
-  long top = parms->pass;
-  if (top >= height) return 25;
-  long bottom = top + (long)kRowsPerStep < height ? top + (long)kRowsPerStep : height;
-  CiRect rows(top, 0, bottom, width);
+  CiRect rows;
+  if (!previewRows.Next(width, height, (long)kRowsPerStep, rows)) return 25;
   CImNavigator from(source, &rows);
   CImNavigator to(destination, &rows, 1);
   if (!from.IsValid() || !to.IsValid()) return 9;
-  for (long y = 0; y < bottom - top; ++y) TintPixels(to.Row((unsigned long)y), from.Row((unsigned long)y), width);
+  for (long y = 0; y < rows.Height(); ++y) TintPixels(to.Row((unsigned long)y), from.Row((unsigned long)y), width);
   parms->dirty = rows;
-  parms->pass = bottom;
   ++previewSteps;
-  return bottom >= height ? 25 : 0;
+  return previewRows.Finished(height) ? 25 : 0;
 }
 
 // One row: every channel moves towards the tint by amount (and by the mask's byte).

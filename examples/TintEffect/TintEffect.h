@@ -2,6 +2,7 @@
 // A sample effect: tints the editor's image towards a colour by an amount (0 to 100 percent),
 // weighted by the selection mask when the editor has one. It works in strips of rows, as a real
 // effect would, and reports progress per strip. Amount 0 copies the image unchanged.
+#include "examples/TintEffect/PreviewRows.h"
 #include "filtershell/zCPSEffect.h"
 
 class CImVector;
@@ -35,6 +36,7 @@ class zCTintEffect : public zCPSEffect {
   unsigned long color = 0xFF8020;  // 0xRRGGBB
   unsigned long previewSteps = 0;  // preview steps rendered, so that a view knows it changed
   unsigned long previewLevel = 0;  // as the canvas set it ('prvl'); the tint has one level
+  CPreviewRows previewRows;        // where the level goes on at the next step
 
   static long ClassProc(const zCCompMsg& message, char*& result);
 

@@ -1,0 +1,75 @@
+// The sample effect's place in a preview level across heartbeats: the canvas gives every run of
+// steps a fresh record, and a level longer than one heartbeat still finishes.
+#include "examples/TintEffect/PreviewRows.h"
+
+#include <gtest/gtest.h>
+
+#include "filtershell/tests/ShellFixtures.h"
+#include "filtershell/zCProgressivePreview.h"
+
+namespace {
+unsigned long ticks = 0;
+unsigned long Ticks() { return ticks; }
+
+// Steps of 16 rows over a 64-row image; every step takes longer than a heartbeat may run, so
+// each heartbeat yields after one step.
+class CBandEffect : public CValueEffect {
+ public:
+  long RenderPreviewStep(SPreviewParms* parms) override {
+    ticks += 5;
+    CiRect band;
+    if (!rows.Next(10, 64, 16, band)) return 25;
+    parms->dirty = band;
+    tops.push_back(band.top);
+    return rows.Finished(64) ? 25 : 0;
+  }
+  long MessageProc(zCCompMsg& message) override {
+    if (message.msgCode == kMsgSetAttribute && message.msgType == kMsgPreviewLevel) rows.Restart();
+    return 0;
+  }
+  CPreviewRows rows;
+  std::vector<long> tops;
+};
+
+class PreviewRows : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    zCProgressivePreview::SetTickSource(Ticks);
+    preview.SetEffect(&effect);
+  }
+  void TearDown() override { zCProgressivePreview::SetTickSource(nullptr); }
+  bool Dirty() const { return effect.Flags() & zCPSEffect::kPreviewDirty; }
+
+  CBandEffect effect;
+  zCProgressivePreview preview;
+};
+}  // namespace
+
+TEST_F(PreviewRows, ALevelLongerThanAHeartbeatFinishes) {
+  ASSERT_EQ(0, preview.Restart());
+  for (int beat = 0; beat < 4; ++beat) {
+    ASSERT_TRUE(Dirty()) << beat;
+    EXPECT_EQ(0, preview.PreviewHeartbeat(1, 0, 1));
+  }
+  EXPECT_FALSE(Dirty());
+  EXPECT_EQ(std::vector<long>({0, 16, 32, 48}), effect.tops);
+}
+
+TEST_F(PreviewRows, ANewLevelStartsAtTheTop) {
+  ASSERT_EQ(0, preview.Restart());
+  EXPECT_EQ(0, preview.PreviewHeartbeat(1, 0, 1));
+  EXPECT_EQ(0, preview.PreviewHeartbeat(1, 0, 1));
+  ASSERT_EQ(0, preview.Restart());  // a slider moved half way
+  EXPECT_EQ(0, preview.PreviewHeartbeat(1, 0, 1));
+  EXPECT_EQ(std::vector<long>({0, 16, 0}), effect.tops);
+
+  CPreviewRows rows;  // and after the last band of a level
+  CiRect band;
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(rows.Next(10, 40, 16, band));
+  EXPECT_EQ(32, band.top);
+  EXPECT_EQ(40, band.bottom);
+  EXPECT_TRUE(rows.Finished(40));
+  ASSERT_TRUE(rows.Next(10, 40, 16, band));
+  EXPECT_EQ(0, band.top);
+  EXPECT_FALSE(rows.Next(10, 0, 16, band));
+}
