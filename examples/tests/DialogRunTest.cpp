@@ -195,28 +195,48 @@ Step MoveAmountSlider(double fraction, long expected) {
           }};
 }
 
+// Pixels of the preview area that show the document's white half tinted as the dialog's effect
+// is set (-1 when the window cannot be read).
+long WhiteShown(CDialogDriver& d) {
+  CiRect view;
+  SHostImage image;
+  if (!d.DesktopRect(kPreviewPath, view) || !d.Capture(image)) return -1;
+  unsigned char black[3], white[3];
+  Tinted(Amount(d), Color(d), black, white);
+  return CDialogDriver::CountColour(image, d.ToClient(view), white, 2);
+}
+
+// One step in doubles the view's scale: the white half covers more of the view once it has
+// been rendered again.
 Step ZoomIn() {
   return {"zoom in", [](CDialogDriver& d) {
-            long before = ZoomLevel(d);
+            long before = ZoomLevel(d), shown = WhiteShown(d);
             if (!d.ClickElement((std::string(kToolsPath) + "preview zoom in").c_str())) return d.Fail("no zoom tool");
-            return CDialogDriver::WaitFor([&] { return ZoomLevel(d) == before + 1; }, kPatience)
+            if (!CDialogDriver::WaitFor([&] { return ZoomLevel(d) == before + 1; }, kPatience))
+              return d.Fail("zoom level stayed " + std::to_string(before));
+            return CDialogDriver::WaitFor([&] { return WhiteShown(d) > shown * 3 / 2; }, kPatience)
                        ? CDialogDriver::kDone
-                       : d.Fail("zoom level stayed " + std::to_string(before));
+                       : d.Fail("the view was not drawn larger (" + std::to_string(shown) + " pixels of the white half, then " +
+                                std::to_string(WhiteShown(d)) + ")");
           }};
 }
 
-// Dragging from the pan tool moves the view over the zoomed image.
+// Dragging from the pan tool to the left moves the view to the right over the zoomed image:
+// more of the document's white (right) half comes into it.
 Step Pan() {
   return {"pan", [](CDialogDriver& d) {
             CiRect tool;
             if (!d.DesktopRect((std::string(kToolsPath) + "preview pan").c_str(), tool)) return d.Fail("no pan tool");
             if (!Panned(d)) return d.Fail("the zoomed image fits the view");
             C2iVector before = PanOffset(d);
+            long shown = WhiteShown(d);
             C2iVector from = CDialogDriver::Centre(tool);
             d.Drag(from, C2iVector(from.x - 30, from.y - 20));
-            return CDialogDriver::WaitFor([&] { C2iVector now = PanOffset(d); return now.x != before.x || now.y != before.y; }, kPatience)
+            if (!CDialogDriver::WaitFor([&] { C2iVector now = PanOffset(d); return now.x > before.x && now.y > before.y; }, kPatience))
+              return d.Fail("the view did not move");
+            return CDialogDriver::WaitFor([&] { return WhiteShown(d) > shown; }, kPatience)
                        ? CDialogDriver::kDone
-                       : d.Fail("the view did not move");
+                       : d.Fail("the moved view was not drawn");
           }};
 }
 
@@ -361,9 +381,10 @@ TEST_F(DialogRun, OKAppliesWhatTheDialogSet) {
 // brought back.
 TEST_F(DialogRun, UndoRecallZoomAndPan) {
   short answer = RunWith({WaitForDialog(), MoveAmountSlider(1.0, 100), Keys("undo", 'Z', false, 50),
-                          Keys("redo", 'Z', true, 100), RecallSlot(100, 0.0, 0), ZoomIn(), Pan(), Press("OK")});
+                          Keys("redo", 'Z', true, 100), Keys("undo again", 'Z', false, 50), RecallSlot(50, 0.0, 0),
+                          ZoomIn(), Pan(), Press("OK")});
   ASSERT_EQ(0, answer);
-  EXPECT_EQ(Block(100, "FF8020"), editor.Parameters());
+  EXPECT_EQ(Block(50, "FF8020"), editor.Parameters());
 }
 
 TEST_F(DialogRun, CancelAppliesNothing) {
