@@ -116,6 +116,8 @@ long zCTintCanvas::Build(zCTintEffect* effect, zCComponent* filterSystem) {
   if (status) return status;
   BindButtons();
   Setup(dialogEnv);
+  status = SetupNavigator();
+  if (status) return status;
   UpdateAllControls(0);
   effect->SetFlags(effect->Flags() | zCPSEffect::kPreviewDirty);
   return 0;
@@ -152,6 +154,57 @@ long zCTintCanvas::SetupView() {
   return panel->Preview()->SetImage(view, 0, 0, 0, 0, 0);
 }
 
+CImElement* zCTintCanvas::ImageElement(const char* path) {
+  CElement* found = nullptr;
+  if (HoElement()->FindByPathName(path, found) != 0 || !found || found->Identity() != 'imel') return nullptr;
+  return static_cast<CImElement*>(found);
+}
+
+// The overview shows the preview's source (the picture as the editor handed it) at the
+// overview's size; detail and overview own their images. The navigator reads the framed part
+// into detail and tints it at once, also while the frame is dragged.
+long zCTintCanvas::SetupNavigator() {
+  CImElement* overview = ImageElement("overview");
+  CImElement* detail = ImageElement("detail");
+  zCPSPreview* panel = Preview();
+  CAppl* appl = CAppl::Appl();
+  if (!overview || !detail || !panel) return kErrNotFound;
+  for (CImElement* element : {overview, detail}) {
+    const CiRect r = element->Location();
+    CImage* image = new CImage(CImCreation(appl ? appl->SpoolEnv() : nullptr, (unsigned long)r.Width(), (unsigned long)r.Height()),
+                               CImParms(0, CImResRef(0l, 0), CSmRef(), CImage::StorageP, CSpoolSys::SSCFProc, 0x3FFFFFFF));
+    if (!image || !image->IsValid()) {
+      delete image;
+      return kErrOutOfMemory;
+    }
+    element->SetImAutoDestroy(1);
+    long status = element->SetImage(image, 0, 1, 0, 0, 0);
+    if (status) return status;
+  }
+  overview->Image()->Resample(panel->SrcPreview(), CImage::kBilinear);
+  long status = navigator.Setup(overview, detail, CanvasName(), 1);
+  if (status) return status;
+  navigator.SetProcess(TintDetail, this);
+  navigator.SetRealtime(1);
+  RefreshDetail();
+  overview->Invalidated(1);  // with its frame: the canvas was drawn before
+  return 0;
+}
+
+void zCTintCanvas::TintDetail(CImage* image, void* canvas, const CiRect&) {
+  zCTintCanvas* self = static_cast<zCTintCanvas*>(canvas);
+  if (self && self->tint) self->tint->TintImage(image);
+}
+
+// The detail follows the effect's settings, whatever changed them (a slider, undo, recall or a
+// preset).
+void zCTintCanvas::RefreshDetail() {
+  if (!tint || !navigator.IsValid()) return;
+  if (detailShown.amount == tint->amount && detailShown.color == tint->color) return;
+  detailShown = {tint->amount, tint->color};
+  navigator.Invalidate(1);
+}
+
 void zCTintCanvas::RefreshView() {
   zCPSPreview* panel = Preview();
   if (!panel || !view || !tint) return;
@@ -165,6 +218,7 @@ void zCTintCanvas::RefreshView() {
 long zCTintCanvas::Heartbeat() {
   long answer = zCPSCanvas::Heartbeat();
   RefreshView();
+  RefreshDetail();
   return answer;
 }
 
@@ -211,6 +265,7 @@ long zCTintCanvas::DispatchSelected(zCUIMsg* msg, unsigned char gate) {
   if (panel && msg->NameEqual(zCPSPreview::PreviewZoomInName())) return panel->DoZoomStep(0, nullptr), kErrHandled;
   if (panel && msg->NameEqual(zCPSPreview::PreviewZoomOutName())) return panel->DoZoomStep(1, nullptr), kErrHandled;
   if (panel && msg->NameEqual(zCPSPreview::PreviewPanName())) return panel->DoPan(msg->XY0()), kErrHandled;
+  if (msg->ClassEqual("navigator")) return navigator.DragNavigator(msg->XY0()), kErrHandled;
   bool ends = msg->NameEqual(OKName()) || msg->NameEqual(CancelName());
   long answer = zCPSCanvas::DispatchSelected(msg, gate);
   if (ends && CAppl::Appl()) CAppl::Appl()->Stop();

@@ -1,12 +1,16 @@
 #pragma once
 // The tint effect's dialog: the filter canvas built from "QelvTint.dat" beside the module, with
 // the preview panel (full size, zoom and pan), the panel "tint sliders" with one slider per
-// parameter (amount, red, green, blue), and the canvas's presets, recall dots, undo and menus.
+// parameter (amount, red, green, blue), the navigator (an overview of the picture whose frame
+// picks the part that "detail" shows tinted at full size), and the canvas's presets, recall
+// dots, undo and menus.
 // A slider changes the effect at once and restarts the preview; its release records an undo
 // step. OK applies through the filter system; OK and Cancel stop the application's loop.
 #include "core/geometry/IntVector.h"
 #include "filtershell/zCPSCanvas.h"
+#include "filtershell/zCPreviewNav.h"
 
+class CImElement;
 class CResourceEnv;
 class zCBasePanel;
 class zCTintEffect;
@@ -41,8 +45,12 @@ class zCTintCanvas : public zCPSCanvas {
  private:
   long SetupSliders();
   long SetupView();
+  long SetupNavigator();
+  CImElement* ImageElement(const char* path);
+  static void TintDetail(CImage* image, void* canvas, const CiRect& area);
   void BindButtons();
   void RefreshView();
+  void RefreshDetail();
   long SetParameter(ESlider slider, long value);
   long ParameterOf(ESlider slider) const;
   static long SliderIndex(const zCUIMsg* msg);
@@ -56,4 +64,9 @@ class zCTintCanvas : public zCPSCanvas {
     C2iVector pan;
     unsigned long steps;
   } shown = {0, C2iVector(0, 0), ~0ul};
+  zCPreviewNav navigator;
+  struct SDetailState {
+    long amount;
+    unsigned long color;
+  } detailShown = {-1, 0};
 };

@@ -130,6 +130,13 @@ void zCTintEffect::TintPixels(CImVector* out, const CImVector* in, long pixels) 
   }
 }
 
+void zCTintEffect::TintImage(CImage* image) const {
+  if (!image) return;
+  CImNavigator pixels(image, nullptr, 1);
+  if (!pixels.IsValid()) return;
+  for (unsigned long y = 0; y < image->Rows(); ++y) TintPixels(pixels.Row(y), pixels.Row(y), (long)image->Width());
+}
+
 long zCTintEffect::RenderPreviewStep(SPreviewParms* parms) {
   if (!parms || !parms->destination || !parms->source) return 6;
   CImage* source = parms->source;

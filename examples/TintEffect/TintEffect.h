@@ -5,6 +5,7 @@
 #include "examples/TintEffect/PreviewRows.h"
 #include "filtershell/zCPSEffect.h"
 
+class CImage;
 class CImVector;
 class zCTintCanvas;
 
@@ -31,6 +32,8 @@ class zCTintEffect : public zCPSEffect {
   // same pixels as the apply gives without a mask.
   long RenderPreviewStep(SPreviewParms* parms) override;
   long ApplyEffect(zCGridParm* destination, zCGridParm* source, zCParmServer* server) override;
+  // Tints an image in place, as the preview does.
+  void TintImage(CImage* image) const;
 
   long amount = 50;            // percent
   unsigned long color = 0xFF8020;  // 0xRRGGBB

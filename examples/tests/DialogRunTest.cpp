@@ -17,6 +17,7 @@
 
 #include "examples/TintEffect/TintCanvas.h"
 #include "examples/TintEffect/TintEffect.h"
+#include "elements/element/ElSystem.h"
 #include "elements/kinds/ImageElement.h"
 #include "filtershell/zCPSPreview.h"
 
@@ -221,6 +222,47 @@ Step ZoomIn() {
           }};
 }
 
+// Pixels of an element's area that show the document's white half tinted as the dialog's effect
+// is set (-1 when the window cannot be read).
+long WhiteShownIn(CDialogDriver& d, const char* path) {
+  CiRect area;
+  SHostImage image;
+  if (!d.DesktopRect(path, area) || !d.Capture(image)) return -1;
+  unsigned char black[3], white[3];
+  Tinted(Amount(d), Color(d), black, white);
+  return CDialogDriver::CountColour(image, d.ToClient(area), white, 2);
+}
+
+// The navigator's frame on the overview, on the desktop.
+bool NavigatorFrame(CDialogDriver& d, CiRect& rect) {
+  return d.Ask<bool>([&] {
+    CElement* overview = d.Element("overview");
+    CElement* frame = nullptr;
+    if (!overview || !overview->Descendency() || overview->Descendency()->FindByClass("navigator", frame, 0) != 0 || !frame)
+      return false;
+    rect = frame->LocalToCorvixDesktop(frame->LocalLocation());
+    return true;
+  }, false);
+}
+
+// Dragging the frame to the right over the overview (the document's white half) brings more of
+// the white half into the detail, tinted.
+Step DragNavigator() {
+  return {"drag the navigator's frame", [](CDialogDriver& d) {
+            CiRect frame;
+            if (!NavigatorFrame(d, frame)) return d.Fail("no navigator frame");
+            long shown = WhiteShownIn(d, "detail");
+            C2iVector from = CDialogDriver::Centre(frame);
+            d.Drag(from, C2iVector(from.x + 20, from.y));
+            CiRect moved;
+            if (!NavigatorFrame(d, moved) || moved.left <= frame.left) return d.Fail("the frame did not move");
+            return CDialogDriver::WaitFor([&] { return WhiteShownIn(d, "detail") > shown; }, kPatience)
+                       ? CDialogDriver::kDone
+                       : d.Fail("the detail did not show the framed part (" + std::to_string(shown) + " white pixels, then " +
+                                std::to_string(WhiteShownIn(d, "detail")) + ")");
+          }};
+}
+
 // Dragging from the pan tool to the left moves the view to the right over the zoomed image:
 // more of the document's white (right) half comes into it.
 Step Pan() {
@@ -377,12 +419,12 @@ TEST_F(DialogRun, OKAppliesWhatTheDialogSet) {
   EXPECT_TRUE(shownMessages.empty()) << shownMessages[0];
 }
 
-// Undo and redo by key, a recall slot, zoom and pan of the preview; OK keeps what the slot
-// brought back.
-TEST_F(DialogRun, UndoRecallZoomAndPan) {
+// Undo and redo by key, a recall slot, zoom and pan of the preview, the navigator; OK keeps what
+// the slot brought back.
+TEST_F(DialogRun, UndoRecallZoomPanAndNavigator) {
   short answer = RunWith({WaitForDialog(), MoveAmountSlider(1.0, 100), Keys("undo", 'Z', false, 50),
                           Keys("redo", 'Z', true, 100), Keys("undo again", 'Z', false, 50), RecallSlot(50, 0.0, 0),
-                          ZoomIn(), Pan(), Press("OK")});
+                          ZoomIn(), Pan(), DragNavigator(), Press("OK")});
   ASSERT_EQ(0, answer);
   EXPECT_EQ(Block(50, "FF8020"), editor.Parameters());
 }
