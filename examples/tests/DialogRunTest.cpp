@@ -196,32 +196,6 @@ Step MoveAmountSlider(double fraction, long expected) {
           }};
 }
 
-// Pixels of the preview area that show the document's white half tinted as the dialog's effect
-// is set (-1 when the window cannot be read).
-long WhiteShown(CDialogDriver& d) {
-  CiRect view;
-  SHostImage image;
-  if (!d.DesktopRect(kPreviewPath, view) || !d.Capture(image)) return -1;
-  unsigned char black[3], white[3];
-  Tinted(Amount(d), Color(d), black, white);
-  return CDialogDriver::CountColour(image, d.ToClient(view), white, 2);
-}
-
-// One step in doubles the view's scale: the white half covers more of the view once it has
-// been rendered again.
-Step ZoomIn() {
-  return {"zoom in", [](CDialogDriver& d) {
-            long before = ZoomLevel(d), shown = WhiteShown(d);
-            if (!d.ClickElement((std::string(kToolsPath) + "preview zoom in").c_str())) return d.Fail("no zoom tool");
-            if (!CDialogDriver::WaitFor([&] { return ZoomLevel(d) == before + 1; }, kPatience))
-              return d.Fail("zoom level stayed " + std::to_string(before));
-            return CDialogDriver::WaitFor([&] { return WhiteShown(d) > shown * 3 / 2; }, kPatience)
-                       ? CDialogDriver::kDone
-                       : d.Fail("the view was not drawn larger (" + std::to_string(shown) + " pixels of the white half, then " +
-                                std::to_string(WhiteShown(d)) + ")");
-          }};
-}
-
 // Pixels of an element's area that show the document's white half tinted as the dialog's effect
 // is set (-1 when the window cannot be read).
 long WhiteShownIn(CDialogDriver& d, const char* path) {
@@ -231,6 +205,21 @@ long WhiteShownIn(CDialogDriver& d, const char* path) {
   unsigned char black[3], white[3];
   Tinted(Amount(d), Color(d), black, white);
   return CDialogDriver::CountColour(image, d.ToClient(area), white, 2);
+}
+
+// One step in doubles the view's scale: the white half covers more of the view once it has
+// been rendered again.
+Step ZoomIn() {
+  return {"zoom in", [](CDialogDriver& d) {
+            long before = ZoomLevel(d), shown = WhiteShownIn(d, kPreviewPath);
+            if (!d.ClickElement((std::string(kToolsPath) + "preview zoom in").c_str())) return d.Fail("no zoom tool");
+            if (!CDialogDriver::WaitFor([&] { return ZoomLevel(d) == before + 1; }, kPatience))
+              return d.Fail("zoom level stayed " + std::to_string(before));
+            return CDialogDriver::WaitFor([&] { return WhiteShownIn(d, kPreviewPath) > shown * 3 / 2; }, kPatience)
+                       ? CDialogDriver::kDone
+                       : d.Fail("the view was not drawn larger (" + std::to_string(shown) + " pixels of the white half, then " +
+                                std::to_string(WhiteShownIn(d, kPreviewPath)) + ")");
+          }};
 }
 
 // The navigator's frame on the overview, on the desktop.
@@ -271,12 +260,12 @@ Step Pan() {
             if (!d.DesktopRect((std::string(kToolsPath) + "preview pan").c_str(), tool)) return d.Fail("no pan tool");
             if (!Panned(d)) return d.Fail("the zoomed image fits the view");
             C2iVector before = PanOffset(d);
-            long shown = WhiteShown(d);
+            long shown = WhiteShownIn(d, kPreviewPath);
             C2iVector from = CDialogDriver::Centre(tool);
             d.Drag(from, C2iVector(from.x - 30, from.y - 20));
             if (!CDialogDriver::WaitFor([&] { C2iVector now = PanOffset(d); return now.x > before.x && now.y > before.y; }, kPatience))
               return d.Fail("the view did not move");
-            return CDialogDriver::WaitFor([&] { return WhiteShown(d) > shown; }, kPatience)
+            return CDialogDriver::WaitFor([&] { return WhiteShownIn(d, kPreviewPath) > shown; }, kPatience)
                        ? CDialogDriver::kDone
                        : d.Fail("the moved view was not drawn");
           }};

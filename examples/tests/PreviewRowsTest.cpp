@@ -4,19 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include "filtershell/tests/PreviewClock.h"
 #include "filtershell/tests/ShellFixtures.h"
 #include "filtershell/zCProgressivePreview.h"
 
 namespace {
-unsigned long ticks = 0;
-unsigned long Ticks() { return ticks; }
-
 // Steps of 16 rows over a 64-row image; every step takes longer than a heartbeat may run, so
 // each heartbeat yields after one step.
 class CBandEffect : public CValueEffect {
  public:
   long RenderPreviewStep(SPreviewParms* parms) override {
-    ticks += 5;
+    CPreviewClock::now += 5;
     CiRect band;
     if (!rows.Next(10, 64, 16, band)) return 25;
     parms->dirty = band;
@@ -33,13 +31,10 @@ class CBandEffect : public CValueEffect {
 
 class PreviewRows : public ::testing::Test {
  protected:
-  void SetUp() override {
-    zCProgressivePreview::SetTickSource(Ticks);
-    preview.SetEffect(&effect);
-  }
-  void TearDown() override { zCProgressivePreview::SetTickSource(nullptr); }
+  void SetUp() override { preview.SetEffect(&effect); }
   bool Dirty() const { return effect.Flags() & zCPSEffect::kPreviewDirty; }
 
+  CPreviewClock clock{0};
   CBandEffect effect;
   zCProgressivePreview preview;
 };

@@ -9,12 +9,10 @@
 #include "filtershell/tests/PreviewPanelFixture.h"
 #include "filtershell/zCPSCanvas.h"
 #include "filtershell/zCPSPreview.h"
+#include "filtershell/tests/PreviewClock.h"
 #include "filtershell/zCProgressivePreview.h"
 
 namespace {
-
-unsigned long ticks = 5000;
-unsigned long Ticks() { return ticks; }
 
 // Every step takes stepTicks and inverts one row of the destination; a level is done after
 // rowsPerLevel steps. The levels it is told are written down.
@@ -23,7 +21,7 @@ class CRowEffect : public CValueEffect {
   long RenderPreviewStep(SPreviewParms* parms) override {
     ++steps;
     seen = *parms;
-    ticks += stepTicks;
+    CPreviewClock::now += stepTicks;
     if (failWith) return failWith;
     CImNavigator nav(parms->destination, nullptr, 1);
     if (!nav.Pixels()) return 9;
@@ -51,14 +49,13 @@ class CRowEffect : public CValueEffect {
 
 class CanvasPreview : public PreviewPanelFixture {
  protected:
+  CPreviewClock clock{5000};
   void SetUp() override {
     PreviewPanelFixture::SetUp();
-    zCProgressivePreview::SetTickSource(Ticks);
     ps = static_cast<zCPSCanvas*>(canvas);
     ps->HoElement()->Show(0);
   }
   void TearDown() override {
-    zCProgressivePreview::SetTickSource(nullptr);
     PreviewPanelFixture::TearDown();
   }
   zCUICanvas* NewCanvas() override { return new zCPSCanvas; }
@@ -154,15 +151,15 @@ TEST_F(CanvasPreview, FailuresStopTheRunAndAreToldAfterQuiet) {
   EXPECT_EQ(1, effect.steps);
   const size_t toldFirst = boxes().size();
   EXPECT_EQ(1u, toldFirst);
-  ticks += 100;  // with the step's tick 101: too soon: not told, but the quiet starts again
+  CPreviewClock::now += 100;  // with the step's tick 101: too soon: not told, but the quiet starts again
   Mark();
   ps->Heartbeat();
   EXPECT_EQ(toldFirst, boxes().size());
-  ticks += 178;  // 179 with the step's own tick
+  CPreviewClock::now += 178;  // 179 with the step's own tick
   Mark();
   ps->Heartbeat();
   EXPECT_EQ(toldFirst, boxes().size());
-  ticks += 181;
+  CPreviewClock::now += 181;
   Mark();
   ps->Heartbeat();
   EXPECT_EQ(4, effect.steps);

@@ -1,5 +1,6 @@
 // The progressive preview: level runs, the pacing of steps, shows and yields with a test clock,
 // step failures and how often they are told, and finding the parameter server.
+#include "filtershell/tests/PreviewClock.h"
 #include "filtershell/zCProgressivePreview.h"
 
 #include <gtest/gtest.h>
@@ -13,15 +14,12 @@
 
 namespace {
 
-unsigned long ticks = 1000;
-unsigned long Ticks() { return ticks; }
-
 // Every step takes stepTicks and changes one row; a level is done after stepsPerLevel steps.
 class CSteppingEffect : public CValueEffect {
  public:
   long RenderPreviewStep(SPreviewParms* parms) override {
     ++steps;
-    ticks += stepTicks;
+    CPreviewClock::now += stepTicks;
     if (failWith) return failWith;
     parms->dirty = CiRect(done, 0, done + 1, 10);
     ++done;
@@ -50,11 +48,10 @@ class CCountingPreview : public zCProgressivePreview {
 
 class ProgressivePreview : public ::testing::Test {
  protected:
+  CPreviewClock clock{1000};
   void SetUp() override {
-    zCProgressivePreview::SetTickSource(Ticks);
     preview.SetEffect(&effect);
   }
-  void TearDown() override { zCProgressivePreview::SetTickSource(nullptr); }
   bool Dirty() const { return effect.Flags() & zCPSEffect::kPreviewDirty; }
 
   CSteppingEffect effect;
@@ -121,11 +118,11 @@ TEST_F(ProgressivePreview, FailuresStopTheRunAndAreToldAfterQuiet) {
   EXPECT_TRUE(preview.shown.empty());
 
   EXPECT_TRUE(preview.ShouldTell(9));
-  ticks += 179;
+  CPreviewClock::now += 179;
   EXPECT_FALSE(preview.ShouldTell(9));  // too soon, but the quiet interval restarts
-  ticks += 179;
+  CPreviewClock::now += 179;
   EXPECT_FALSE(preview.ShouldTell(9));
-  ticks += 180;
+  CPreviewClock::now += 180;
   EXPECT_TRUE(preview.ShouldTell(9));
   EXPECT_FALSE(preview.ShouldTell(24));  // a cancel is never told
 }
@@ -148,7 +145,7 @@ TEST_F(ProgressivePreview, CanvasHeartbeat) {
   EXPECT_EQ(1, effect.steps);
   EXPECT_EQ(std::vector<long>({9}), appl.told);
   effect.SetFlags(zCPSEffect::kPreviewDirty);
-  ticks += 10;
+  CPreviewClock::now += 10;
   preview.CanvasHeartbeat(1, 0);
   EXPECT_EQ(1u, appl.told.size());  // not again so soon
 }
