@@ -107,7 +107,7 @@ class PreviewPanelFixture : public CanvasFixture {
       Add<CElement>(base, "panel options", CiRect(0, 80, 20, 100));
       Add<CImElement>(base, "panel preview", CiRect(0, 0, 1, 1));
       Add<CElement>(base, "panel dots bk", CiRect(0, 0, 1, 1));
-      Add<CElement>(base, "base content", CiRect(0, 0, 300, 400));
+      Add<CElement>(base, "base content", CiRect(contentTop, 0, 300, 400));
       Add<CElement>(base, "panel resize", CiRect(290, 390, 300, 400));
       Add<CImElement>(base, "preview", CiRect(20, 10, 200, 300));
     }
@@ -159,4 +159,5 @@ class PreviewPanelFixture : public CanvasFixture {
   zCPSPreview* panel = nullptr;
   CElement* element = nullptr;
   const char* skip = nullptr;
+  long contentTop = 0;  // where the base content (the tools row's parent) begins in the base panel
 };

@@ -62,6 +62,21 @@ TEST_F(PreviewPanelFixture, SetupFindsItsPartsAndLaysOutAfterTheDocument) {
   EXPECT_EQ(view.bottom, panel->PreviewTools()->Location().top);
 }
 
+// The row is laid out in the base panel but lives in the base content, which may begin lower
+// (below a title bar): it still sits right under the view, as wide as the panel.
+TEST_F(PreviewPanelFixture, TheToolsRowSitsUnderTheViewWhereverItsParentBegins) {
+  contentTop = 24;
+  ASSERT_EQ(0, SetUpPanel(zCPSPreviewLook::kFullSize));
+  CElement* tools = panel->PreviewTools();
+  ASSERT_NE(nullptr, tools);
+  const CiRect row = tools->Translate(tools->LocalLocation(), panel->BasePanel());
+  const CiRect base = panel->BasePanel()->LocalLocation();
+  EXPECT_EQ(panel->Preview()->Location().bottom, row.top);
+  EXPECT_EQ(base.left, row.left);
+  EXPECT_EQ(base.right, row.right);
+  EXPECT_EQ(base.bottom, row.bottom);
+}
+
 TEST_F(PreviewPanelFixture, SetupAnswersForMissingParts) {
   EXPECT_EQ(kErrUnexpectedType, SetUpPanel(zCPSPreviewLook::kFullSize, "preview"));
   delete panel;
