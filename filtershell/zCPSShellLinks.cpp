@@ -17,6 +17,14 @@ intptr_t ShellOpen(const char* target) {
 
 zCPSShellLinks::CShellOpen shellOpen = ShellOpen;
 
+// Shell extensions loaded by the call may leave the floating-point unit changed. _fpreset resets
+// the x87 unit only; the arithmetic of a 64-bit program runs in SSE, whose rounding, exception
+// masks and denormal mode are set back to their defaults here as well.
+void ResetFloatingPoint() {
+  _fpreset();
+  _controlfp(_RC_NEAR | _MCW_EM | _DN_SAVE, _MCW_RC | _MCW_EM | _MCW_DN);
+}
+
 CResourceEnv* ApplResources() { return CAppl::Appl() ? CAppl::Appl()->ResEnv() : nullptr; }
 
 }  // namespace
@@ -25,7 +33,7 @@ void zCPSShellLinks::SetShellOpen(CShellOpen open) { shellOpen = open ? open : S
 
 bool zCPSShellLinks::Open(const char* target) {
   intptr_t answer = shellOpen(target);
-  _fpreset();
+  ResetFloatingPoint();
   return answer > 32;
 }
 

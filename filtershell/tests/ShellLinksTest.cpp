@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <float.h>
+
 #include <string>
 #include <vector>
 
@@ -21,10 +23,13 @@ struct CResources : ResFixture {
 
 std::vector<std::string> opened;
 intptr_t shellAnswer = 42;
+bool shellSpoilsRounding = false;  // as a shell extension loaded into the process may
 intptr_t FakeShell(const char* target) {
   opened.push_back(target);
+  if (shellSpoilsRounding) _controlfp(_RC_UP, _MCW_RC);
   return shellAnswer;
 }
+unsigned int Rounding() { return _controlfp(0, 0) & _MCW_RC; }
 
 class ShellLinks : public ::testing::Test {
  protected:
@@ -36,6 +41,7 @@ class ShellLinks : public ::testing::Test {
     zCPSShellLinks::SetShellOpen(FakeShell);
     opened.clear();
     shellAnswer = 42;
+    shellSpoilsRounding = false;
   }
   void TearDown() override {
     zCPSShellLinks::SetShellOpen(nullptr);
@@ -78,6 +84,20 @@ TEST_F(ShellLinks, OpensAndTellsFailures) {
   EXPECT_EQ(0, zCPSShellLinks::OpenHelpDocument(helpPath));
   EXPECT_EQ(0, zCPSShellLinks::OpenWebBrowser());
   EXPECT_EQ(std::vector<std::string>({"No help here", "No browser"}), appl.messages);
+}
+
+// Whatever the shell did to the floating-point control word is undone after each call, the help
+// document's and the web address's alike.
+TEST_F(ShellLinks, TheFloatingPointControlWordIsResetAfterTheShell) {
+  AddTexts();
+  shellSpoilsRounding = true;
+  char helpPath[zCPSShellLinks::kPathSize] = "";
+  EXPECT_EQ(0, zCPSShellLinks::OpenHelpDocument(helpPath));
+  EXPECT_EQ((unsigned)_RC_NEAR, Rounding());
+  EXPECT_EQ(0, zCPSShellLinks::OpenWebBrowser());
+  EXPECT_EQ((unsigned)_RC_NEAR, Rounding());
+  EXPECT_EQ(2u, opened.size());
+  _controlfp(_RC_NEAR, _MCW_RC);
 }
 
 }  // namespace
