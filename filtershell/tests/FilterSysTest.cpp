@@ -10,6 +10,7 @@
 #include "examples/zCEffect/zCEffect.h"
 #include "filtershell/zCPSEffect.h"
 #include "filtershell/zCPSFilterSys.h"
+#include "filtershell/tests/ShellFixtures.h"
 #include "hostplugin/zPSUtils/tests/FakeHost.h"
 
 namespace {
@@ -17,30 +18,9 @@ const long kTestEffectType = 'tefx';
 std::vector<std::string> applied;  // values of the effects in the order they were applied
 bool sawMask = false;
 
-class CTestEffect : public zCPSEffect {
+class CTestEffect : public CValueEffect {
  public:
-  zEClass Class() override { return kEffectClass; }
-  long Type() override { return kTestEffectType; }
-  zEClass DerivedFrom() override { return kCompClass; }
-  unsigned long TotalLevels() override { return 2; }
-  const char* ClassName(unsigned long level) override { return level == 1 ? "zCTestEffect" : zCComponent::ClassName(level); }
-  const char* AttrKey(unsigned long level, unsigned long index) override {
-    return level == 1 ? "value::" : zCComponent::AttrKey(level, index);
-  }
-  void GetKeyRange(unsigned long level, unsigned long& count) override {
-    if (level == 1) count = 1;
-    else zCComponent::GetKeyRange(level, count);
-  }
-  long SaveToAttrString(zCMem& out, zCMem& scratch) override {
-    if (!out.AppendFromCString(("zCTestEffect::value::" + value + ";;").c_str())) return 9;
-    return zCComponent::SaveToAttrString(out, scratch);
-  }
-  long SetFromAttrDataLoop(unsigned long level, unsigned long index, char* text) override {
-    if (level == 0) return zCComponent::SetFromAttrDataLoop(level, index, text);
-    value = text;
-    return 0;
-  }
-  long RenderPreviewStep(SPreviewParms*) override { return 25; }
+  CTestEffect() : CValueEffect("zCTestEffect", kTestEffectType) {}
   long ApplyEffect(zCGridParm* destination, zCGridParm* source, zCParmServer* server) override {
     applied.push_back(value);
     if (!destination || destination->IsReadOnly() || !source || !source->IsReadOnly()) return 16;
@@ -55,7 +35,6 @@ class CTestEffect : public zCPSEffect {
     return 0;
   }
 
-  std::string value;
   long answer = 0;
 };
 

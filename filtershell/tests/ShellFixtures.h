@@ -39,17 +39,17 @@ class CScriptedPointerAppl : public CShellTestAppl {
 };
 
 // An effect whose whole state is one text value; its preview steps and answers are scripted.
+// Other test effects take their own class name and type.
 class CValueEffect : public zCPSEffect {
  public:
   static const long kType = 'vefx';
 
+  explicit CValueEffect(const char* className = "zCValueEffect", long type = kType) : className(className), type(type) {}
   zEClass Class() override { return kEffectClass; }
-  long Type() override { return kType; }
+  long Type() override { return type; }
   zEClass DerivedFrom() override { return kCompClass; }
   unsigned long TotalLevels() override { return 2; }
-  const char* ClassName(unsigned long level) override {
-    return level == 1 ? "zCValueEffect" : zCComponent::ClassName(level);
-  }
+  const char* ClassName(unsigned long level) override { return level == 1 ? className : zCComponent::ClassName(level); }
   const char* AttrKey(unsigned long level, unsigned long index) override {
     return level == 1 ? "value::" : zCComponent::AttrKey(level, index);
   }
@@ -58,7 +58,7 @@ class CValueEffect : public zCPSEffect {
     else zCComponent::GetKeyRange(level, count);
   }
   long SaveToAttrString(zCMem& out, zCMem& scratch) override {
-    if (!out.AppendFromCString(("zCValueEffect::value::" + value + ";;").c_str())) return 9;
+    if (!out.AppendFromCString((std::string(className) + "::value::" + value + ";;").c_str())) return 9;
     return zCComponent::SaveToAttrString(out, scratch);
   }
   long SetFromAttrDataLoop(unsigned long level, unsigned long index, char* text) override {
@@ -70,6 +70,10 @@ class CValueEffect : public zCPSEffect {
   long ApplyEffect(zCGridParm*, zCGridParm*, zCParmServer*) override { return 0; }
 
   std::string value;
+
+ private:
+  const char* className;
+  long type;
 };
 
 // A parameter that is no image.
