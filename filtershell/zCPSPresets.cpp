@@ -15,15 +15,6 @@ const char zCPSPresets::managerName[] = "zCPresetManager";
 
 namespace {
 
-const long kAttrTarget = 'targ';
-const long kAttrFolder = 'pfsp';
-const long kAttrComponent = 'comp';
-const long kAttrCanvas = 'acnv';
-const long kAttrPreview = 'prev';
-const long kAttrBegin = 'bmod';
-const long kTypeComponent = 'comp';
-const long kTypeCanvas = 'uica';
-
 long LoadSaveLast(zCComponent* component, char* name, unsigned char load) {
   zCDefCompLoader loader(component);
   return zCPresetFile::LoadSaveLast(&loader, name, load);

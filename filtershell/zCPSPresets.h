@@ -17,6 +17,17 @@ class ZCPSFILTERSYS_API zCPSPresets : public zCBase {
   enum { kPathSize = 256, kModuleStringSize = 255 };
   static const char presetPathsName[];  // "preset pathnames"
   static const char managerName[];      // "zCPresetManager"
+  // What the canvas sets on the manager at every engagement ('seta' of its class), and the data
+  // types of the values; 'bmod' comes last and opens the manager.
+  enum EManagerAttribute : long {
+    kAttrTarget = 'targ',  // the canvas's name, a C string
+    kAttrFolder = 'pfsp',  // the preset folder, a C string
+    kAttrComponent = 'comp',
+    kAttrCanvas = 'acnv',
+    kAttrPreview = 'prev',  // the preview image (a CImage)
+    kAttrBegin = 'bmod'
+  };
+  enum EManagerDataType : long { kTypeComponent = 'comp', kTypeCanvas = 'uica' };
 
   // The "last" preset: loaded into or saved from component; the file name is string stringId of
   // the module instance, or entry 0 of "preset pathnames" in env (missing: nothing, 0).

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 
+#include "components/zCParmServer/zCParm.h"
 #include "components/zPlatformUtils/PresetFile.h"
 #include "core/application/Appl.h"
 #include "core/runtime/status/CorvixStatus.h"
 #include "examples/common/NewInstanceClassProc.h"
+#include "filtershell/zCPSPresets.h"
 #include "filtershell/zCPresetLoaders.h"
 #include "uicore/messages/UIMsgSys.h"
 
@@ -15,16 +17,6 @@ const char zCPresetManagerComponent::kExtension[] = ".qpf";
 
 namespace {
 zCComponent::zCRegistrar registrar(kPresetManagerClass, kPresetManagerClass, zCPresetManagerComponent::ClassProc);
-
-const long kAttrTarget = 'targ';
-const long kAttrFolder = 'pfsp';
-const long kAttrComponent = 'comp';
-const long kAttrCanvas = 'acnv';
-const long kAttrPreview = 'prev';
-const long kAttrBegin = 'bmod';
-const long kTypeComponent = 'comp';
-const long kTypeCanvas = 'uica';
-const long kTypeImage = 'cimg';
 
 HINSTANCE ModuleInstance() {
   HMODULE module = nullptr;
@@ -70,27 +62,27 @@ zCPresetManagerComponent::~zCPresetManagerComponent() {
 long zCPresetManagerComponent::MessageProc(zCCompMsg& message) {
   if (message.msgCode != kMsgSetAttribute || message.msgClass != kPresetManagerClass) return 0;
   switch (message.msgType) {
-    case kAttrTarget:
+    case zCPSPresets::kAttrTarget:
       if (message.msgDataType != kTypeCString) return kErrUnexpectedType;
       target = Text(message);
       return 0;
-    case kAttrFolder:
+    case zCPSPresets::kAttrFolder:
       if (message.msgDataType != kTypeCString) return kErrUnexpectedType;
       folder = Text(message);
       return 0;
-    case kAttrComponent:
-      if (message.msgDataType != kTypeComponent) return kErrUnexpectedType;
+    case zCPSPresets::kAttrComponent:
+      if (message.msgDataType != zCPSPresets::kTypeComponent) return kErrUnexpectedType;
       effect = reinterpret_cast<zCComponent*>(message.msgData);
       return 0;
-    case kAttrCanvas:
-      if (message.msgDataType != kTypeCanvas) return kErrUnexpectedType;
+    case zCPSPresets::kAttrCanvas:
+      if (message.msgDataType != zCPSPresets::kTypeCanvas) return kErrUnexpectedType;
       canvas = message.msgData;
       return 0;
-    case kAttrPreview:
-      if (message.msgDataType != kTypeImage) return kErrUnexpectedType;
+    case zCPSPresets::kAttrPreview:
+      if (message.msgDataType != kCImageDataType) return kErrUnexpectedType;
       preview = reinterpret_cast<CImage*>(message.msgData);
       return 0;
-    case kAttrBegin:
+    case zCPSPresets::kAttrBegin:
       return Begin();
     default:
       return 0;
