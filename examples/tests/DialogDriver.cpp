@@ -38,6 +38,13 @@ void Mouse(DWORD flags) {
   SendInput(1, &input, sizeof input);
 }
 
+// Whether the system shows the pointer of the foreground window's thread.
+bool PointerShown() {
+  CURSORINFO info = {};
+  info.cbSize = sizeof info;
+  return GetCursorInfo(&info) && (info.flags & CURSOR_SHOWING);
+}
+
 void KeyEvent(WORD key, bool up) {
   INPUT input = {};
   input.type = INPUT_KEYBOARD;
@@ -179,10 +186,15 @@ bool CDialogDriver::ClickElement(const char* path) {
   return DesktopRect(path, r) && Click(Centre(r));
 }
 
+// The dialog's drag loops hide the pointer while they follow it; a loaded machine may start them
+// late, and a loop that starts after the release sees no drag. So the pointer moves only once the
+// loop runs (or after a while without it, for drags that keep the pointer).
 void CDialogDriver::Drag(const C2iVector& from, const C2iVector& to) {
   SetCursorPos(from.x, from.y);
   Sleep(50);
+  bool shown = PointerShown();
   Mouse(MOUSEEVENTF_LEFTDOWN);
+  if (shown) WaitFor([] { return !PointerShown(); }, 5000);
   const int steps = 8;
   for (int i = 1; i <= steps; ++i) {
     Sleep(40);
