@@ -206,8 +206,9 @@ void CDialogDriver::Drag(const C2iVector& from, const C2iVector& to) {
 
 // The modifiers go through the system's input (the application reads their state), and the key
 // is typed only once the system reports them down; the key itself is posted to the dialog's
-// window, which need not have the focus.
-bool CDialogDriver::Key(WORD key, bool control, bool shift) {
+// window, which need not have the focus. The modifiers stay down until done answers true (or a
+// while has passed).
+bool CDialogDriver::Key(WORD key, bool control, bool shift, const std::function<bool()>& done) {
   HWND window = Dialog();
   if (control) KeyEvent(VK_CONTROL, false);
   if (shift) KeyEvent(VK_SHIFT, false);
@@ -216,7 +217,9 @@ bool CDialogDriver::Key(WORD key, bool control, bool shift) {
   if (held && window) {
     PostMessageA(window, WM_KEYDOWN, key, 1);
     PostMessageA(window, WM_KEYUP, key, 0xC0000001);
-    Sleep(300);
+    // The dialog reads the modifiers when it takes the key, which may be late on a loaded machine.
+    if (done) WaitFor(done, 5000);
+    else Sleep(300);
   }
   if (shift) KeyEvent(VK_SHIFT, true);
   if (control) KeyEvent(VK_CONTROL, true);

@@ -79,8 +79,9 @@ class CDialogDriver {
   // A drag with the system's input: press at from, move to to in steps, release.
   void Drag(const C2iVector& from, const C2iVector& to);
   // A key typed to the dialog, with Control and Shift held through the system's input when
-  // asked; false when the modifiers did not go down (the dialog is not in front).
-  bool Key(WORD key, bool control, bool shift);
+  // asked until done answers true (a short while without it); false when the modifiers did not
+  // go down (the dialog is not in front).
+  bool Key(WORD key, bool control, bool shift, const std::function<bool()>& done = nullptr);
 
   // The dialog window's client area as an RGB image; false when it cannot be read.
   bool Capture(SHostImage& image) const;

@@ -273,7 +273,7 @@ Step Pan() {
 
 Step Keys(const char* name, WORD key, bool shift, long expected) {
   return {name, [key, shift, expected](CDialogDriver& d) {
-            if (!d.Key(key, true, shift)) return d.Fail("the Control key did not go down");
+            if (!d.Key(key, true, shift, [&] { return Amount(d) == expected; })) return d.Fail("the Control key did not go down");
             return CDialogDriver::WaitFor([&] { return Amount(d) == expected; }, kPatience)
                        ? CDialogDriver::kDone
                        : d.Fail("amount is " + std::to_string(Amount(d)));
