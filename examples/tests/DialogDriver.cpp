@@ -31,10 +31,15 @@ BOOL CALLBACK Largest(HWND window, LPARAM data) {
   return TRUE;
 }
 
-void Mouse(DWORD flags) {
+// A mouse event at a desktop point: the press or release carries its place, so it lands there
+// even while an earlier move of the pointer is still on its way through the system.
+void Mouse(DWORD flags, const C2iVector& at) {
+  const long width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
   INPUT input = {};
   input.type = INPUT_MOUSE;
-  input.mi.dwFlags = flags;
+  input.mi.dx = (LONG)((at.x * 65535 + (width - 1) / 2) / (width > 1 ? width - 1 : 1));
+  input.mi.dy = (LONG)((at.y * 65535 + (height - 1) / 2) / (height > 1 ? height - 1 : 1));
+  input.mi.dwFlags = flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
   SendInput(1, &input, sizeof input);
 }
 
@@ -186,29 +191,40 @@ bool CDialogDriver::ClickElement(const char* path) {
   return DesktopRect(path, r) && Click(Centre(r));
 }
 
-// The dialog's drag loops hide the pointer while they follow it; a loaded machine may start them
-// late, and a loop that starts after the release sees no drag. So the pointer moves only once the
-// loop runs (or after a while without it, for drags that keep the pointer).
-void CDialogDriver::Drag(const C2iVector& from, const C2iVector& to) {
-  SetCursorPos(from.x, from.y);
+// The dialog's drag loops hide the pointer while they follow it. A loaded machine may take the
+// press late, so the pointer moves only once the loop runs. Under Wine a loop may also see the
+// button up at once (the system's button state is brought in line with the display's, which never
+// saw the press): such a drag is released at once and answers false, for the caller to try again.
+bool CDialogDriver::Drag(const C2iVector& from, const C2iVector& to) {
+  Mouse(0, from);
   Sleep(50);
   bool shown = PointerShown();
-  Mouse(MOUSEEVENTF_LEFTDOWN);
-  if (shown) WaitFor([] { return !PointerShown(); }, 5000);
+  Mouse(MOUSEEVENTF_LEFTDOWN, from);
+  bool followed = !shown || WaitFor([] { return !PointerShown(); }, 3000);
   const int steps = 8;
-  for (int i = 1; i <= steps; ++i) {
+  C2iVector at = from;
+  for (int i = 1; followed && i <= steps; ++i) {
     Sleep(40);
-    SetCursorPos(from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps);
+    at = C2iVector(from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps);
+    Mouse(0, at);
   }
   Sleep(80);
-  Mouse(MOUSEEVENTF_LEFTUP);
+  Mouse(MOUSEEVENTF_LEFTUP, at);
+  return followed;
+}
+
+bool CDialogDriver::DragUntil(const C2iVector& from, const C2iVector& to, const std::function<bool()>& done) {
+  for (int attempt = 0; attempt < 3; ++attempt)
+    if (Drag(from, to) && WaitFor(done, 3000)) return true;
+  return done();
 }
 
 // The modifiers go through the system's input (the application reads their state), and the key
 // is typed only once the system reports them down; the key itself is posted to the dialog's
 // window, which need not have the focus. The modifiers stay down until done answers true (or a
-// while has passed).
-bool CDialogDriver::Key(WORD key, bool control, bool shift, const std::function<bool()>& done) {
+// while has passed): the dialog reads them when it takes the key, which may be late on a loaded
+// machine.
+bool CDialogDriver::TypeOnce(WORD key, bool control, bool shift, const std::function<bool()>& done) {
   HWND window = Dialog();
   if (control) KeyEvent(VK_CONTROL, false);
   if (shift) KeyEvent(VK_SHIFT, false);
@@ -217,13 +233,19 @@ bool CDialogDriver::Key(WORD key, bool control, bool shift, const std::function<
   if (held && window) {
     PostMessageA(window, WM_KEYDOWN, key, 1);
     PostMessageA(window, WM_KEYUP, key, 0xC0000001);
-    // The dialog reads the modifiers when it takes the key, which may be late on a loaded machine.
-    if (done) WaitFor(done, 5000);
-    else Sleep(300);
+    WaitFor(done, 3000);
   }
   if (shift) KeyEvent(VK_SHIFT, true);
   if (control) KeyEvent(VK_CONTROL, true);
   return held && window;
+}
+
+// Under Wine the modifiers' state may be brought back in line with the display's (which never saw
+// them go down) before the dialog reads it; the key then does nothing and is typed again.
+bool CDialogDriver::KeyUntil(WORD key, bool control, bool shift, const std::function<bool()>& done) {
+  for (int attempt = 0; attempt < 3; ++attempt)
+    if (TypeOnce(key, control, shift, done) && done()) return true;
+  return done();
 }
 
 bool CDialogDriver::Capture(SHostImage& image) const {

@@ -76,12 +76,14 @@ class CDialogDriver {
   // release are posted to the dialog's window.
   bool Click(const C2iVector& at);
   bool ClickElement(const char* path);
-  // A drag with the system's input: press at from, move to to in steps, release.
-  void Drag(const C2iVector& from, const C2iVector& to);
+  // A drag with the system's input: press at from, move to to in steps, release; false when the
+  // dialog did not follow it (its drag loop never hid the pointer).
+  bool Drag(const C2iVector& from, const C2iVector& to);
+  // Drags until done answers true, a few times at most; answers done's last answer.
+  bool DragUntil(const C2iVector& from, const C2iVector& to, const std::function<bool()>& done);
   // A key typed to the dialog, with Control and Shift held through the system's input when
-  // asked until done answers true (a short while without it); false when the modifiers did not
-  // go down (the dialog is not in front).
-  bool Key(WORD key, bool control, bool shift, const std::function<bool()>& done = nullptr);
+  // asked, typed again until done answers true (a few times at most); answers done's last answer.
+  bool KeyUntil(WORD key, bool control, bool shift, const std::function<bool()>& done);
 
   // The dialog window's client area as an RGB image; false when it cannot be read.
   bool Capture(SHostImage& image) const;
@@ -92,6 +94,7 @@ class CDialogDriver {
 
  private:
   void Run(std::vector<SStep> script);
+  bool TypeOnce(WORD key, bool control, bool shift, const std::function<bool()>& done);
   bool CaptureHere(SHostImage& image) const;  // on the dialog's thread
   static LRESULT CALLBACK EditorProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 

@@ -242,9 +242,11 @@ Step DragNavigator() {
             if (!NavigatorFrame(d, frame)) return d.Fail("no navigator frame");
             long shown = WhiteShownIn(d, "detail");
             C2iVector from = CDialogDriver::Centre(frame);
-            d.Drag(from, C2iVector(from.x + 20, from.y));
-            CiRect moved;
-            if (!NavigatorFrame(d, moved) || moved.left <= frame.left) return d.Fail("the frame did not move");
+            auto moved = [&] {
+              CiRect now;
+              return NavigatorFrame(d, now) && now.left > frame.left;
+            };
+            if (!d.DragUntil(from, C2iVector(from.x + 20, from.y), moved)) return d.Fail("the frame did not move");
             return CDialogDriver::WaitFor([&] { return WhiteShownIn(d, "detail") > shown; }, kPatience)
                        ? CDialogDriver::kDone
                        : d.Fail("the detail did not show the framed part (" + std::to_string(shown) + " white pixels, then " +
@@ -262,9 +264,13 @@ Step Pan() {
             C2iVector before = PanOffset(d);
             long shown = WhiteShownIn(d, kPreviewPath);
             C2iVector from = CDialogDriver::Centre(tool);
-            d.Drag(from, C2iVector(from.x - 30, from.y - 20));
-            if (!CDialogDriver::WaitFor([&] { C2iVector now = PanOffset(d); return now.x > before.x && now.y > before.y; }, kPatience))
-              return d.Fail("the view did not move");
+            auto moved = [&] {
+              C2iVector now = PanOffset(d);
+              return now.x > before.x && now.y > before.y;
+            };
+            if (!d.DragUntil(from, C2iVector(from.x - 30, from.y - 20), moved))
+              return d.Fail("the view did not move from (" + std::to_string(before.x) + ", " + std::to_string(before.y) +
+                            "): it is at (" + std::to_string(PanOffset(d).x) + ", " + std::to_string(PanOffset(d).y) + ")");
             return CDialogDriver::WaitFor([&] { return WhiteShownIn(d, kPreviewPath) > shown; }, kPatience)
                        ? CDialogDriver::kDone
                        : d.Fail("the moved view was not drawn");
@@ -273,8 +279,7 @@ Step Pan() {
 
 Step Keys(const char* name, WORD key, bool shift, long expected) {
   return {name, [key, shift, expected](CDialogDriver& d) {
-            if (!d.Key(key, true, shift, [&] { return Amount(d) == expected; })) return d.Fail("the Control key did not go down");
-            return CDialogDriver::WaitFor([&] { return Amount(d) == expected; }, kPatience)
+            return d.KeyUntil(key, true, shift, [&] { return Amount(d) == expected; })
                        ? CDialogDriver::kDone
                        : d.Fail("amount is " + std::to_string(Amount(d)));
           }};
