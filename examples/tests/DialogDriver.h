@@ -76,10 +76,8 @@ class CDialogDriver {
   // release are posted to the dialog's window.
   bool Click(const C2iVector& at);
   bool ClickElement(const char* path);
-  // A drag with the system's input: press at from, move to to in steps, release; false when the
-  // dialog did not follow it (its drag loop never hid the pointer).
-  bool Drag(const C2iVector& from, const C2iVector& to);
-  // Drags until done answers true, a few times at most; answers done's last answer.
+  // A drag with the system's input (press at from, move to to in steps, release), made again
+  // until done answers true, a few times at most; answers done's last answer.
   bool DragUntil(const C2iVector& from, const C2iVector& to, const std::function<bool()>& done);
   // A key typed to the dialog, with Control and Shift held through the system's input when
   // asked, typed again until done answers true (a few times at most); answers done's last answer.
@@ -94,6 +92,8 @@ class CDialogDriver {
 
  private:
   void Run(std::vector<SStep> script);
+  // One drag; false when the dialog did not follow it (its drag loop never hid the pointer).
+  bool Drag(const C2iVector& from, const C2iVector& to);
   bool TypeOnce(WORD key, bool control, bool shift, const std::function<bool()>& done);
   bool CaptureHere(SHostImage& image) const;  // on the dialog's thread
   static LRESULT CALLBACK EditorProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
