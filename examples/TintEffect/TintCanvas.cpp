@@ -41,6 +41,18 @@ zCTintCanvas::~zCTintCanvas() {
   delete dialogEnv;
 }
 
+CImage* zCTintCanvas::NewImage(const CiRect& size) {
+  CAppl* appl = CAppl::Appl();
+  CImage* image =
+      new CImage(CImCreation(appl ? appl->SpoolEnv() : nullptr, (unsigned long)size.Width(), (unsigned long)size.Height()),
+                 CImParms(0, CImResRef(0l, 0), CSmRef(), CImage::StorageP, CSpoolSys::SSCFProc, 0x3FFFFFFF));
+  if (image && !image->IsValid()) {
+    delete image;
+    image = nullptr;
+  }
+  return image;
+}
+
 long zCTintCanvas::ValueAt(ESlider slider, float position) {
   if (position < 0) position = 0;
   if (position > 1) position = 1;
@@ -145,11 +157,8 @@ long zCTintCanvas::SetupView() {
   zCPSPreview* panel = Preview();
   if (!panel || !panel->Preview()) return kErrNotFound;
   panel->ResizePreview((unsigned long)0, 0);
-  const CiRect r = panel->Preview()->Location();
-  CAppl* appl = CAppl::Appl();
-  view = new CImage(CImCreation(appl ? appl->SpoolEnv() : nullptr, (unsigned long)r.Width(), (unsigned long)r.Height()),
-                    CImParms(0, CImResRef(0l, 0), CSmRef(), CImage::StorageP, CSpoolSys::SSCFProc, 0x3FFFFFFF));
-  if (!view || !view->IsValid()) return kErrOutOfMemory;
+  view = NewImage(panel->Preview()->Location());
+  if (!view) return kErrOutOfMemory;
   panel->CalcInitialZoom();
   return panel->Preview()->SetImage(view, 0, 0, 0, 0, 0);
 }
@@ -167,19 +176,16 @@ long zCTintCanvas::SetupNavigator() {
   CImElement* overview = ImageElement("overview");
   CImElement* detail = ImageElement("detail");
   zCPSPreview* panel = Preview();
-  CAppl* appl = CAppl::Appl();
   if (!overview || !detail || !panel) return kErrNotFound;
   for (CImElement* element : {overview, detail}) {
-    const CiRect r = element->Location();
-    CImage* image = new CImage(CImCreation(appl ? appl->SpoolEnv() : nullptr, (unsigned long)r.Width(), (unsigned long)r.Height()),
-                               CImParms(0, CImResRef(0l, 0), CSmRef(), CImage::StorageP, CSpoolSys::SSCFProc, 0x3FFFFFFF));
-    if (!image || !image->IsValid()) {
-      delete image;
-      return kErrOutOfMemory;
-    }
+    CImage* image = NewImage(element->Location());
+    if (!image) return kErrOutOfMemory;
     element->SetImAutoDestroy(1);
     long status = element->SetImage(image, 0, 1, 0, 0, 0);
-    if (status) return status;
+    if (status) {
+      delete image;
+      return status;
+    }
   }
   overview->Image()->Resample(panel->SrcPreview(), CImage::kBilinear);
   long status = navigator.Setup(overview, detail, CanvasName(), 1);

@@ -46,6 +46,8 @@ class zCTintCanvas : public zCPSCanvas {
   long SetupSliders();
   long SetupView();
   long SetupNavigator();
+  // An image of the rectangle's size in the application's spool memory; null when none could be made.
+  static CImage* NewImage(const CiRect& size);
   CImElement* ImageElement(const char* path);
   static void TintDetail(CImage* image, void* canvas, const CiRect& area);
   void BindButtons();
