@@ -111,8 +111,9 @@ long zCTintEffect::SetFromAttrDataLoop(unsigned long level, unsigned long index,
 }
 
 long zCTintEffect::MessageProc(zCCompMsg& message) {
-  if (message.msgCode == kMsgSetAttribute && message.msgClass == kEffectClass && message.msgType == kMsgPreviewLevel)
-  {
+  const bool level = message.msgCode == kMsgSetAttribute && message.msgClass == kEffectClass &&
+                     message.msgType == kMsgPreviewLevel;
+  if (level) {
     previewLevel = (unsigned long)message.msgData;
     previewRows.Restart();
   }
