@@ -27,6 +27,7 @@
 #include "elements/kinds/ColorElement.h"
 #include "elements/kinds/ImageElement.h"
 #include "elements/kinds/TextElement.h"
+#include "filtershell/tests/PreviewPanelTree.h"
 #include "filtershell/zCPSPreview.h"
 #include "filtershell/zCPreviewZoom.h"
 #include "filtershell/zCProgressivePreview.h"
@@ -126,40 +127,11 @@ class CBenchPlatform : public CPlatform {
   CSpoolEnv* ownSpool = nullptr;
 };
 
-template <class Kind>
-Kind* Add(CElement* parent, const char* name, const CiRect& r) {
-  Kind* e = new Kind(CElemCreate(r, 1, 1, 0, name, nullptr, "pscanvas"));
-  e->SetWanted(kWantsRender, 1);
-  parent->AddDescendent(e, 10, 0);
-  return e;
-}
-
 // The preview panel's element tree, as the panel's resource would make it.
 CElement* PanelTree(CElement* parent, CResourceEnv* env) {
-  CElement* top = Add<CElement>(parent, "pspreview", CiRect(10, 10, 700, 900));
-  CElement* root = Add<CElement>(top, "panel", CiRect(0, 0, 690, 890));
-  CCoElement* base = Add<CCoElement>(root, "base panel", CiRect(0, 0, 300, 400));
-  const long words[] = {6, 5, 320, 240};
-  for (int i = 0; i < 4; ++i) base->SetUserData(static_cast<CExObject::EUserData>(i), words[i]);
-  Add<CTxElement>(base, "panel title", CiRect(0, 0, 20, 100));
-  Add<CElement>(base, "panel title bar", CiRect(0, 0, 20, 100));
-  Add<CElement>(base, "panel options", CiRect(0, 80, 20, 100));
-  Add<CImElement>(base, "panel preview", CiRect(0, 0, 1, 1));
-  Add<CElement>(base, "panel dots bk", CiRect(0, 0, 1, 1));
-  Add<CElement>(base, "base content", CiRect(0, 0, 300, 400));
-  Add<CElement>(base, "panel resize", CiRect(290, 390, 300, 400));
-  Add<CImElement>(base, "preview", CiRect(20, 10, 200, 300));
-  CCoElement* ext = Add<CCoElement>(root, "ext panel", CiRect(0, 120, 50, 150));
-  CElement* content = Add<CElement>(ext, "ext content", CiRect(0, 0, 50, 30));
-  CImElement* zBase = Add<CImElement>(content, "z slider base", CiRect(0, 0, 100, 20));
-  Add<CElement>(zBase, "z slider arrow", CiRect(0, 0, 9, 20));
-  Add<CElement>(zBase, "z slider ghost", CiRect(0, 0, 9, 20));
-  for (const char* name : {"z slider label", "z slider min", "z slider max"}) Add<CTxElement>(content, name, CiRect(0, 0, 10, 20));
-  Add<CElement>(content, "z slider value", CiRect(0, 0, 10, 20));
-  Add<CCoElement>(content, "ext panel top shadow", CiRect(0, 0, 10, 20));
-  Add<CCoElement>(root, "base panel shadow", CiRect(0, 0, 300, 400));
-  root->SetLastSetupResEnv(env);
-  return top;
+  SPreviewPanelTree tree;
+  tree.place = CiRect(10, 10, 700, 900);
+  return tree.Build(parent, env);
 }
 
 // Slider changes on the scaled preview, then zoom and pan steps on the full-size view, each

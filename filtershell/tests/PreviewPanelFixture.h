@@ -16,15 +16,13 @@
 #include "elements/kinds/ColorElement.h"
 #include "elements/kinds/ImageElement.h"
 #include "elements/kinds/TextElement.h"
+#include "filtershell/tests/PreviewPanelTree.h"
 #include "filtershell/tests/ShellFixtures.h"
 #include "filtershell/zCPSPreview.h"
 #include "hostplugin/zPSUtils/tests/FakeHost.h"
 #include "uicore/canvas/UICanvas.h"
 #include "uicore/messages/UIMsgSys.h"
 #include "uicore/tests/support/ScriptedInput.h"
-
-// The borders of the base panel: user word 0 (a) and user word 1 + 1 (b).
-const long kBorderA = 6, kBorderB = 6;
 
 struct SPixel {
   unsigned a, r, g, b;
@@ -86,43 +84,14 @@ class PreviewPanelFixture : public CanvasFixture {
 
   virtual zCUICanvas* NewCanvas() { return new zCUICanvas(zCUIMsgSys::MsgSys(), CCanvas::kStylePopup); }
 
-  template <class Kind>
-  Kind* Add(CElement* parent, const char* name, const CiRect& r) {
-    if (skip && std::strcmp(skip, name) == 0) return nullptr;
-    Kind* e = new Kind(CElemCreate(r, 1, 1, 0, name, nullptr, "pscanvas"));
-    e->SetWanted(kWantsRender, 1);
-    EXPECT_EQ(0, parent->AddDescendent(e, 10, 0));
-    return e;
-  }
   // The panel's elements below the canvas's root, the part named without left out.
   CElement* BuildTree() {
-    CElement* top = Add<CElement>(canvas->HoElement(), "pspreview", CiRect(20, 20, 600, 800));
-    CElement* root = Add<CElement>(top, "panel", CiRect(0, 0, 580, 780));
-    CCoElement* base = Add<CCoElement>(root, "base panel", CiRect(0, 0, 300, 400));
-    if (base) {
-      const long words[] = {kBorderA, kBorderB - 1, 320, 240};
-      for (int i = 0; i < 4; ++i) base->SetUserData(static_cast<CExObject::EUserData>(i), words[i]);
-      Add<CTxElement>(base, "panel title", CiRect(0, 0, 20, 100));
-      Add<CElement>(base, "panel title bar", CiRect(0, 0, 20, 100));
-      Add<CElement>(base, "panel options", CiRect(0, 80, 20, 100));
-      Add<CImElement>(base, "panel preview", CiRect(0, 0, 1, 1));
-      Add<CElement>(base, "panel dots bk", CiRect(0, 0, 1, 1));
-      Add<CElement>(base, "base content", CiRect(contentTop, 0, 300, 400));
-      Add<CElement>(base, "panel resize", CiRect(290, 390, 300, 400));
-      Add<CImElement>(base, "preview", CiRect(20, 10, 200, 300));
-    }
-    CCoElement* ext = Add<CCoElement>(root, "ext panel", CiRect(0, 120, 50, 150));
-    if (ext) {
-      CElement* content = Add<CElement>(ext, "ext content", CiRect(0, 0, 50, 30));
-      CImElement* zBase = Add<CImElement>(content, "z slider base", CiRect(0, 0, 100, 20));
-      Add<CElement>(zBase, "z slider arrow", CiRect(0, 0, 9, 20));
-      Add<CElement>(zBase, "z slider ghost", CiRect(0, 0, 9, 20));
-      for (const char* name : {"z slider label", "z slider min", "z slider max"}) Add<CTxElement>(content, name, CiRect(0, 0, 10, 20));
-      Add<CElement>(content, "z slider value", CiRect(0, 0, 10, 20));
-      Add<CCoElement>(content, "ext panel top shadow", CiRect(0, 0, 10, 20));
-    }
-    Add<CCoElement>(root, "base panel shadow", CiRect(0, 0, 300, 400));
-    root->SetLastSetupResEnv(env);  // as if the panel had been made from the test resources
+    SPreviewPanelTree tree;
+    tree.place = CiRect(20, 20, 600, 800);
+    tree.skip = skip;
+    tree.contentTop = contentTop;
+    CElement* top = tree.Build(canvas->HoElement(), env);
+    EXPECT_EQ(0ul, tree.failedAdds);
     return top;
   }
   long SetUpPanel(zCPSPreviewLook::EPreviewMode mode, const char* without = nullptr,
