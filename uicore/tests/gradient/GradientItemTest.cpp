@@ -22,6 +22,7 @@
 #include "uicore/picker/ColorPicker.h"
 #include "uicore/tests/menus/MenuTestSupport.h"
 #include "uicore/tests/support/ScriptedInput.h"
+#include "uicore/tests/support/ScriptedPointerAppl.h"
 
 namespace {
 
@@ -30,27 +31,6 @@ namespace {
 const long kU0 = 20, kU1 = 6, kU2 = 268, kU3 = 150;
 // Where the editor's element stands in the parent (desktop = parent coordinates here).
 const long kTop = 40, kLeft = 30;
-
-// The pointer and the button of the colour picker's loop: the first read is the start, then one
-// point per pass; the button is held while points remain.
-class CPickerAppl : public CSpoolTestAppl {
- public:
-  unsigned char ButtonStillDown() override { return next < points.size(); }
-  C2iVector PointerLoc() override {
-    if (points.empty()) return C2iVector(0, 0);
-    C2iVector p = points[next < points.size() ? next : points.size() - 1];
-    if (reads++ > 0 && next < points.size()) ++next;
-    return p;
-  }
-  void Script(std::vector<C2iVector> p) {
-    points = std::move(p);
-    next = 0;
-    reads = 0;
-  }
-  std::vector<C2iVector> points;
-  size_t next = 0;
-  unsigned long reads = 0;
-};
 
 struct SSeen {
   zCUIMsg::EUIMsgType type;
@@ -245,7 +225,7 @@ class GradientItemTest : public ::testing::Test {
     return item->HandleKeyDown(&data);
   }
 
-  CPickerAppl appl;
+  CScriptedPointerAppl appl;
   CTestFolder folder;
   CEditorRoot* root = nullptr;
   zCGradientItem* item = nullptr;

@@ -8,22 +8,9 @@
 #include "elements/kinds/ImageElement.h"
 #include "testsupport/SpoolAppl.h"
 #include "uicore/messages/UIMsg.h"
+#include "uicore/tests/support/ScriptedPointerAppl.h"
 
 namespace {
-// The pointer and the button follow a script: one point per pass, the button held while points remain.
-class CScriptedAppl : public CSpoolTestAppl {
- public:
-  unsigned char ButtonStillDown() override { return next < points.size(); }
-  C2iVector PointerLoc() override {
-    if (points.empty()) return C2iVector(0, 0);
-    C2iVector p = points[next < points.size() ? next : points.size() - 1];
-    if (reads++ > 0 && next < points.size()) ++next;
-    return p;
-  }
-  std::vector<C2iVector> points;
-  size_t next = 0;
-  unsigned long reads = 0;
-};
 
 struct SSeen {
   zCUIMsg::EUIMsgType type;
@@ -69,7 +56,7 @@ class ColorPickerTest : public ::testing::Test {
     zCColorPicker::SetScreenReader(nullptr);
     delete root;
   }
-  CScriptedAppl appl;
+  CScriptedPointerAppl appl;
   CMessageRoot* root = nullptr;
   CElement* group = nullptr;
   CElement* client = nullptr;
