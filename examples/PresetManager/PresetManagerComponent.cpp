@@ -126,41 +126,31 @@ std::vector<std::string> zCPresetManagerComponent::PresetNames() const {
   return names;
 }
 
-long zCPresetManagerComponent::SavePreset(const std::string& name) {
-  if (!effect) return kErrNotFound;
-  std::string path;
-  long status = PresetPath(name, path);
-  if (status) return status;
-  // The preset folder, and the persistence folder it lies in, on first use.
-  for (size_t at = path.find('\\', 3); at != std::string::npos; at = path.find('\\', at + 1))
-    CreateDirectoryA(path.substr(0, at).c_str(), nullptr);
-  DeleteFileA(path.c_str());
-  CFileSp fsp;
-  status = fsp.Set(path.c_str(), 0, 0);
-  if (status) return status;
-  zCPresetFile file;
-  zCDefCompLoader loader(effect);
-  status = file.OpenPresetFile(fsp, 1, 1);
-  if (status == 0) status = file.SavePreset(&loader, 0);
-  file.CloseFile(0, 0);
-  if (status == 0) ReportToCanvas(0);
-  return status;
-}
+long zCPresetManagerComponent::SavePreset(const std::string& name) { return TransferPreset(name, 0); }
 
-long zCPresetManagerComponent::LoadPreset(const std::string& name) {
+long zCPresetManagerComponent::LoadPreset(const std::string& name) { return TransferPreset(name, 1); }
+
+// The effect into or out of the preset file of name; a save makes the preset folder (and the
+// persistence folder it lies in) on first use and replaces an older file.
+long zCPresetManagerComponent::TransferPreset(const std::string& name, unsigned char load) {
   if (!effect) return kErrNotFound;
   std::string path;
   long status = PresetPath(name, path);
   if (status) return status;
+  if (!load) {
+    for (size_t at = path.find('\\', 3); at != std::string::npos; at = path.find('\\', at + 1))
+      CreateDirectoryA(path.substr(0, at).c_str(), nullptr);
+    DeleteFileA(path.c_str());
+  }
   CFileSp fsp;
   status = fsp.Set(path.c_str(), 0, 0);
   if (status) return status;
   zCPresetFile file;
   zCDefCompLoader loader(effect);
-  status = file.OpenPresetFile(fsp, 0, 0);
-  if (status == 0) status = file.LoadPreset(&loader, 0);
+  status = file.OpenPresetFile(fsp, !load, !load);
+  if (status == 0) status = load ? file.LoadPreset(&loader, 0) : file.SavePreset(&loader, 0);
   file.CloseFile(0, 0);
-  if (status == 0) ReportToCanvas(1);
+  if (status == 0) ReportToCanvas(load);
   return status;
 }
 

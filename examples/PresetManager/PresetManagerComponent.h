@@ -44,6 +44,7 @@ class zCPresetManagerComponent : public zCComponent {
  private:
   long Begin();
   long PresetPath(const std::string& name, std::string& path) const;
+  long TransferPreset(const std::string& name, unsigned char load);
   long ReportToCanvas(unsigned char applied);
   void FillList();
   std::string TypedOrSelectedName() const;
