@@ -6,45 +6,25 @@
 #include <vector>
 
 #include "core/runtime/status/CorvixStatus.h"
+#include "filtershell/tests/PreviewClock.h"
 #include "filtershell/tests/PreviewPanelFixture.h"
 #include "filtershell/zCPSCanvas.h"
 #include "filtershell/zCPSPreview.h"
-#include "filtershell/tests/PreviewClock.h"
 #include "filtershell/zCProgressivePreview.h"
 
 namespace {
 
-// Every step takes stepTicks and inverts one row of the destination; a level is done after
-// rowsPerLevel steps. The levels it is told are written down.
-class CRowEffect : public CValueEffect {
- public:
-  long RenderPreviewStep(SPreviewParms* parms) override {
-    ++steps;
-    seen = *parms;
-    CPreviewClock::now += stepTicks;
-    if (failWith) return failWith;
+// A stepping effect that inverts the row of the destination that it reports.
+class CRowEffect : public CSteppingEffect {
+ protected:
+  long ChangeRow(SPreviewParms* parms, long row) override {
     CImNavigator nav(parms->destination, nullptr, 1);
     if (!nav.Pixels()) return 9;
-    CImVector* row = nav.Row((unsigned long)row_);
-    for (unsigned long x = 0; x < parms->destination->Width(); ++x) row[x].Word ^= 0x00FFFFFF;
-    parms->dirty = CiRect(row_, 0, row_ + 1, (long)parms->destination->Width());
-    if (++row_ < rowsPerLevel) return 0;
-    row_ = 0;
-    return 25;
-  }
-  long MessageProc(zCCompMsg& message) override {
-    if (message.msgCode == kMsgSetAttribute && message.msgType == kMsgPreviewLevel) levels.push_back(message.msgData);
+    CImVector* pixels = nav.Row((unsigned long)row);
+    for (unsigned long x = 0; x < parms->destination->Width(); ++x) pixels[x].Word ^= 0x00FFFFFF;
+    parms->dirty = CiRect(row, 0, row + 1, (long)parms->destination->Width());
     return 0;
   }
-  unsigned long InitialPreviewLevel() override { return 2; }
-  bool Dirty() const { return flags & kPreviewDirty; }
-
-  int steps = 0;
-  long row_ = 0, rowsPerLevel = 1;
-  unsigned long stepTicks = 1;
-  long failWith = 0;
-  SPreviewParms seen = {};
-  std::vector<intptr_t> levels;
 };
 
 class CanvasPreview : public PreviewPanelFixture {
@@ -128,11 +108,11 @@ TEST_F(CanvasPreview, PacingOfOneCall) {
   };
   ASSERT_EQ(0, SetUpPreview(zCPSPreviewLook::kFullSize));
   ps->SetEffect(&effect);
-  effect.rowsPerLevel = 20;
+  effect.stepsPerLevel = 20;
   for (const SCase& c : cases) {
     SCOPED_TRACE(c.steps * 100 + c.stepTicks);
     Mark();
-    effect.row_ = 0;
+    effect.done = 0;
     effect.steps = 0;
     effect.stepTicks = c.stepTicks;
     EXPECT_EQ(0, ps->PreviewHeartbeat(c.loop, c.show, c.yield));

@@ -1,6 +1,5 @@
 // The progressive preview: level runs, the pacing of steps, shows and yields with a test clock,
 // step failures and how often they are told, and finding the parameter server.
-#include "filtershell/tests/PreviewClock.h"
 #include "filtershell/zCProgressivePreview.h"
 
 #include <gtest/gtest.h>
@@ -9,34 +8,11 @@
 
 #include "core/runtime/status/CorvixStatus.h"
 #include "core/imaging/Image.h"
+#include "filtershell/tests/PreviewClock.h"
 #include "filtershell/tests/ShellFixtures.h"
 #include "hostplugin/zPSUtils/tests/FakeHost.h"
 
 namespace {
-
-// Every step takes stepTicks and changes one row; a level is done after stepsPerLevel steps.
-class CSteppingEffect : public CValueEffect {
- public:
-  long RenderPreviewStep(SPreviewParms* parms) override {
-    ++steps;
-    CPreviewClock::now += stepTicks;
-    if (failWith) return failWith;
-    parms->dirty = CiRect(done, 0, done + 1, 10);
-    ++done;
-    if (done < stepsPerLevel) return 0;
-    done = 0;
-    return 25;
-  }
-  long MessageProc(zCCompMsg& message) override {
-    if (message.msgCode == kMsgSetAttribute && message.msgType == kMsgPreviewLevel) levels.push_back(message.msgData);
-    return 0;
-  }
-  unsigned long InitialPreviewLevel() override { return 2; }
-  int steps = 0, done = 0, stepsPerLevel = 1;
-  unsigned long stepTicks = 1;
-  long failWith = 0;
-  std::vector<intptr_t> levels;
-};
 
 class CCountingPreview : public zCProgressivePreview {
  public:
