@@ -7,8 +7,8 @@
 #include "core/application/Appl.h"
 #include "core/runtime/status/CorvixStatus.h"
 #include "examples/common/NewInstanceClassProc.h"
-#include "filtershell/zCPSPresets.h"
-#include "filtershell/zCPresetLoaders.h"
+#include "filtershell/presets/zCPSPresets.h"
+#include "filtershell/presets/zCPresetLoaders.h"
 #include "uicore/messages/UIMsgSys.h"
 
 const char zCPresetManagerComponent::kClassName[] = "zCPresetManager";

@@ -10,7 +10,7 @@
 #include "core/runtime/resources/ResourceEnv.h"
 #include "core/runtime/status/CorvixStatus.h"
 #include "examples/TintEffect/TintEffect.h"
-#include "filtershell/zCPSPreview.h"
+#include "filtershell/preview/zCPSPreview.h"
 #include "elements/kinds/TextElement.h"
 #include "uicore/panels/BasePanel.h"
 #include "uicore/panels/SliderRange.h"

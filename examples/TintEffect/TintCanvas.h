@@ -7,8 +7,8 @@
 // A slider changes the effect at once and restarts the preview; its release records an undo
 // step. OK applies through the filter system; OK and Cancel stop the application's loop.
 #include "core/geometry/IntVector.h"
-#include "filtershell/zCPSCanvas.h"
-#include "filtershell/zCPreviewNav.h"
+#include "filtershell/canvas/zCPSCanvas.h"
+#include "filtershell/navigator/zCPreviewNav.h"
 
 class CImElement;
 class CResourceEnv;

@@ -3,7 +3,7 @@
 // weighted by the selection mask when the editor has one. It works in strips of rows, as a real
 // effect would, and reports progress per strip. Amount 0 copies the image unchanged.
 #include "examples/TintEffect/PreviewRows.h"
-#include "filtershell/zCPSEffect.h"
+#include "filtershell/system/zCPSEffect.h"
 
 class CImage;
 class CImVector;

@@ -19,7 +19,7 @@
 #include "examples/TintEffect/TintEffect.h"
 #include "elements/element/ElSystem.h"
 #include "elements/kinds/ImageElement.h"
-#include "filtershell/zCPSPreview.h"
+#include "filtershell/preview/zCPSPreview.h"
 
 namespace {
 std::vector<std::string> shownMessages;

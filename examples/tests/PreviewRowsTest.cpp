@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "filtershell/tests/PreviewClock.h"
-#include "filtershell/tests/ShellFixtures.h"
-#include "filtershell/zCProgressivePreview.h"
+#include "filtershell/tests/support/PreviewClock.h"
+#include "filtershell/tests/support/ShellFixtures.h"
+#include "filtershell/preview/zCProgressivePreview.h"
 
 namespace {
 // Steps of 16 rows over a 64-row image; every step takes longer than a heartbeat may run, so
