@@ -1,4 +1,4 @@
-# Cross build for 32-bit Windows with MinGW-w64 (built only: 32-bit programs cannot run on this machine).
+# Cross build for 32-bit Windows with MinGW-w64; its tests run under 32-bit Wine.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 set(TOOLCHAIN_PREFIX i686-w64-mingw32)

@@ -1,29 +1,67 @@
 #!/usr/bin/env bash
-# Sets up a machine (Debian packages), builds the 64-bit libraries, tests and benchmarks,
-# builds the 32-bit libraries, and runs every test executable under Wine on a virtual display.
-#   bash tools/build-and-test.sh            everything
-#   SKIP_I686=1 bash tools/build-and-test.sh   without the 32-bit build
+# Sets up a machine (Debian packages), builds the 64-bit and the 32-bit libraries with their tests,
+# and runs every test program of both under Wine on a virtual display.
+#   bash tools/build-and-test.sh                everything
+#   SKIP_I686=1 bash tools/build-and-test.sh    the 64-bit build alone
+#   QELV_JOBS=4 bash tools/build-and-test.sh    at most 4 compilers and test programs at a time
+#                                               (default: one per processor)
+# Further arguments go to ctest (for example -R qelcorvix_tests).
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$top"
-jobs="$(nproc 2>/dev/null || echo 2)"
+jobs="${QELV_JOBS:-$(nproc 2>/dev/null || echo 2)}"
+case "$jobs" in ''|*[!0-9]*|0) echo "QELV_JOBS must be a whole number of 1 or more (it is \"$jobs\")" >&2; exit 2 ;; esac
 
 packages=(cmake g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64 xvfb xauth googletest
           g++ pkg-config libfreetype-dev fonts-dejavu-core)
+# Wine's 32-bit half runs the 32-bit tests. It must be there before the prefix is made: a prefix made
+# without it serves 64-bit programs only.
+[ -n "${SKIP_I686:-}" ] || packages+=(wine32:i386)
+
+need_root() { # <what for>
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "$1 (run as root to let this script do it)" >&2
+    exit 1
+  fi
+}
 
 install_packages() {
-  local missing=()
+  local missing=() p
   for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
-  if [ "$(id -u)" -ne 0 ]; then
-    echo "missing packages: ${missing[*]} (run as root to install them)" >&2
+  need_root "missing packages: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  if [ -z "${SKIP_I686:-}" ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+    dpkg --add-architecture i386
+  fi
+  apt-get update
+  apt-get install -y --no-install-recommends "${missing[@]}"
+}
+
+# Wine's 32-bit loader is a 32-bit Linux program. Some kernels (virtual machines among them) run
+# no 32-bit code; there the processor emulator runs it, registered for 32-bit programs.
+runs_32bit_programs() {
+  /usr/lib/wine/wine --version >/dev/null 2>&1
+}
+
+enable_32bit_programs() {
+  runs_32bit_programs && return 0
+  echo "this kernel does not run 32-bit programs: registering the processor emulator for them"
+  need_root "32-bit programs need qemu-user-static and a binfmt_misc entry"
+  dpkg-query -W -f='${Status}' qemu-user-static 2>/dev/null | grep -q "install ok installed" ||
+    DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends qemu-user-static
+  local misc=/proc/sys/fs/binfmt_misc
+  [ -e "$misc/register" ] || mount -t binfmt_misc binfmt_misc "$misc"
+  if [ ! -e "$misc/qemu-i386" ]; then
+    printf '%s' ':qemu-i386:M::\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00:\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:/usr/bin/qemu-i386-static:F' \
+      >"$misc/register"
+  fi
+  if ! runs_32bit_programs; then
+    echo "32-bit programs still do not run; the 32-bit tests cannot run on this machine" >&2
     exit 1
   fi
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update
-  apt-get install -y --no-install-recommends "${packages[@]}"
 }
 
 configure_and_build() { # <folder> <toolchain> [cmake options...]
@@ -32,22 +70,22 @@ configure_and_build() { # <folder> <toolchain> [cmake options...]
   cmake --build "$dir" -j "$jobs"
 }
 
-wine_loader() { # prints the Wine loader that cmake/wine-run.sh will use
-  local w
-  for w in wine wine-stable /usr/lib/wine/wine64; do
-    if command -v "$w" >/dev/null 2>&1; then echo "$w"; return 0; fi
-  done
-  return 1
+wine_server() { # [arguments]: the Wine server of the prefix in WINEPREFIX
+  wineserver "$@" 2>/dev/null || wineserver-stable "$@" 2>/dev/null || true
 }
 
-make_wine_prefix() { # <folder>
+prefix_is_ready() { # <prefix>
+  local prefix="$1"
+  [ -f "$prefix/system.reg" ] && grep -q '"Managed"="N"' "$prefix/user.reg" 2>/dev/null || return 1
+  # A prefix for the 32-bit tests needs its 32-bit system folder.
+  [ -n "${SKIP_I686:-}" ] || [ -f "$prefix/drive_c/windows/syswow64/kernel32.dll" ]
+}
+
+make_wine_prefix() { # <folder>: one prefix serves the 64-bit and the 32-bit programs
   local prefix="$top/$1/wineprefix"
-  [ -f "$prefix/system.reg" ] && grep -q '"Managed"="N"' "$prefix/user.reg" 2>/dev/null && return 0
+  prefix_is_ready "$prefix" && return 0
+  rm -rf "$prefix"
   mkdir -p "$top/$1"
-  if ! wine_loader >/dev/null; then
-    echo "no Wine loader found (looked for wine, wine-stable, /usr/lib/wine/wine64; install wine and wine64)" >&2
-    exit 1
-  fi
   echo "creating the Wine prefix $prefix"
   WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
     xvfb-run -a "$top/cmake/wine-run.sh" wineboot --init >"$top/$1/wineboot.log" 2>&1 || true
@@ -55,8 +93,8 @@ make_wine_prefix() { # <folder>
   # unmanaged windows keep the window tests fast.
   WINEPREFIX="$prefix" WINEDEBUG=-all "$top/cmake/wine-run.sh" reg add 'HKCU\Software\Wine\X11 Driver' \
     /v Managed /d N /f >>"$top/$1/wineboot.log" 2>&1 || true
-  WINEPREFIX="$prefix" wineserver -w 2>/dev/null || WINEPREFIX="$prefix" wineserver-stable -w 2>/dev/null || true
-  if [ ! -f "$prefix/system.reg" ]; then
+  WINEPREFIX="$prefix" wine_server -w
+  if ! prefix_is_ready "$prefix"; then
     echo "making the Wine prefix $prefix failed; wineboot said:" >&2
     tail -n 20 "$top/$1/wineboot.log" >&2
     exit 1
@@ -64,11 +102,17 @@ make_wine_prefix() { # <folder>
 }
 
 install_packages
+[ -n "${SKIP_I686:-}" ] || enable_32bit_programs
 # The prefix comes first: the build itself runs programs under Wine (the shared data folder).
 make_wine_prefix build/x86_64
 configure_and_build build/x86_64 toolchain-x86_64.cmake
 if [ -z "${SKIP_I686:-}" ]; then
-  configure_and_build build/i686 toolchain-i686.cmake -DQELV_BUILD_TESTS=OFF -DQELV_BUILD_BENCHMARKS=OFF
+  # The data files are the same bytes for both: the 64-bit data program writes them for the 32-bit
+  # build too, quickly where 32-bit programs run through the emulator.
+  configure_and_build build/i686 toolchain-i686.cmake -DQELV_BUILD_TESTS=ON -DQELV_BUILD_BENCHMARKS=OFF \
+    -DQELV_BUILD_DATA=ON \
+    -DQELV_DATA_TOOL="$top/build/x86_64/bin/resgen.exe"
+  ln -sfn ../x86_64/wineprefix build/i686/wineprefix
 fi
-cd build/x86_64
-xvfb-run -a ctest --output-on-failure -j "$jobs" "$@"
+
+bash tools/run-tests.sh "$@"
