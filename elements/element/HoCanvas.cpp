@@ -148,6 +148,14 @@ long CHoCanvas::SetCorvixPointerBusy(const char* path) {
 
 long CHoCanvas::Notification(CCFEntryParms&, CElement*) { return 0; }
 
+long CHoCanvas::PaintBackground(CImage* image) { return CImCanvas::RasterizeOnto(image); }
+
+void CHoCanvas::ReplaceRoot(CHoElement* replacement) {
+  if (!replacement || replacement == root) return;
+  delete root;
+  root = replacement;
+}
+
 long CHoCanvas::Custom(CElement*& target, const C2iVector& point, CCFEntryParms& message) {
   return root->Custom(target, point, message);
 }
@@ -321,6 +329,13 @@ long CHoCanvas::RasterizeOnto(CImage* target) {
 
 // --- heartbeat ---
 
+unsigned char CHoCanvas::BeatDue() {
+  const unsigned long now = Now();
+  if (now - hbLastTime < hbMinDelay) return 0;
+  hbLastTime = now;
+  return 1;
+}
+
 long CHoCanvas::Heartbeat(intptr_t canvas, const CCFEntryParms* message, CCFEntryData*) {
   if (!message || message->Value() != 0) return 0;
   return reinterpret_cast<CHoCanvas*>(canvas)->Beat();
@@ -328,9 +343,7 @@ long CHoCanvas::Heartbeat(intptr_t canvas, const CCFEntryParms* message, CCFEntr
 
 long CHoCanvas::Beat() {
   if (!root->Wanted(kWantsHeartbeat) || !(root->Visible() || root->InvisibleBeats())) return 0;
-  const unsigned long now = Now();
-  if (now - hbLastTime < hbMinDelay) return 0;
-  hbLastTime = now;
+  if (!BeatDue()) return 0;
   CAppl* appl = CAppl::Appl();
   const C2iVector point = root->ParentToLocal(CorvixDesktopToLocal(appl ? appl->PointerLoc() : C2iVector(0, 0)));
   long status = root->Heartbeat(point);

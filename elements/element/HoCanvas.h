@@ -68,6 +68,10 @@ class QELCORVIXUI_API CHoCanvas : public CImCanvas {
   long RasterizeOnto(CImage* target) override;
   virtual long Notification(CCFEntryParms& message, CElement* element);
   virtual long Custom(CElement*& target, const C2iVector& point, CCFEntryParms& message);
+  // What lies behind every element, drawn over image's logical active area (canvas
+  // coordinates): the background colour here. The pointer layer fills the parts of its
+  // save-under that no element covers with it.
+  virtual long PaintBackground(CImage* image);
 
   long SetupFromRes(CResourceEnv& env, long id, const char* name);
   long SetupFromRes(CResourceEnv& env, const char* name) { return SetupFromRes(env, 0, name); }
@@ -83,11 +87,18 @@ class QELCORVIXUI_API CHoCanvas : public CImCanvas {
   long PoRerender(const C2iVector& point);
   // The tick clock of the throttles (a seam for the tests).
   virtual unsigned long Now() const;
+  // True, with the beat recorded, when the heartbeat interval has passed since the last beat.
+  unsigned char BeatDue();
+  // Tells a reportable status when the quiet time has passed; every failure restarts it.
+  void TellThrottled(long told);
+  // Marks a repaint as running (a derived canvas's own repaint); pointer events wait meanwhile.
+  void SetRendering(unsigned char on) { rendering = on; }
+  // Installs replacement as the root element (a derived canvas's own kind of root); the root it
+  // replaces is deleted.
+  void ReplaceRoot(CHoElement* replacement);
 
  private:
   long Beat();
-  // Tells a reportable status when the quiet time has passed; every failure restarts it.
-  void TellThrottled(long told);
   CiRect PointerArea() const;
   C2iVector EventPoint(const CPlatformData* event) const;
 

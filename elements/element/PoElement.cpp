@@ -40,7 +40,7 @@ long CPoElement::RenderPointer(const CiRect& area, const C2iVector& position) {
 }
 
 long CPoElement::CompositeOverCanvas(CDynTable<CBlitEntry>& list, unsigned long index, const CiRect& share) {
-  long status = Canvas()->CImCanvas::RasterizeOnto(cache);
+  long status = Canvas()->PaintBackground(cache);
   if (status) return status;
   // The share now comes from the cache; the rest of the old entry from the canvas image.
   const CiRect old = list.Entry(index)->BlitLoc();

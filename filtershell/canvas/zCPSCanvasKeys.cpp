@@ -6,18 +6,8 @@ namespace {
 const unsigned long kVkTab = 0x09, kVkPageUp = 0x21, kVkPageDown = 0x22, kVkLeft = 0x25, kVkDown = 0x28,
                     kVkF1 = 0x70;
 
-// The letter (upper case) that a key stands for: a character 'a'..'z' or 'A'..'Z', the control
-// character that Command makes of it, or the key-down code of the letter key; 0 for none.
-unsigned long Letter(const zCPSCanvasKeys::SKey& key) {
-  unsigned long c = key.code;
-  if (key.isCharacter) {
-    if (c >= 'a' && c <= 'z') return c - 'a' + 'A';
-    if (c >= 'A' && c <= 'Z') return c;
-    if (key.command && c >= 1 && c <= 26) return c - 1 + 'A';
-    return 0;
-  }
-  return c >= 'A' && c <= 'Z' ? c : 0;
-}
+// The letter key ('A'..'Z') of a key-down message, or 0.
+unsigned long Letter(const zCPSCanvasKeys::SKey& key) { return key.code >= 'A' && key.code <= 'Z' ? key.code : 0; }
 
 // The digit 0..9 of a key, or -1.
 long Digit(const zCPSCanvasKeys::SKey& key) {
@@ -27,6 +17,10 @@ long Digit(const zCPSCanvasKeys::SKey& key) {
 }  // namespace
 
 zCPSCanvasKeys::SDecision zCPSCanvasKeys::Decide(const SKey& key) {
+  // A keystroke is its key-down and then the character that the system makes of it (Command+Z
+  // gives the control character 0x1A): the commands are taken from the key-down alone, so that
+  // one keystroke is one command whatever the key-down answered.
+  if (key.isCharacter) return SDecision{kNone, 0};
   unsigned long letter = Letter(key);
   if (key.command) {
     if (letter == 'Z') return SDecision{key.shift ? kRedo : kUndo, 0};
@@ -41,7 +35,6 @@ zCPSCanvasKeys::SDecision zCPSCanvasKeys::Decide(const SKey& key) {
       default: break;
     }
   }
-  if (key.isCharacter) return SDecision{kNone, 0};
   switch (key.code) {
     case kVkTab: return SDecision{key.command ? kBringToFront : kPanelKey, 0};
     case kVkPageUp: return SDecision{key.command ? kCopyPreview : kPanelKey, 0};

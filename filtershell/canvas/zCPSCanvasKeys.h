@@ -1,7 +1,8 @@
 #pragma once
-// What a key does on the filter canvas. Character messages are compared as characters and
-// key-down messages as virtual-key codes, so function keys, Insert and Delete never count as
-// letters or punctuation that share their codes.
+// What a key does on the filter canvas. The canvas's commands come from key-down messages (by
+// virtual-key code); the character message that follows a key-down is no second command. The
+// preview's keys are characters, so function keys, Insert and Delete never count as the
+// punctuation that shares their codes.
 #include "core/geometry/IntRect.h"
 #include "filtershell/zCPSFilterSys_export.h"
 

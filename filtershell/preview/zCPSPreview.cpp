@@ -1,5 +1,7 @@
 #include "filtershell/preview/zCPSPreview.h"
 
+#include "filtershell/canvas/zCPSCanvasKeys.h"
+
 #include "core/application/Appl.h"
 #include "core/runtime/resources/IxText.h"
 #include "core/runtime/resources/ResourceEnv.h"
@@ -641,17 +643,14 @@ long zCPSPreview::RenderZoomPan(CImage* target, CImage* from) {
 long zCPSPreview::PreviewKey(CElement* element, CElement*& target, CPlatformData& pd) {
   zCPSPreview* panel = PanelOf(element);
   if (!panel) return 0;
-  switch (pd.CharCode()) {
-    case '+':
-    case '=':
-    case '-':
-    case '_': {
-      const bool out = pd.CharCode() == '-' || pd.CharCode() == '_';
+  // Characters only: the key-down codes of Insert and Delete equal '-' and '.'.
+  const zCPSCanvasKeys::EPreviewAction action = zCPSCanvasKeys::PreviewKey({pd.IsCharMsg(), pd.CharCode(), 0, 0});
+  switch (action) {
+    case zCPSCanvasKeys::kZoomIn:
+    case zCPSCanvasKeys::kZoomOut:
       target = element;
-      return panel->DoZoomStep(out, nullptr);
-    }
-    case '.':
-    case '>':
+      return panel->DoZoomStep(action == zCPSCanvasKeys::kZoomOut, nullptr);
+    case zCPSCanvasKeys::kNextClickMode:
       panel->clickMode = static_cast<EButtonMode>((panel->clickMode + 1) % zCPreviewZoom::kClickModes);
       target = element;
       return 0;

@@ -1,4 +1,6 @@
 #include "uicore/canvas/UICanvas.h"
+
+#include "uicore/canvas/UIHoElement.h"
 #include "uicore/input/UIInput.h"
 
 #include <cstring>
@@ -35,11 +37,11 @@ zCUICanvas::zCUICanvas(zCUIMsgSys* sys, EStyle style)
       host(nullptr),
       panels(CDynParms(0, 32)),
       panelMode(1),
-      serial(++canvasSerial),
-      repaintRunning(0) {
+      serial(++canvasSerial) {
   if (!CHoCanvas::IsValid() || !sys) return;
   uiMsgSys = sys;
   modality = CurModality();
+  if (!InstallUIRoot()) return;
   // The canvas's own heartbeat replaces the host canvas's subscription (it gates and fades first).
   CAppl* appl = CAppl::Appl();
   if (appl) {
@@ -52,6 +54,22 @@ zCUICanvas::zCUICanvas(zCUIMsgSys* sys, EStyle style)
   registered = 1;
 }
 
+unsigned char zCUICanvas::InstallUIRoot() {
+  CHoElement* old = HoElement();
+  CElemCreate create(old->Location(), 0, 1, 0, DefaultRootName());
+  zCUIHoElement* root = new zCUIHoElement(this, create);
+  if (!root || !root->IsValid()) {
+    delete root;
+    return 0;
+  }
+  root->SetOptions(old->Options(), 0);
+  root->SetPositioning(old->Positioning(), 0);
+  root->SetScaling(old->Scaling(), 0);
+  if (old->CElement::Visible()) root->Show(0);
+  ReplaceRoot(root);
+  return 1;
+}
+
 zCUICanvas::~zCUICanvas() {
   if (registered && uiMsgSys && uiMsgSys == zCUIMsgSys::MsgSys()) uiMsgSys->Remove(reinterpret_cast<intptr_t>(this));
   registered = 0;
@@ -61,10 +79,10 @@ zCUICanvas::~zCUICanvas() {
 
 unsigned long zCUICanvas::CurModality() { return CAppl::Appl() ? CAppl::Appl()->Modality() : 0; }
 
-CHoElement* zCUICanvas::UIHoElement() const {
+zCUIHoElement* zCUICanvas::UIHoElement() const {
   const zCUICanvas* outer = this;
   for (unsigned long guard = 0; outer->host && guard < 64; ++guard) outer = outer->host;
-  return outer->HoElement();
+  return dynamic_cast<zCUIHoElement*>(outer->HoElement());
 }
 
 unsigned char zCUICanvas::ModalCheck() const { return CurModality() != modality; }
@@ -91,13 +109,6 @@ long zCUICanvas::PostSelected(CElement* el) {
   if (!sys) return 0;
   zCUIMsg msg(zCUIMsg::kSelected, el, zCUIMsg::kToEveryCanvas);
   return sys->PostMsg(msg);
-}
-
-long zCUICanvas::Notification(CCFEntryParms& message, CElement*) {
-  zCUIMsg* msg = zCUIMsg::FromParms(&message);
-  if (!msg) return 0;
-  if (msg->HasFlag(zCUIMsg::kToEveryCanvas)) return uiMsgSys ? uiMsgSys->Send(msg) : 0;
-  return Dispatch(msg);
 }
 
 long zCUICanvas::Dispatch(zCUIMsg* msg) {

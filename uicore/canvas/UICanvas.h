@@ -7,9 +7,9 @@
 // The start and stop of the library (Initialize, Terminate) are counted; they start the element
 // kinds through the element framework and own the UI message system.
 //
-// Notifications that climb to the root of the tree reach the canvas's Notification: with the
-// message's flag bit 0 set they go to every canvas through the message system, else to this
-// canvas's Dispatch.
+// The root of the tree is a zCUIHoElement: notifications that climb to it go, with the
+// message's flag bit 0 set, to every canvas through the message system, else to this canvas's
+// Dispatch; its layer 0 is the canvas's tiled background.
 #include <vector>
 
 #include "core/runtime/memory/DynTable.h"
@@ -22,6 +22,7 @@ class CDiElement;
 class CImElement;
 class CTxElement;
 class CResourceEnv;
+class zCUIHoElement;
 class zCUIPanel;
 
 class UICORE_API zCUICanvas : public CHoCanvas {
@@ -45,8 +46,10 @@ class UICORE_API zCUICanvas : public CHoCanvas {
   zCUICanvas* HostCanvas() const { return host; }
   void SetHostCanvas(zCUICanvas* canvas) { host = canvas; }
   // The root element of the outermost host canvas.
-  CHoElement* UIHoElement() const;
+  zCUIHoElement* UIHoElement() const;
   unsigned long Modality() const { return modality; }
+  // Tells this canvas from one made later at the same address.
+  unsigned long Serial() const { return serial; }
   unsigned char SpaceDrag() const { return spaceDrag; }
   void SetSpaceDrag(unsigned char v) { spaceDrag = v; }
   CImage* Tile() const { return tile; }
@@ -71,7 +74,6 @@ class UICORE_API zCUICanvas : public CHoCanvas {
   static long UICoreEntryProc(intptr_t canvas, zCUIMsg* msg, CCFEntryData* data);
   // Posts "selected" from el to every canvas (when a message system exists).
   static long PostSelected(CElement* el);
-  long Notification(CCFEntryParms& message, CElement* element) override;
 
   virtual const char* CanvasName() const { return basecanvasname; }
   virtual long Dispatch(zCUIMsg* msg);
@@ -245,10 +247,16 @@ class UICORE_API zCUICanvas : public CHoCanvas {
                                       ElementButtonProc button, ElementHeartbeatProc beat, ElementKeyProc key);
 
   // --- Repaint and background.
+  // A repaint that runs out of memory with the root's blitter cache is tried again without it;
+  // failures are told at most once per the error interval.
   unsigned char Repaint(const CiRect* area) override;
   unsigned char Erase(const CiRect* area) override;
+  // The tile, or the background colour, where the pointer's save-under shows no element.
+  long PaintBackground(CImage* image) override;
   long RenderInvalidate(CElement* el);
   long RenderInvalidate(const CiRect& r);
+  // Fills img's logical active area from the tile, repeated at full weight from the origin of
+  // img's logical coordinates, or without a tile with the background colour.
   long TileOnto(CImage* img);
   // Replaces the tile by a private copy of the image resource name in env; on failure the canvas
   // has no tile (16 for an environment that is not usable, else the loader's status).
@@ -275,14 +283,20 @@ class UICORE_API zCUICanvas : public CHoCanvas {
   long ClearLastPanelStates(long slot);
 
   static long HBProc(intptr_t canvas, const CCFEntryParms* message, CCFEntryData* data);
+  // One repaint pass of area (canvas coordinates), the pointer composited over it.
+  long RepaintDriver(const CiRect& area);
+  // Tells whether canvas is a UI canvas that still lives (its registration carries serial).
+  static unsigned char IsLiveCanvas(const zCUICanvas* canvas, unsigned long serial);
   // Hides the window and the tree; the tree is destroyed once the procedure that raised OK or
   // Cancel has returned (from the application's queue).
   void CloseTree();
 
  private:
   static long TearDownQueueProc(CCFEntryParms& parms);
-  static unsigned char IsLiveCanvas(const zCUICanvas* canvas, unsigned long serial);
   void TearDownNow();
+  // Puts a zCUIHoElement in the place of the host canvas's default root: 0 when it cannot be
+  // made (the default root stays).
+  unsigned char InstallUIRoot();
   // Gives panel i priority 1016 - i (front for 0) and answers the union of the old and new front
   // containers' physical locations.
   CiRect Renumber();
@@ -316,5 +330,4 @@ class UICORE_API zCUICanvas : public CHoCanvas {
   CDynTable<zCUIPanel*> panels;
   long panelMode;
   unsigned long serial;  // tells a queued tear-down that the canvas still lives
-  unsigned char repaintRunning;
 };

@@ -43,6 +43,13 @@ class CBatchMove {
   CDynTable<CiRect>* places = nullptr;
 };
 
+bool CopyIntoBlock(CSubscriber* block, const zCUIPanel::SPanelStateInfo& info) {
+  CHolder holder(block, 1, 0, nullptr, 1);
+  if (!holder.IsHeld()) return false;
+  std::memcpy(block->Get(), &info, kStateRecordSize);
+  return true;
+}
+
 zCUIPanel::SPanelStateInfo StateOf(zCUIPanel* panel) {
   zCUIPanel::SPanelStateInfo info = {};
   panel->GetPanelStateInfo(info);
@@ -107,14 +114,11 @@ long zCUICanvas::SaveDefPanelStates() {
     if (!panel->Container()) continue;
     const zCUIPanel::SPanelStateInfo info = StateOf(panel);
     CSubscriber* block = new CSubscriber(CSuCreation(CAppl::Appl()->SpoolEnv(), kStateRecordSize, 0), CSuParms());
-    if (!block || !block->IsValid()) {
+    // A block that cannot be held would go to the file empty, over the panel's old record.
+    if (!block || !block->IsValid() || !CopyIntoBlock(block, info)) {
       delete block;
       delete env;
       return kErrOutOfMemory;
-    }
-    {
-      CHolder holder(block, 1, 0, nullptr, 1);
-      if (holder.IsHeld()) std::memcpy(block->Get(), &info, kStateRecordSize);
     }
     char entry[32];
     DefaultsEntryName(entry, panel->Container()->Name(), w, h);

@@ -98,18 +98,34 @@ unsigned char zCUICanvas::DragResize(const C2iVector& size, unsigned char flag) 
 
 // --- Repaint ----------------------------------------------------------------------------------
 
-unsigned char zCUICanvas::Repaint(const CiRect* area) {
+unsigned char zCUICanvas::Repaint(const CiRect* r) {
   if (!Visible()) return 1;
-  if (repaintRunning) {
+  const CiRect area = r ? CiRect::Intersection(Local(), *r) : Local();
+  if (area.Empty()) return 1;
+  if (Rendering()) {
     TellStatus(kErrInvalidNesting);
     return 1;
   }
-  repaintRunning = 1;
-  CHoCanvas::Repaint(area);
-  repaintRunning = 0;
-  if (embedded) embedded->Repaint(area);
+  SetRendering(1);
+  long status = RepaintDriver(area);
+  // Without memory for the root's own cache the tree still renders straight into the window.
+  CHoElement* root = HoElement();
+  while (status == kErrOutOfMemory && root && root->Blitter()) {
+    root->DisableBlitter(0);
+    status = RepaintDriver(area);
+  }
+  SetRendering(0);
+  if (status && CorvixReportError_(status))
+    TellThrottled(status == kErrOutOfMemory ? kErrCanvasUpdateMemory : kErrCanvasUpdate);
+  if (embedded) embedded->Repaint(r);
   return 1;
 }
+
+// The element framework's pass; its pointer composite fills through PaintBackground, so the
+// pointer's surroundings show the tile as the window does.
+long zCUICanvas::RepaintDriver(const CiRect& area) { return CHoCanvas::RepaintDriver(area); }
+
+long zCUICanvas::PaintBackground(CImage* image) { return TileOnto(image); }
 
 long zCUICanvas::RenderInvalidate(CElement* el) {
   if (!el || !HoElement()) return 0;
@@ -151,9 +167,9 @@ unsigned char zCUICanvas::Erase(const CiRect* r) {
 
 long zCUICanvas::TileOnto(CImage* img) {
   if (!img) return kErrInvalidParameter;
-  if (!tile) return RasterizeOnto(img);
+  if (!tile) return CImCanvas::RasterizeOnto(img);
   if (tile->Width() == 0 || tile->Rows() == 0) return 0;
-  return img->BlendTiledIVs(256, tile, nullptr, 0) ? 0 : (long)kErrGeneric;
+  return img->BlendTiledIVs(256, tile, nullptr, 0) ? 0 : CorvixError_(img->SmResult());
 }
 
 long zCUICanvas::LoadTileImage(CResourceEnv& env, const char* name) {

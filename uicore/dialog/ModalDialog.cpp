@@ -9,6 +9,7 @@
 #include "elements/element/HoElement.h"
 #include "elements/kinds/ColorElement.h"
 #include "elements/kinds/TextElement.h"
+#include "uicore/canvas/UIHoElement.h"
 
 const char zCModalDialog::canvasname[] = "modal dialog";
 const char zCModalDialog::datafile[] = "modaldialog.dat";
@@ -35,12 +36,25 @@ class COwnedEnv {
 }  // namespace
 
 zCModalDialog::zCModalDialog()
-    : zCUICanvas(zCUIMsgSys::MsgSys(), kStylePopup), hostCanvas(nullptr), dialogElement(nullptr), accepted(0) {}
+    : zCUICanvas(zCUIMsgSys::MsgSys(), kStylePopup),
+      hostCanvas(nullptr),
+      dialogElement(nullptr),
+      accepted(0),
+      hostSerial(0),
+      asking(0),
+      watchRunning(0),
+      watch(this) {}
 
 // A panel that never reached a host's tree is still the dialog's own.
 zCModalDialog::~zCModalDialog() {
   if (hostCanvas) DetachFromCanvas();
-  delete dialogElement;
+  DeletePanel();
+}
+
+void zCModalDialog::DeletePanel() {
+  CCoElement* panel = dialogElement;
+  dialogElement = nullptr;  // first, so that the watch does not take it for the host's doing
+  delete panel;
 }
 
 unsigned char zCModalDialog::Visible() const {
@@ -53,8 +67,7 @@ unsigned char zCModalDialog::Visible() const {
 
 long zCModalDialog::SetupElements(char* const question, CResourceEnv* env) {
   if (!env) return kErrInvalidParameter;
-  delete dialogElement;
-  dialogElement = nullptr;
+  DeletePanel();
   CCoElement* panel = nullptr;
   long status = CCoElement::CreateFromRes(panel, *env, canvasname);
   if (status) return status;
@@ -73,6 +86,7 @@ long zCModalDialog::SetupElements(char* const question, CResourceEnv* env) {
 
 long zCModalDialog::AttachToCanvas(zCUICanvas* host) {
   hostCanvas = host;
+  hostSerial = host ? host->Serial() : 0;
   if (host) host->SetEmbeddedCanvas(this);
   return 0;
 }
@@ -96,14 +110,14 @@ long zCModalDialog::DetachFromCanvas() {
   if (!hostCanvas) return 0;
   hostCanvas->SetEmbeddedCanvas(nullptr);
   CHoElement* root = hostCanvas->UIHoElement();
-  if (dialogElement) {
-    const CiRect area = dialogElement->LocalPhLocation();
+  if (CCoElement* panel = dialogElement) {
+    const CiRect area = panel->LocalPhLocation();
+    dialogElement = nullptr;  // first, so that the watch does not take it for the host's doing
     // A panel that never became a child (Prepare failed before) is deleted here.
-    if (root && dialogElement->Parent() == root)
-      root->DestroyDescendent(dialogElement, 1, 0);
+    if (root && panel->Parent() == root)
+      root->DestroyDescendent(panel, 1, 0);
     else
-      delete dialogElement;
-    dialogElement = nullptr;
+      delete panel;
     if (root) root->Invalidated(area, 1);
   }
   hostCanvas = nullptr;
@@ -119,8 +133,35 @@ long zCModalDialog::DispatchSelected(zCUIMsg* msg, unsigned char gate) {
   EndModal();
   DetachFromCanvas();
   if (CAppl::Appl()) CAppl::Appl()->StopNested();
+  asking = 0;
   if (ok) accepted = 1;
   return kErrHandled;
+}
+
+void zCModalDialog::CPanelWatch::Forget(CElement* element) {
+  if (element && element == dialog->dialogElement) dialog->PanelGone();
+}
+
+// Nothing else happens here: the host may be half destroyed. The question ends at the next
+// heartbeat.
+void zCModalDialog::PanelGone() {
+  dialogElement = nullptr;
+  // A host that is being destroyed has already left the message system: it is not touched.
+  if (hostCanvas && IsLiveCanvas(hostCanvas, hostSerial) && hostCanvas->EmbeddedCanvas() == this)
+    hostCanvas->SetEmbeddedCanvas(nullptr);
+  hostCanvas = nullptr;
+}
+
+void zCModalDialog::EndQuestion() {
+  if (!asking) return;
+  asking = 0;
+  EndModal();
+  if (CAppl::Appl()) CAppl::Appl()->StopNested();
+}
+
+// A program that drives the loop without running the application is not watched.
+unsigned char zCModalDialog::ApplicationStopped() const {
+  return watchRunning && CAppl::Appl() && !CAppl::Appl()->IsRunning();
 }
 
 long zCModalDialog::HandleButtonDown(CPlatformData* event) {
@@ -146,12 +187,18 @@ long zCModalDialog::HandleKeyDown(CPlatformData* event) {
 }
 
 long zCModalDialog::Heartbeat() {
-  if (!Visible() || ModalCheck() || !dialogElement || !hostCanvas) return 0;
+  // A question whose panel is gone, or whose application stopped, ends as if cancelled.
+  if (asking && (!dialogElement || ApplicationStopped())) {
+    DetachFromCanvas();
+    EndQuestion();
+    return 0;
+  }
+  if (!Visible() || ModalCheck() || !dialogElement || !hostCanvas || !BeatDue()) return 0;
   CAppl* appl = CAppl::Appl();
   const C2iVector onHost = hostCanvas->CorvixDesktopToLocal(appl ? appl->PointerLoc() : C2iVector(0, 0));
   CHoElement* root = hostCanvas->UIHoElement();
   const long status = dialogElement->Heartbeat(dialogElement->ParentToLocal(root ? root->ParentToLocal(onHost) : onHost));
-  TellStatus(status);
+  if (status && CorvixReportError_(status)) TellThrottled(status);
   return 0;
 }
 
@@ -163,8 +210,12 @@ long zCModalDialog::Ask(zCUICanvas* host) {
     DetachFromCanvas();
     return kErrCancelled;
   }
+  CAppl* appl = CAppl::Appl();
   BeginModal();
-  if (CAppl::Appl()) CAppl::Appl()->RunNested();
+  asking = 1;
+  watchRunning = appl && appl->IsRunning();
+  if (appl) appl->RunNested();
+  asking = 0;
   return accepted ? 0 : (long)kErrCancelled;
 }
 

@@ -3,7 +3,10 @@
 // its own kind whose window is never shown: it is attached as the host's embedded canvas, its
 // panel ("modal dialog" with the text "question" and the buttons "OK" and "Cancel") lives in
 // the host's element tree, and the host hands it messages, presses and keys while attached.
-// OKCancelDialog asks the whole question in a nested running loop of the application.
+// OKCancelDialog asks the whole question in a nested running loop of the application; the
+// question also ends, as if cancelled, when the application stops running or when the panel dies
+// with the host's tree (the host canvas going away).
+#include "elements/element/ElWatch.h"
 #include "uicore/canvas/UICanvas.h"
 
 class CCoElement;
@@ -47,10 +50,35 @@ class UICORE_API zCModalDialog : public zCUICanvas {
   void SetDialogElement(CCoElement* panel) { dialogElement = panel; }
 
  private:
+  // Tells the dialog when its panel is destroyed by someone else.
+  class CPanelWatch : public CElWatch {
+   public:
+    explicit CPanelWatch(zCModalDialog* dialog) : dialog(dialog) {}
+
+   protected:
+    void Forget(CElement* element) override;
+
+   private:
+    zCModalDialog* dialog;
+  };
+
+  // Deletes a panel of the dialog's own (not in a host's tree).
+  void DeletePanel();
+  // The panel died with the host's tree: forget it and the host (the question ends at the next
+  // heartbeat).
+  void PanelGone();
+  // Ends the modal state and the nested loop of a running question.
+  void EndQuestion();
+  unsigned char ApplicationStopped() const;
+
   static const char canvasname[];
   static const char datafile[];
 
   zCUICanvas* hostCanvas;
   CCoElement* dialogElement;
   unsigned char accepted;
+  unsigned long hostSerial;     // tells whether the host still lives
+  unsigned char asking;         // Ask's nested loop runs
+  unsigned char watchRunning;   // the application ran when the question began
+  CPanelWatch watch;
 };

@@ -89,6 +89,6 @@ void zCChopsItem::SetCurrentChop(unsigned long index) {
   currentChop = index;
 }
 
-void zCChopsItem::ChopsSelectProc(void* entry) {
-  if (zCPopupItem* item = zCPopupItem::OfEntry(entry)) item->PopupButton(static_cast<unsigned long>(zCPopupItem::EntryId(entry)));
-}
+// The choice is posted as the pop-up item's own choices are: its receiver may delete the
+// selector, and with it the menu whose entry is still being handled.
+void zCChopsItem::ChopsSelectProc(void* entry) { zCPopupItem::SelectProc(entry); }

@@ -404,6 +404,11 @@ long zCBasePanel::SetPanelTitle(char* text, unsigned char update) {
   return zCUICanvas::SetTxLocalString(panelTitle, text, update, -1, -1);
 }
 
+long zCBasePanel::SetPreviewImage(CImage* image, unsigned char destroyOld, unsigned char update) {
+  if (!panelPreview) return kErrNotFound;
+  return panelPreview->SetImage(image, 0, destroyOld, 0, 0, update);
+}
+
 long zCBasePanel::SendUIMessage(unsigned char tracking) {
   if (!rootElement) return 0;
   zCUIMsg msg(tracking ? zCUIMsg::kTracking : zCUIMsg::kEndTrack, rootElement, zCUIMsg::kToEveryCanvas);

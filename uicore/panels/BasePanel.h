@@ -14,6 +14,7 @@
 #include "uicore/textfields/TextEditList.h"
 
 class CCoElement;
+class CImage;
 class CImElement;
 class CResourceEnv;
 class CTxElement;
@@ -60,6 +61,9 @@ class UICORE_API zCBasePanel : public zCUIPanel {
   // Builds the options menu from the indexed text tableName ("options menu" when null) in env.
   long SetupOptionsMenu(CResourceEnv* env, const char* tableName);
   long SetPanelTitle(char* text, unsigned char update);
+  // Shows image in the preview element (destroyOld: the element deletes the image it showed;
+  // update: redraw): the element's answer, 6 without a preview element.
+  long SetPreviewImage(CImage* image, unsigned char destroyOld, unsigned char update);
   // Raises a tracking (tracking set) or end-track message from the root, in the panel's class.
   long SendUIMessage(unsigned char tracking);
   // Refits e around the visible base and ext panels.

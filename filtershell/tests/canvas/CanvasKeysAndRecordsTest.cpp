@@ -23,16 +23,18 @@ TEST(CanvasKeys, Table) {
     Keys::EAction action;
     long size;
   } cases[] = {
-      {1, 'z', 1, 0, Keys::kUndo, 0},       {0, 'Z', 1, 0, Keys::kUndo, 0},      {1, 0x1A, 1, 0, Keys::kUndo, 0},
-      {1, 'Z', 1, 1, Keys::kRedo, 0},       {0, 'Y', 1, 0, Keys::kRedo, 0},      {0, 'Y', 1, 1, Keys::kNone, 0},
-      {0, '3', 1, 0, Keys::kResize, 3},     {1, '0', 1, 0, Keys::kResize, 0},    {0, '6', 1, 0, Keys::kNone, 0},
-      {1, 'm', 1, 0, Keys::kPanelsSmall, 0}, {0, 'O', 1, 0, Keys::kPanelsNormal, 0},
-      {1, 'w', 1, 0, Keys::kPanelsMinimum, 0}, {0, 'P', 1, 0, Keys::kPresets, 0},
+      {0, 'Z', 1, 0, Keys::kUndo, 0},       {0, 'Z', 1, 1, Keys::kRedo, 0},       {0, 'Y', 1, 0, Keys::kRedo, 0},
+      {0, 'Y', 1, 1, Keys::kNone, 0},       {0, '3', 1, 0, Keys::kResize, 3},     {0, '0', 1, 0, Keys::kResize, 0},
+      {0, '6', 1, 0, Keys::kNone, 0},       {0, 'M', 1, 0, Keys::kPanelsSmall, 0}, {0, 'O', 1, 0, Keys::kPanelsNormal, 0},
+      {0, 'W', 1, 0, Keys::kPanelsMinimum, 0}, {0, 'P', 1, 0, Keys::kPresets, 0},
       {0, 0x09, 1, 0, Keys::kBringToFront, 0}, {0, 0x09, 0, 0, Keys::kPanelKey, 0},
       {0, 0x25, 1, 0, Keys::kPanelKey, 0},  {0, 0x28, 0, 0, Keys::kPanelKey, 0},
       {0, 0x21, 1, 0, Keys::kCopyPreview, 0}, {0, 0x22, 1, 0, Keys::kCopyCanvas, 0},
       {0, 0x21, 0, 0, Keys::kPanelKey, 0},  {0, 0x70, 0, 0, Keys::kHelp, 0},
-      {1, 'z', 0, 0, Keys::kNone, 0},       // no Command
+      {0, 'Z', 0, 0, Keys::kNone, 0},       // no Command
+      // The character that follows a key-down is no second command.
+      {1, 0x1A, 1, 0, Keys::kNone, 0},      // Command+Z's control character
+      {1, 'z', 1, 0, Keys::kNone, 0},       {1, '0', 1, 0, Keys::kNone, 0},       {1, 'p', 1, 0, Keys::kNone, 0},
       // Key codes that share their value with letters do not act as letters.
       {0, 0x7A, 1, 0, Keys::kNone, 0},      // F11 is not 'z'
       {0, 0x79, 1, 0, Keys::kNone, 0},      // F10 is not 'y'

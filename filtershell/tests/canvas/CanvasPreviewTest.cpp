@@ -33,6 +33,7 @@ class CanvasPreview : public PreviewPanelFixture {
   void SetUp() override {
     PreviewPanelFixture::SetUp();
     ps = static_cast<zCPSCanvas*>(canvas);
+    ps->Show(1);  // on the screen: the root of a hidden canvas is hidden with it
     ps->HoElement()->Show(0);
   }
   void TearDown() override {

@@ -24,6 +24,7 @@
 #include "filtershell/tests/support/FakeComponents.h"
 #include "filtershell/tests/support/ShellFixtures.h"
 #include "filtershell/canvas/zCPSShellLinks.h"
+#include "testsupport/Keystroke.h"
 #include "testsupport/ResTestSupport.h"
 #include "testsupport/SharedData.h"
 #include "testsupport/TempFolder.h"
@@ -301,12 +302,11 @@ TEST_F(PSCanvas, KeysActOnCharactersAndKeyCodesApart) {
     long answer;
     const char* value;  // the effect afterwards
   } cases[] = {
-      {"Ctrl+z undoes", WM_CHAR, 'z', {kCtrl}, 0, "second"},
-      {"Ctrl+Z undoes", WM_KEYDOWN, 'Z', {kCtrl}, 0, "first"},
-      {"Ctrl+F11 is no z", WM_KEYDOWN, VK_F11, {kCtrl}, 0, "first"},
-      {"Ctrl+Shift+Z redoes", WM_KEYDOWN, 'Z', {kCtrl, kShift}, 0, "second"},
-      {"Ctrl+Y redoes", WM_KEYDOWN, 'Y', {kCtrl}, 0, "third"},
-      {"Ctrl+y at the end", WM_CHAR, 'y', {kCtrl}, 0, "third"},
+      {"Ctrl+Z undoes", WM_KEYDOWN, 'Z', {kCtrl}, 0, "second"},
+      {"its character does not", WM_CHAR, 0x1A, {kCtrl}, 0, "second"},
+      {"Ctrl+F11 is no z", WM_KEYDOWN, VK_F11, {kCtrl}, 0, "second"},
+      {"Ctrl+Shift+Z redoes", WM_KEYDOWN, 'Z', {kCtrl, kShift}, 0, "third"},
+      {"Ctrl+Y at the end", WM_KEYDOWN, 'Y', {kCtrl}, 0, "third"},
       {"z without Ctrl", WM_CHAR, 'z', {}, 0, "third"},
       {"Ctrl+P opens presets", WM_KEYDOWN, 'P', {kCtrl}, kErrHandled, "third"},
       {"Ctrl+F1 is no p", WM_KEYDOWN, VK_F1, {kCtrl}, kErrHandled, "third"},  // help
@@ -321,6 +321,37 @@ TEST_F(PSCanvas, KeysActOnCharactersAndKeyCodesApart) {
   }
   EXPECT_EQ(2u, ShellOpened.size());  // Ctrl+F1 and F1 open help only
   EXPECT_EQ(1u, canvas->UIMsgSys()->Outstanding());  // Ctrl+P posted once
+}
+
+// Whole keystrokes through the window's message loop: the key-down and the control character that
+// the system makes of it are one step of undo or redo.
+TEST_F(PSCanvas, OneKeystrokeIsOneStepOfUndoOrRedo) {
+  WriteDialog();
+  MakeCanvas();
+  canvas->Setup(env);
+  Change("second");
+  Change("third");
+  Change("fourth");
+  CKeystroke keys(canvas->DestWindow(), [this] {
+    for (int pass = 0; pass < 4; ++pass) platform->Dispatch();
+  });
+  struct {
+    const char* what;
+    WPARAM key;
+    std::vector<int> held;
+    const char* value;
+  } const cases[] = {
+      {"Ctrl+Z", 'Z', {VK_CONTROL}, "third"},          {"Ctrl+Z again", 'Z', {VK_CONTROL}, "second"},
+      {"Ctrl+Y", 'Y', {VK_CONTROL}, "third"},          {"Ctrl+Shift+Z", 'Z', {VK_CONTROL, VK_SHIFT}, "fourth"},
+      {"Ctrl+Z from the end", 'Z', {VK_CONTROL}, "third"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform->held = std::set<unsigned long>(c.held.begin(), c.held.end());
+    EXPECT_EQ(1, keys.Type(c.key, c.held)) << "the keystroke makes its control character";
+    platform->held.clear();
+    EXPECT_EQ(c.value, effect.value);
+  }
 }
 
 TEST_F(PSCanvas, LogoAndLinksOpenTheirDocumentsAndOptionTogglesTheHiddenContainer) {

@@ -20,6 +20,7 @@
 #include "filtershell/preview/zCProgressivePreview.h"
 #include "uicore/menus/PopUpMenu2.h"
 #include "uicore/tests/support/ScriptedInput.h"
+#include "testsupport/Keystroke.h"
 
 namespace {
 
@@ -247,6 +248,34 @@ TEST_F(PreviewZoomPanel, InitialZoomKeysAndText) {
     EXPECT_EQ(m, panel->ClickMode());
   }
   EXPECT_EQ(0, Key('a'));
+}
+
+// Whole keystrokes on the canvas's window: Insert and Delete make no character and change nothing
+// (their key-down codes equal '-' and '.'); '-' and '.' zoom out and change the click mode once.
+TEST_F(PreviewZoomPanel, InsertAndDeleteAreNoZoomOrClickModeKeys) {
+  ShowCanvas();
+  for (CElement* e = panel->Preview(); e; e = e->Parent()) e->SetWanted(kWantsKey, 1);
+  ASSERT_EQ(0, panel->CalcInitialZoom());
+  ASSERT_EQ(-4, panel->ZoomLevel());
+  CKeystroke keys(canvas->DestWindow(), [this] { Pump(); });
+  struct {
+    const char* what;
+    WPARAM key;
+    int characters;
+    long level;
+    zCPSPreview::EButtonMode mode;
+  } const cases[] = {
+      {"Insert", VK_INSERT, 0, -4, zCPSPreview::kClickPan},
+      {"Delete", VK_DELETE, 0, -4, zCPSPreview::kClickPan},
+      {"minus", VK_OEM_MINUS, 1, -5, zCPSPreview::kClickPan},
+      {"point", VK_OEM_PERIOD, 1, -5, zCPSPreview::kClickCustom},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.characters, keys.Type(c.key));
+    EXPECT_EQ(c.level, panel->ZoomLevel());
+    EXPECT_EQ(c.mode, panel->ClickMode());
+  }
 }
 
 TEST_F(PreviewZoomPanel, PanIsKeptInsideTheImage) {

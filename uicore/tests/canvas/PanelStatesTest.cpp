@@ -54,6 +54,7 @@ class CStorePlatform : public CCanvasTestPlatform {
   long ResolvePersRelative(char* const path, CFileSp& out) override {
     return CFileSp::ResolveRelativeTo(root.c_str(), path, out);
   }
+  void UseSpool(CSpoolEnv* env) { spoolEnv = env; }
   std::string root;
 };
 
@@ -152,6 +153,62 @@ TEST_F(PanelStatesTest, DefaultsNeedShiftOrOptionAndAreStoredBigEndian) {
   }
   block.Unsubscribe();
   delete env;
+}
+
+// Spool memory that refuses the first block of a panel state's 76 bytes and gives every other
+// block what it asks for: a pool that is always full, whose recovery makes room for the request.
+class CStarvedSpool {
+ public:
+  CStarvedSpool()
+      : pool(1 << 20, Recover, reinterpret_cast<intptr_t>(this)),
+        spool(nullptr, &pool, CDynParms(64, 64), CSpoolSys::kSortByAccess, 0, CSpoolSys::MRCFProc,
+              CSpoolSys::kDefaultPriority) {
+    pool.OutsideAlloc_(pool.FreeTotal());
+  }
+  CStarvedSpool(const CStarvedSpool&) = delete;
+  CStarvedSpool& operator=(const CStarvedSpool&) = delete;
+  CSpoolEnv* Spool() { return spool.IsValid() ? &spool : nullptr; }
+  bool Refused() const { return refused; }
+
+ private:
+  static void Recover(unsigned long& amount, char*, intptr_t self) {
+    CStarvedSpool* starved = reinterpret_cast<CStarvedSpool*>(self);
+    if (amount == zCUIPanel::SPanelStateInfo::kSize && !starved->refused) {
+      starved->refused = true;
+      return;
+    }
+    starved->pool.OutsideDispose_(amount + 64);
+    amount = 0;
+  }
+  CMemPool pool;
+  CSpoolEnv spool;
+  bool refused = false;
+};
+
+// A state whose block cannot be held is not saved: the failure is answered and "defaults.dat"
+// keeps the panel's old record.
+TEST_F(PanelStatesTest, ADefaultThatCannotBeHeldKeepsTheOldRecord) {
+  CScriptedInput input;
+  input.shift = 1;
+  const C2iVector saved[2] = {C2iVector(40, 50), C2iVector(300, 200)};
+  for (int i = 0; i < 2; ++i) panels[i]->SetPanelLocation(saved[i], 0);
+  ASSERT_EQ(0, canvas->SaveLastPanelStates(5));
+  CStarvedSpool starved;
+  ASSERT_NE(nullptr, starved.Spool());
+  CStorePlatform* store = static_cast<CStorePlatform*>(platform);
+  CSpoolEnv* own = store->SpoolEnv();
+  store->UseSpool(starved.Spool());
+  for (zCUIPanel* panel : panels) panel->SetPanelLocation(C2iVector(120, 80), 0);
+  const long answer = canvas->SaveLastPanelStates(5);
+  store->UseSpool(own);
+  ASSERT_TRUE(starved.Refused());
+  EXPECT_EQ(kErrOutOfMemory, answer);
+  for (zCUIPanel* panel : panels) panel->SetPanelLocation(C2iVector(0, 30), 0);
+  ASSERT_EQ(0, canvas->RestoreLastPanelStates(5, 0));
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(saved[i].x, panels[i]->PanelLocation().x) << i;
+    EXPECT_EQ(saved[i].y, panels[i]->PanelLocation().y) << i;
+  }
 }
 
 }  // namespace

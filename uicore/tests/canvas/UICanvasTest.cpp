@@ -3,8 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "core/imaging/Image.h"
+#include "core/runtime/resources/ResImage.h"
 #include "elements/element/ElSystem.h"
+#include "elements/element/RenderEntries.h"
 #include "uicore/canvas/UICanvas.h"
+#include "uicore/canvas/UIHoElement.h"
 #include "uicore/tests/support/UICanvasFixture.h"
 
 namespace {
@@ -23,7 +27,10 @@ class CRecordingCanvas : public zCUICanvas {
     endTracks.push_back(msg->Par4());
     return endTrackAnswer;
   }
+  using CHoCanvas::PoRender;
+  unsigned long Now() const override { return clock; }
 
+  unsigned long clock = 1000;
   const char* name;
   std::vector<std::string> selected;
   std::vector<intptr_t> endTracks;
@@ -201,6 +208,125 @@ TEST_F(UICanvasTest, AMissingTileImageLeavesNoTile) {
   EXPECT_NE(0, c->LoadTileImage(*env, "no such tile"));
   EXPECT_EQ(nullptr, c->Tile());
   EXPECT_EQ(1, c->Erase(nullptr));  // the ordinary erase
+}
+
+// Colours of the tile (8 x 8: red on the left half, blue on the right) and of the canvas.
+const unsigned long kTileLeft = 0xFF0000, kTileRight = 0x0000FF, kBackground = 0x00FF00, kDot = 0xFF00FF;
+
+unsigned long TileAt(long x) { return ((x % 8) + 8) % 8 < 4 ? kTileLeft : kTileRight; }
+
+// Fills the part of (0, 0, 4, 4) that the target is asked for, in layer 1.
+long DotRender(CElement*, unsigned long layer, CImage* target) {
+  if (layer != 1) return 0;
+  const CiRect dot = CiRect::Intersection(CiRect(0, 0, 4, 4), target->LogicalActiveArea());
+  if (dot.Empty()) return 0;
+  CElImageState state(target);
+  target->SetActiveArea(target->LogicalToActive(dot));
+  return target->SetIVs(0xFF000000ul | kDot) ? 0 : 9;
+}
+
+class UICanvasTiledTest : public UICanvasTest {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(UICanvasTest::SetUp());
+    c = NewCanvas("Tiled");
+    c->SetBkColor(CImVector(0xFF000000ul | kBackground));
+    CResourceEnv* env = Open("tiles.dat");
+    ASSERT_NO_FATAL_FAILURE(PutTile(env));
+    ASSERT_EQ(0, c->LoadTileImage(*env, "tile"));
+  }
+  static void PutTile(CResourceEnv* env) {
+    CImResRef ref(1l, 0);
+    ref.SetName("tile");
+    ASSERT_TRUE(env->AddResEntry(ref));
+    CImage image(CImCreation(env, 8, 8));
+    ASSERT_TRUE(image.Subscribe(CImParms(0, CImResRef(1l, 0))));
+    {
+      CImNavigator navigator(&image, nullptr, 1);
+      ASSERT_TRUE(navigator.IsValid());
+      for (unsigned long y = 0; y < 8; ++y)
+        for (unsigned long x = 0; x < 8; ++x) navigator.Row(y)[x].Word = 0xFF000000ul | TileAt((long)x);
+    }
+    ASSERT_TRUE(image.Update());
+  }
+  // The window's pixels of a row of the canvas from x0 to x1.
+  std::vector<unsigned long> Row(long y, long x0, long x1) {
+    GdiFlush();
+    return ReadPixels(c->DestWindow(), CiRect(y, x0, y + 1, x1));
+  }
+  static void ExpectTile(const std::vector<unsigned long>& row, long x0) {
+    for (size_t i = 0; i < row.size(); ++i) EXPECT_EQ(TileAt(x0 + (long)i), row[i]) << "x = " << x0 + (long)i;
+  }
+  CRecordingCanvas* c = nullptr;
+};
+
+// An element with a cache of its own is rendered over the root's background: the tile, lined up
+// with the tile that the window shows around it.
+TEST_F(UICanvasTiledTest, ElementsAreRenderedOverTheTile) {
+  ASSERT_NE(nullptr, dynamic_cast<zCUIHoElement*>(c->HoElement())) << "the UI canvas's own root";
+  CElement* e = new CElement(CElemCreate(CiRect(30, 13, 70, 63), 1, 1, 1, "cached"));
+  e->SetWanted(kWantsRender, 1);
+  e->SetRenderProcedure(DotRender);
+  ASSERT_EQ(0, c->HoElement()->AddDescendent(e, 10, 0));
+  c->HoElement()->SetMustRender(1);
+  c->Repaint(nullptr);
+  ExpectTile(Row(50, 0, 80), 0);  // across the element and the window around it
+  EXPECT_EQ(kDot, Row(31, 14, 15)[0]);
+  EXPECT_EQ(TileAt(17), Row(31, 17, 18)[0]);
+}
+
+// The pointer's save-under shows the tile where no element lies, as the window does.
+TEST_F(UICanvasTiledTest, ThePointerIsCompositedOverTheTile) {
+  CElement* pointer = new CElement(CElemCreate(CiRect(0, 0, 12, 12), 1, 1, 0, "arrow"));
+  pointer->SetWanted(kWantsRender, 1);
+  pointer->SetRenderProcedure(DotRender);
+  ASSERT_EQ(0, c->PoElement()->AddDescendent(pointer, 20, 0));
+  c->Repaint(nullptr);
+  c->PoRender(pointer, C2iVector(101, 40));
+  EXPECT_EQ(pointer, c->CorvixPointer());
+  EXPECT_EQ(kDot, Row(41, 102, 103)[0]);
+  ExpectTile(Row(47, 95, 120), 95);  // through the pointer's area
+}
+
+TEST_F(UICanvasTest, ARepaintWithoutMemoryForTheRootsCacheIsTriedWithoutIt) {
+  struct Case {
+    const char* what;
+    unsigned char rootCache;  // the root renders into a cache of its own, else the element does
+    long failure;             // of the element's rendering while the root has a cache, or always
+    const char* told;         // a part of the text told, or null
+  } const cases[] = {
+      {"out of memory with the root's cache", 1, kErrOutOfMemory, nullptr},
+      {"out of memory without it", 0, kErrOutOfMemory, "not enough memory"},
+      {"another failure", 0, kErrInvalidFormat, "unexpected error occurred while updating"},
+  };
+  CRecordingCanvas* canvas = NewCanvas("Failing");
+  CHoElement* root = canvas->HoElement();
+  CElement* e = new CElement(CElemCreate(CiRect(10, 10, 50, 50), 1, 1, 0, "failing"));
+  e->SetWanted(kWantsRender, 1);
+  ASSERT_EQ(0, root->AddDescendent(e, 10, 0));
+  static const Case* current = nullptr;
+  e->SetRenderProcedure([](CElement* el, unsigned long, CImage*) -> long {
+    return !current->rootCache || el->Root()->Blitter() ? current->failure : 0;
+  });
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    current = &k;
+    canvas->clock += 1000;  // past the error interval of the case before
+    if (k.rootCache) root->EnableBlitter(0);
+    else e->EnableBlitter(0);
+    root->SetMustRender(1);
+    boxes().clear();
+    EXPECT_EQ(1, canvas->Repaint(nullptr));
+    EXPECT_FALSE(root->Blitter());
+    ASSERT_EQ(k.told ? 1u : 0u, boxes().size());
+    if (k.told) {
+      EXPECT_NE(std::string::npos, boxes()[0].find(k.told)) << boxes()[0];
+    }
+  }
+  boxes().clear();
+  root->SetMustRender(1);
+  canvas->Repaint(nullptr);  // the same failure within the error interval is not told again
+  EXPECT_TRUE(boxes().empty());
 }
 
 TEST(UICanvasEdgeTest, EdgesFollowThePointerAndKeep256Pixels) {

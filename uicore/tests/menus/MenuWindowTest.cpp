@@ -7,9 +7,12 @@
 #include "elements/element/ElSystem.h"
 #include "elements/kinds/ColorElement.h"
 #include "uicore/canvas/UICanvas.h"
+#include "uicore/menus/ChopsItem.h"
 #include "uicore/menus/MenuClock.h"
 #include "uicore/menus/PopUpMenu.h"
 #include "uicore/menus/PopUpMenu2.h"
+#include "uicore/menus/PopUpScrollMenu.h"
+#include "uicore/menus/PopupItem.h"
 #include "uicore/tests/menus/MenuTestSupport.h"
 #include "uicore/tests/support/UICanvasFixture.h"
 #include "core/runtime/resources/IxText.h"
@@ -38,19 +41,32 @@ long OpenMenu(CElement* button, CElement*& target, const C2iVector&, CPlatformDa
 }
 
 zCPopUpMenu2* gOptions = nullptr;
+zCChopsItem* gChops = nullptr;
 
-// The canvas deletes the options menu when its choice arrives.
+// The canvas deletes the options menu and the chop selector when a choice arrives, and notes
+// whether it arrived while the press that made it was still being handled.
 class CMenuCanvas : public zCUICanvas {
  public:
   CMenuCanvas() : zCUICanvas(zCUIMsgSys::MsgSys(), kStylePopup) {}
   const char* CanvasName() const override { return "Menus"; }
+  long HandleButtonDown(CPlatformData* event) override {
+    ++pressing;
+    const long answer = zCUICanvas::HandleButtonDown(event);
+    --pressing;
+    return answer;
+  }
   long DispatchEndTrack(zCUIMsg* msg, unsigned char) override {
     choices.push_back(msg->Par4());
+    duringPress.push_back(pressing > 0);
     delete gOptions;
     gOptions = nullptr;
+    delete gChops;
+    gChops = nullptr;
     return 26;
   }
   std::vector<intptr_t> choices;
+  std::vector<bool> duringPress;
+  int pressing = 0;
 };
 
 class MenuWindowTest : public UICanvasFixture {
@@ -65,6 +81,8 @@ class MenuWindowTest : public UICanvasFixture {
   void TearDown() override {
     delete gOptions;
     gOptions = nullptr;
+    delete gChops;
+    gChops = nullptr;
     delete gMenu;
     gMenu = nullptr;
     delete canvas;
@@ -145,6 +163,44 @@ TEST_F(MenuWindowTest, TheReceiverOfAChoiceMayDeleteTheOptionsMenu) {
   EXPECT_EQ(gOptions, nullptr);
   for (int i = 0; i < 3; ++i) platform->Heartbeat(1, 1, 1);
   Click(C2iVector(where.left + 20, where.top + 70));
+  platform->ProcessASQ();
+  EXPECT_EQ(canvas->choices.size(), 1u);
+}
+
+// A chop chosen in the selector's menu reaches the canvas once the press is handled, so that the
+// canvas may delete the selector (and its menu) when the choice arrives.
+TEST_F(MenuWindowTest, AChopChoiceArrivesAfterThePressAndMayDeleteTheSelector) {
+  ASSERT_TRUE(CSharedMenuFile(folder).Make({{"chops popup", {"Fine", "Medium", "Coarse"}}}));
+  CResourceEnv* env = Open("vexaos\\data\\popupmenu.dat", CFile::kPermRead);
+  ASSERT_TRUE(env->IsValid());
+  CIxText texts(*env, "chops popup", 0);
+  ASSERT_TRUE(texts.IsValid());
+  CElement* root = canvas->HoElement();
+  CElement* group = new CElement(CElemCreate(CiRect(10, 10, 30, 80), 1, 1, 0, "chops"));
+  CElement* button = new CElement(CElemCreate(CiRect(0, 0, 20, 70), 1, 1, 0, "chops button", "", "Menus"));
+  group->SetWanted(kWantsButton, 1);
+  button->SetWanted(kWantsButton, 1);
+  ASSERT_EQ(0, group->AddDescendent(button, 10, 0));
+  ASSERT_EQ(0, root->AddDescendent(group, 10, 0));
+  gChops = new zCChopsItem;
+  ASSERT_EQ(0, gChops->Setup(group));
+  // The texts of the test in place of those of the button's resource file, as Setup sets them.
+  ASSERT_EQ(0, gChops->PopupItem()->Setup(button, root, &texts, 0)) << "vexaos\\data\\popupmenu.dat beside the tests";
+  ASSERT_EQ(0, gChops->PopupItem()->SetActionProc(zCChopsItem::ChopsSelectProc, 0));
+
+  Click(C2iVector(20, 20));  // on the button: the menu opens under it
+  ASSERT_TRUE(gChops->PopupItem()->ScrollMenu()->Visible());
+  CElement* entry = gChops->PopupItem()->ScrollMenu()->InnerMenu()->MenuEntry(1);
+  ASSERT_NE(nullptr, entry);
+  const CiRect at = entry->Translate(entry->LocalLocation(), nullptr);
+  const C2iVector middle((at.left + at.right) / 2, (at.top + at.bottom) / 2);
+  Click(middle);
+  platform->ProcessASQ();
+  EXPECT_EQ(canvas->choices, (std::vector<intptr_t>{1}));
+  EXPECT_EQ(canvas->duringPress, (std::vector<bool>{false}));
+  EXPECT_EQ(gChops, nullptr);
+  for (int i = 0; i < 3; ++i) platform->Heartbeat(1, 1, 1);
+  Click(middle);
   platform->ProcessASQ();
   EXPECT_EQ(canvas->choices.size(), 1u);
 }

@@ -307,6 +307,19 @@ TEST_F(BasePanelTest, ToggleStatesByOpacity) {
   EXPECT_EQ(1, zCBasePanel::GetToggleState(e));
 }
 
+TEST_F(BasePanelTest, TheGivenPreviewImageIsShownInThePreview) {
+  CImage* image = new CImage(CImCreation(CAppl::Appl()->SpoolEnv(), 20, 10), CImParms());
+  panel = new CPresetPanel;
+  EXPECT_EQ(kErrNotFound, panel->SetPreviewImage(image, 1, 0));  // not set up: no preview element
+  delete panel;
+  panel = nullptr;
+  SetUpPanel(1);
+  EXPECT_EQ(0, panel->SetPreviewImage(image, 1, 1));  // the preview's own image is deleted
+  EXPECT_EQ(image, panel->PanelPreview()->Image());
+  EXPECT_EQ(0, panel->SetPreviewImage(nullptr, 0, 0));
+  delete image;
+}
+
 TEST_F(BasePanelTest, MessageNamesAreBounded) {
   panel = new CPresetPanel;
   const std::string longName(200, 'g');
