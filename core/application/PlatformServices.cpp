@@ -167,6 +167,10 @@ int CPlatform::DefaultMessageBox(const char* text, const char* caption, unsigned
   return MessageBoxA(nullptr, text, caption, style);
 }
 
+int CPlatform::ShowMessageBox(const char* text, const char* caption, unsigned int style) {
+  return messageBoxProc(text, caption, style);
+}
+
 void CPlatform::NotifyError(const char* text) {
   COsModality modal;
   messageBoxProc(text ? text : "", name, MB_ICONSTOP | MB_TASKMODAL | MB_SETFOREGROUND);
