@@ -128,9 +128,11 @@ class QELCORVIX_API CPlatform : public CAppl {
   long ResolveApplRelative(char* const path, CFileSp& out) override;
   long ResolvePersRelative(char* const path, CFileSp& out) override;
 
-  // The message box behind NotifyError; tests replace it (the box would wait for a click).
+  // The message box behind NotifyError and the other boxes of the system; tests replace it (the
+  // box would wait for a click).
   typedef int (*CMessageBoxProc)(const char* text, const char* caption, unsigned int style);
   static void SetMessageBoxProc(CMessageBoxProc proc) { messageBoxProc = proc ? proc : DefaultMessageBox; }
+  static int ShowMessageBox(const char* text, const char* caption, unsigned int style);
 
  protected:
   void reset_p() override { show_p(); }

@@ -42,9 +42,11 @@ void CentreOnScreen(HWND window) {
   SetWindowPos(window, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+// The open and save dialogs are the classic ones (a hook without the explorer flag): the hook
+// receives the dialog window itself.
 UINT_PTR CALLBACK CentringHook(HWND dialog, UINT message, WPARAM, LPARAM) {
   if (message != WM_INITDIALOG) return 0;
-  CentreOnScreen(GetParent(dialog) ? GetParent(dialog) : dialog);
+  CentreOnScreen(dialog);
   return 1;
 }
 
@@ -111,16 +113,20 @@ unsigned char CPlatform::EitherButtonDown() {
 
 unsigned char CPlatform::EitherButtonStillDown() { return EitherButtonDown() && !ButtonDownsInQueue(); }
 
-// Every wait pumps messages, and gives up when the application leaves the foreground (the button
-// queries then answer false), so the host is never held in a loop that cannot end.
+// Without beat the wait only polls the button; with it each test runs a heartbeat, which
+// dispatches messages when dispatch is set. Every wait gives up when the application is not in
+// the foreground (the button queries then answer false), so the host is never held in a loop
+// that cannot end.
 void CPlatform::WaitClick(unsigned char beat, unsigned char dispatch, unsigned char removeClick) {
   if (beat && dispatch) {
     eatNextClick = 1;
     while (eatNextClick && frontProcess) Heartbeat(1, 1, 0);
     eatNextClick = 0;
   } else {
-    while (frontProcess && !ButtonDown()) Heartbeat(1, 1, 0);
-    while (frontProcess && ButtonDown()) Heartbeat(1, 1, 0);
+    while (frontProcess && !ButtonDown())
+      if (beat) Heartbeat(dispatch, 1, 0);
+    while (frontProcess && ButtonDown())
+      if (beat) Heartbeat(dispatch, 1, 0);
   }
   if (removeClick) {
     MSG message;
@@ -165,6 +171,10 @@ unsigned char CPlatform::Minimized() { return menuBarWindow && IsIconic(menuBarW
 
 int CPlatform::DefaultMessageBox(const char* text, const char* caption, unsigned int style) {
   return MessageBoxA(nullptr, text, caption, style);
+}
+
+int CPlatform::ShowMessageBox(const char* text, const char* caption, unsigned int style) {
+  return messageBoxProc(text, caption, style);
 }
 
 void CPlatform::NotifyError(const char* text) {
@@ -232,7 +242,7 @@ long CPlatform::GetFile(CFileSp& out, const char* filter, const char* title, con
   dialog.lpstrFile = file;
   dialog.nMaxFile = sizeof file;
   dialog.lpstrTitle = title ? title : "";
-  dialog.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | OFN_ENABLEHOOK | OFN_EXPLORER;
+  dialog.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | OFN_ENABLEHOOK;
   dialog.lpfnHook = CentringHook;
   if (!GetOpenFileNameA(&dialog)) return DialogCancelled();
   out.Set(file, 0, 0);
@@ -252,7 +262,7 @@ long CPlatform::PutFile(CFileSp& out, unsigned char& replacing, const char* filt
   dialog.lpstrFile = file;
   dialog.nMaxFile = sizeof file;
   dialog.lpstrTitle = title ? title : "";
-  dialog.Flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_ENABLEHOOK | OFN_EXPLORER;
+  dialog.Flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_ENABLEHOOK;
   dialog.lpfnHook = CentringHook;
   if (!GetSaveFileNameA(&dialog)) return DialogCancelled();
   HANDLE existing = CreateFileA(file, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);

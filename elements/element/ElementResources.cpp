@@ -52,12 +52,6 @@ struct CRecordRef {
   const char* Name() const { return byName ? name : nullptr; }
 };
 
-// The record's own id and name, as the resource table has them.
-struct CRecordSelf {
-  long id;
-  char name[33];
-};
-
 CRecordRef Reference(unsigned long flags, unsigned bit, const CRecordSelf& self, long id, const unsigned char* name) {
   CRecordRef ref;
   ref.present = (flags >> bit) & 1;
@@ -70,22 +64,6 @@ CRecordRef Reference(unsigned long flags, unsigned bit, const CRecordSelf& self,
     CorvixRecordText_(name, 32, ref.name);
   }
   return ref;
-}
-
-CRecordSelf RecordSelf(CResourceEnv& env, long id, const char* name) {
-  CRecordSelf self;
-  self.id = id;
-  self.name[0] = 0;
-  CResourceEnv* where = nullptr;
-  if (name) {
-    CorvixSetName32_(*reinterpret_cast<char(*)[32]>(self.name), name);
-    CResRef ref(kCElementResType, name, 0);
-    if (env.NameToIdentityReC(ref, where)) self.id = ref.Identity();
-  } else {
-    CResRef ref(kCElementResType, id, 0);
-    if (env.GetResEntryNameReC(ref, where)) CorvixRecordText_(reinterpret_cast<const unsigned char*>(ref.Name()), 32, self.name);
-  }
-  return self;
 }
 
 // The symbol kinds of the entries of a symbol reference table (entry 3 binds nothing).
@@ -102,7 +80,7 @@ long CElement::SetupFromRes(CResourceEnv& env, long id, const char* name) {
   long status = record.Load(kCElementResType, id, name, ElementStorageP, kElemRecordSize);
   if (status) return status;
   const unsigned char* r = record.Bytes();
-  const CRecordSelf self = RecordSelf(env, id, name);
+  const CRecordSelf self = CorvixRecordSelf_(env, kCElementResType, id, name);
   SetLastSetupResEnv(&env);
   SetLastSetupId(self.id);
 
@@ -294,7 +272,8 @@ long CElement::ConstructDescendents(unsigned char destroyFirst, unsigned char re
   const unsigned long flags = (unsigned long)Long(r + 468);
   CResourceEnv& children = descendancyEnv ? *descendancyEnv : *lastSetupEnv;
   if (flags & 0x10) {
-    const CRecordRef setRef = Reference(flags, 4, RecordSelf(*lastSetupEnv, lastSetupId, nullptr), Long(r + 136), r + 140);
+    const CRecordSelf self = CorvixRecordSelf_(*lastSetupEnv, kCElementResType, lastSetupId, nullptr);
+    const CRecordRef setRef = Reference(flags, 4, self, Long(r + 136), r + 140);
     if (!CCorvixUI::IsReady()) return kErrUnexpectedStatus;
     status = CCorvixUI::ElRegistry().ConstructFromRes(this, children, setRef.id, setRef.Name());
   }

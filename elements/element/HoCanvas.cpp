@@ -46,18 +46,9 @@ CHocaRef HocaRef(CResourceEnv& env, const unsigned char* record, unsigned long f
   ref.id = Long(record + idAt);
   CorvixRecordText_(record + idAt + 4, 32, ref.name);
   if (!(flags & sameBit)) return ref;
-  CResourceEnv* where = nullptr;
-  ref.id = canvasId;
-  ref.name[0] = 0;
-  if (canvasName) {
-    CorvixRecordText_(reinterpret_cast<const unsigned char*>(canvasName), 32, ref.name);
-    CResRef lookup(kCHoCanvasResType, canvasName, 0);
-    if (!ref.byName && env.NameToIdentityReC(lookup, where)) ref.id = lookup.Identity();
-  } else if (ref.byName) {
-    CResRef lookup(kCHoCanvasResType, canvasId, 0);
-    if (env.GetResEntryNameReC(lookup, where))
-      CorvixRecordText_(reinterpret_cast<const unsigned char*>(lookup.Name()), 32, ref.name);
-  }
+  const CRecordSelf self = CorvixRecordSelf_(env, kCHoCanvasResType, canvasId, canvasName);
+  ref.id = self.id;
+  std::memcpy(ref.name, self.name, sizeof ref.name);
   return ref;
 }
 

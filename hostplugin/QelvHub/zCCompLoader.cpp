@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/application/Appl.h"
+#include "core/application/Platform.h"
 #include "core/runtime/status/CorvixStatus.h"
 
 namespace {
@@ -29,14 +30,14 @@ class CWorkingFolderKeeper {
   bool kept;
 };
 
+// The system's text for the failure, in a box without owner that names the module's path.
 void ShowLoadFailure(const char* path) {
   char text[512];
   DWORD code = GetLastError();
   if (!FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
                       MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), text, sizeof text, nullptr))
     std::snprintf(text, sizeof text, "The module could not be loaded (error %lu).", (unsigned long)code);
-  if (CAppl::Appl()) CAppl::Appl()->NotifyError(text);
-  else MessageBoxA(nullptr, text, path, MB_OK | MB_ICONERROR);
+  CPlatform::ShowMessageBox(text, path, MB_OK | MB_ICONERROR);
 }
 
 zCComponent::zCRegistrar registrar(kCompLoaderClass, kCompLoaderClass, zCCompLoader::CompLoaderClassProc);

@@ -85,10 +85,15 @@ struct HandleProcs {
 };
 enum : short { kHandleProcsVersion = 1, kHandleProcsCount = 7 };
 
-// Scripting: the editor's descriptors. A read descriptor hands out keys one by one.
+// Scripting: the editor's descriptors. A read descriptor hands out keys one by one. The tables
+// hold more procedures (other value types) than the repeat parameters call; those are kept as
+// untyped slots, since only their presence is asked.
 typedef struct HostDescriptorToken* ReadDescriptorToken;
 typedef struct HostDescriptorToken* WriteDescriptorToken;
 typedef HostHandle HostDescriptor;
+typedef void (*HostDescriptorProc)();
+
+enum : short { kReadDescriptorProcsCount = 18, kWriteDescriptorProcsCount = 16 };
 
 struct ReadDescriptorProcs {
   short version;
@@ -97,6 +102,7 @@ struct ReadDescriptorProcs {
   short (*closeReadDescriptorProc)(ReadDescriptorToken token);
   unsigned char (*getKeyProc)(ReadDescriptorToken token, uint32_t* key, uint32_t* type, int32_t* flags);
   short (*getTextProc)(ReadDescriptorToken token, HostHandle* text);
+  HostDescriptorProc otherProcs[kReadDescriptorProcsCount - 4];
 };
 
 struct WriteDescriptorProcs {
@@ -105,8 +111,8 @@ struct WriteDescriptorProcs {
   WriteDescriptorToken (*openWriteDescriptorProc)();
   short (*closeWriteDescriptorProc)(WriteDescriptorToken token, HostDescriptor* descriptor);
   short (*putTextProc)(WriteDescriptorToken token, uint32_t key, HostHandle text);
+  HostDescriptorProc otherProcs[kWriteDescriptorProcsCount - 3];
 };
-enum : short { kReadDescriptorProcsCount = 4, kWriteDescriptorProcsCount = 3 };
 
 struct PIDescriptorParameters {
   short descriptorParametersVersion;

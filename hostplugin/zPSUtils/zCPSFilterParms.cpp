@@ -5,6 +5,8 @@
 #include "core/runtime/status/CorvixStatus.h"
 #include "hostplugin/zPSUtils/zCPSFilter.h"
 
+// The reading table must be whole; of the writing table only the procedures called here must
+// be there.
 unsigned char zCPSFilter::DescriptorsUsable() {
   PIDescriptorParameters* d = DescriptorParameters();
   if (!d || d->descriptorParametersVersion != 0) return 0;
@@ -14,6 +16,8 @@ unsigned char zCPSFilter::DescriptorsUsable() {
   if (read->version != 0 || read->numProcs < kReadDescriptorProcsCount) return 0;
   if (!read->openReadDescriptorProc || !read->closeReadDescriptorProc || !read->getKeyProc || !read->getTextProc)
     return 0;
+  for (HostDescriptorProc other : read->otherProcs)
+    if (!other) return 0;
   if (write->version != 0 || write->numProcs < kWriteDescriptorProcsCount) return 0;
   return write->openWriteDescriptorProc && write->closeWriteDescriptorProc && write->putTextProc;
 }

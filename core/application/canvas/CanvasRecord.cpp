@@ -50,6 +50,23 @@ void CorvixRecordText_(const unsigned char* field, unsigned long size, char* out
   out[length] = 0;
 }
 
+CRecordSelf CorvixRecordSelf_(CResourceEnv& env, const char* type, long id, const char* name) {
+  CRecordSelf self;
+  self.id = id;
+  self.name[0] = 0;
+  CResourceEnv* where = nullptr;
+  if (name) {
+    CorvixRecordText_(reinterpret_cast<const unsigned char*>(name), sizeof self.name - 1, self.name);
+    CResRef ref(type, name, 0);
+    if (env.NameToIdentityReC(ref, where)) self.id = ref.Identity();
+  } else {
+    CResRef ref(type, id, 0);
+    if (env.GetResEntryNameReC(ref, where))
+      CorvixRecordText_(reinterpret_cast<const unsigned char*>(ref.Name()), sizeof self.name - 1, self.name);
+  }
+  return self;
+}
+
 CCanvasRecord::CCanvasRecord(CResourceEnv& env) : env(env), block(CSuCreation(&env, 0, 0)) {}
 
 CCanvasRecord::~CCanvasRecord() {

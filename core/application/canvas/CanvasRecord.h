@@ -26,6 +26,15 @@ QELCORVIX_API bool CorvixCanvasRecordStorage_(const CCanvasRecordForm& form, CSp
 // (size + 1 bytes) with its terminating zero.
 QELCORVIX_API void CorvixRecordText_(const unsigned char* field, unsigned long size, char* out);
 
+// The id and the name by which a record of type in env is known, whichever of the two it was
+// loaded by: the name (when not null) and the id the resource table gives it, or the id and its
+// name there. What the table does not know stays as asked (the name then empty).
+struct CRecordSelf {
+  long id;
+  char name[33];
+};
+QELCORVIX_API CRecordSelf CorvixRecordSelf_(CResourceEnv& env, const char* type, long id, const char* name);
+
 class QELCORVIX_API CCanvasRecord {
  public:
   explicit CCanvasRecord(CResourceEnv& env);

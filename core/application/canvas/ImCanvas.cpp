@@ -185,13 +185,17 @@ long CImCanvas::SetupFromRes(CResourceEnv& env, long id, const char* name) {
   if (!(options & kImcaShowImage)) return 0;
   const unsigned char isShared = (options & kImcaShared) ? 1 : 0;
   const unsigned char local = (options & kImcaLocal) ? 1 : 0;
-  if (options & kImcaSameRef) return LoadImage(env, id, name, isShared, local, 1, 1);
-  if (options & kImcaByName) {
-    char imageName[kNameSize + 1];
-    CorvixRecordText_(bytes + kImageName, kNameSize, imageName);
-    return LoadImage(env, 0, imageName, isShared, local, 1, 1);
+  // The image is named by the record's fields, or by the id or name of the record itself; by
+  // name or by id as the options say.
+  CRecordSelf image;
+  if (options & kImcaSameRef) {
+    image = CorvixRecordSelf_(env, kCImCanvasResType, id, name);
+  } else {
+    image.id = Word(bytes, kImageId);
+    CorvixRecordText_(bytes + kImageName, kNameSize, image.name);
   }
-  return LoadImage(env, Word(bytes, kImageId), nullptr, isShared, local, 1, 1);
+  if (options & kImcaByName) return LoadImage(env, 0, image.name, isShared, local, 1, 1);
+  return LoadImage(env, image.id, nullptr, isShared, local, 1, 1);
 }
 
 long CImCanvas::CreateFromRes(CImCanvas*& canvas, CResourceEnv& env, long id) {

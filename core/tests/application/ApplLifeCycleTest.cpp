@@ -189,6 +189,69 @@ TEST(ApplLifeCycle, NestedLoopsEndOnlyThroughStopNestedInnermostFirst) {
   EXPECT_EQ(0u, appl.Nesting());
 }
 
+// A modal loop is one more modality level with the pointer shown, ready and the system's as
+// asked; StopNested ends it and every pointer state comes back.
+class CModalAppl : public CStepAppl {
+ public:
+  unsigned char showPointer = 0, systemPointer = 0;
+  std::string inside, after;
+  std::vector<long> modalityHeard;  // the depth before each change, as a receiver heard it
+  std::string State() {
+    return "m" + std::to_string(Modality()) + " n" + std::to_string(Nesting()) + " h" +
+           std::to_string(PointerHidden()) + " b" + std::to_string(PointerBusy()) + " s" +
+           std::to_string(PointerSystem());
+  }
+};
+
+long ModalHeartbeat(intptr_t identity, const CCFEntryParms* message, CCFEntryData*) {
+  CModalAppl* appl = reinterpret_cast<CModalAppl*>(identity);
+  if (message->Par0() == 1) {
+    appl->RunModal(appl->showPointer, appl->systemPointer);
+    appl->after = appl->State();
+    appl->StopNow();
+  } else if (message->Par0() == 2) {
+    appl->inside = appl->State();
+    appl->StopNested();
+  }
+  return 0;
+}
+
+long ModalityReceiver(intptr_t identity, const CCFEntryParms* message, CCFEntryData*) {
+  if (message->Value() != kEvModality) return 0;
+  CReceiverData* data = reinterpret_cast<CReceiverData*>(message->Par0());
+  reinterpret_cast<CModalAppl*>(identity)->modalityHeard.push_back((long)data->Message0());
+  return 0;
+}
+
+TEST(ApplLifeCycle, RunModalIsOneModalityLevelWithThePointerAsAsked) {
+  struct SCase {
+    unsigned char showPointer, systemPointer, hidden, busy, system;
+    const char* inside;
+    const char* after;
+  } cases[] = {
+      {1, 1, 1, 1, 0, "m1 n1 h0 b0 s1", "m0 n0 h1 b1 s0"},
+      {0, 0, 1, 1, 0, "m1 n1 h1 b0 s0", "m0 n0 h1 b1 s0"},
+      {1, 1, 0, 0, 1, "m1 n1 h0 b0 s1", "m0 n0 h0 b0 s1"},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.inside);
+    CModalAppl appl;
+    appl.passesBeforeStop = 1000;
+    appl.showPointer = c.showPointer;
+    appl.systemPointer = c.systemPointer;
+    if (c.hidden) appl.HidePointer();
+    if (c.busy) appl.SetPointerBusy();
+    if (c.system) appl.BeginPointerSys();
+    const intptr_t id = reinterpret_cast<intptr_t>(&appl);
+    ASSERT_TRUE(appl.SubscribeToHCF(id, ModalHeartbeat));
+    ASSERT_TRUE(appl.SubscribeToRCF(id, ModalityReceiver, 0));
+    appl.Run();
+    EXPECT_EQ(c.inside, appl.inside);
+    EXPECT_EQ(c.after, appl.after);
+    EXPECT_EQ((std::vector<long>{0, 1}), appl.modalityHeard);
+  }
+}
+
 // A key record with the modifiers and codes set by the test.
 class CKeyRecord : public CReceiverData {
  public:

@@ -9,7 +9,9 @@
 #include <float.h>
 #include <locale.h>
 #include <mbctype.h>
+#include <dlgs.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -202,6 +204,55 @@ TEST_F(Platform, WaitClickEatsTheClickAndGivesUpInTheBackground) {
   SendMessageA(appl->AppWindow(), WM_ACTIVATEAPP, 1, 0);
 }
 
+long CountBeats(intptr_t identity, const CCFEntryParms*, CCFEntryData*) {
+  ++*reinterpret_cast<int*>(identity);
+  return 0;
+}
+
+// A click of the primary button through the system's input, a moment after the wait began.
+DWORD WINAPI ClickSoon(void*) {
+  const bool swapped = GetSystemMetrics(SM_SWAPBUTTON) != 0;
+  INPUT input = {};
+  input.type = INPUT_MOUSE;
+  Sleep(200);
+  input.mi.dwFlags = swapped ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN;
+  SendInput(1, &input, sizeof input);
+  Sleep(200);
+  input.mi.dwFlags = swapped ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP;
+  SendInput(1, &input, sizeof input);
+  return 0;
+}
+
+// Without beat the wait only watches the button; with beat and without dispatch its heartbeats
+// leave the messages in the queue.
+TEST_F(Platform, WaitClickBeatsOnlyWhenAskedTo) {
+  struct SCase {
+    unsigned char beat, dispatch;
+    bool beats;
+  } cases[] = {{0, 0, false}, {0, 1, false}, {1, 0, true}};
+  int beats = 0;
+  ASSERT_TRUE(appl->SubscribeToHCF(reinterpret_cast<intptr_t>(&beats), CountBeats));
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << (int)c.beat << (int)c.dispatch);
+    beats = 0;
+    SendMessageA(appl->AppWindow(), WM_ACTIVATEAPP, 1, 0);  // a click elsewhere may have taken it
+    PostMessageA(appl->AppWindow(), WM_APP + 7, 0, 0);
+    HANDLE clicker = CreateThread(nullptr, 0, ClickSoon, nullptr, 0, nullptr);
+    const DWORD started = GetTickCount();
+    appl->WaitClick(c.beat, c.dispatch, 0);
+    const DWORD waited = GetTickCount() - started;
+    WaitForSingleObject(clicker, 5000);
+    CloseHandle(clicker);
+    EXPECT_EQ(c.beats, beats > 0);
+    EXPECT_GE(waited, 150u);  // it waited for the click
+    MSG message;
+    EXPECT_TRUE(PeekMessageA(&message, appl->AppWindow(), WM_APP + 7, WM_APP + 7, PM_REMOVE));
+    while (PeekMessageA(&message, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) {
+    }
+  }
+  appl->RemoveFromHCF(reinterpret_cast<intptr_t>(&beats));
+}
+
 TEST_F(Platform, MenuBarShowsAtTheTopAndHidesOffTheScreen) {
   EXPECT_TRUE(appl->MenuBarHidden());
   RECT frame;
@@ -230,6 +281,8 @@ struct SDialogScript {
   bool confirmReplace;
   const char* selection;   // with an empty name: confirm once the folder tree shows this folder
   const char* path;        // ... whose full path is this
+  bool centred = false;    // what the driver saw: the dialog in the middle of the screen
+  bool classic = false;    // ... the classic file dialog (with its folder list)
 };
 
 struct SDialogSearch {
@@ -288,6 +341,11 @@ DWORD WINAPI DriveDialog(void* data) {
   SDialogScript* script = static_cast<SDialogScript*>(data);
   HWND dialog = FindDialog(script->thread, nullptr);
   if (!dialog) return 1;
+  RECT frame;
+  GetWindowRect(dialog, &frame);
+  script->centred = std::abs((frame.left + frame.right) / 2 - GetSystemMetrics(SM_CXSCREEN) / 2) <= 1 &&
+                    std::abs((frame.top + frame.bottom) / 2 - GetSystemMetrics(SM_CYSCREEN) / 2) <= 1;
+  script->classic = GetDlgItem(dialog, lst2) != nullptr;
   if (!script->name) {
     PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
     return 0;
@@ -297,18 +355,20 @@ DWORD WINAPI DriveDialog(void* data) {
     PostMessageA(dialog, WM_COMMAND, IDOK, 0);
     return 0;
   }
-  SendMessageA(dialog, CDM_SETCONTROLTEXT, 0x47C, reinterpret_cast<LPARAM>(script->name));
-  SendMessageA(dialog, CDM_SETCONTROLTEXT, 0x480, reinterpret_cast<LPARAM>(script->name));
+  SetDlgItemTextA(dialog, edt1, script->name);
   PostMessageA(dialog, WM_COMMAND, IDOK, 0);
   if (script->confirmReplace) {
     HWND box = FindDialog(script->thread, dialog);
     if (!box) return 1;
     PostMessageA(box, WM_COMMAND, IDYES, 0);
   }
+  // A dialog that did not take the name is cancelled, so that the test fails instead of waiting.
+  for (int i = 0; i < 250 && IsWindow(dialog); ++i) Sleep(20);
+  if (IsWindow(dialog)) PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
   return 0;
 }
 
-long RunDialog(SDialogScript script, long (*dialog)(CPlatform*, CFileSp&, unsigned char&), CPlatform* appl,
+long RunDialog(SDialogScript& script, long (*dialog)(CPlatform*, CFileSp&, unsigned char&), CPlatform* appl,
                CFileSp& out, unsigned char& replacing) {
   script.thread = GetCurrentThreadId();
   HANDLE driver = CreateThread(nullptr, 0, DriveDialog, &script, 0, nullptr);
@@ -318,34 +378,46 @@ long RunDialog(SDialogScript script, long (*dialog)(CPlatform*, CFileSp&, unsign
   return status;
 }
 
+// The classic open and save dialogs, centred on the screen; a long name with a blank comes back
+// as typed.
 TEST_F(Platform, FileDialogsAnswerTheChosenNameOrCancelled) {
-  char temp[MAX_PATH];
-  GetTempPathA(sizeof temp, temp);
-  std::string existing = std::string(temp) + "qelv_dialog_existing.txt";
-  std::string fresh = std::string(temp) + "qelv_dialog_fresh.txt";
+  CTestFolder folder;
+  const std::string existing = folder.Path() + "\\qelv dialog existing.txt";
+  const std::string fresh = folder.Path() + "\\qelv dialog fresh.txt";
   HANDLE file = CreateFileA(existing.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   CloseHandle(file);
-  DeleteFileA(fresh.c_str());
-  auto put = [](CPlatform* a, CFileSp& out, unsigned char& replacing) {
+  typedef long (*CDialog)(CPlatform*, CFileSp&, unsigned char&);
+  CDialog put = [](CPlatform* a, CFileSp& out, unsigned char& replacing) {
     return a->PutFile(out, replacing, "Text\0*.txt\0", "Save", "initial.txt");
   };
-  auto get = [](CPlatform* a, CFileSp& out, unsigned char& replacing) {
+  CDialog get = [](CPlatform* a, CFileSp& out, unsigned char& replacing) {
     replacing = 0;
     return a->GetFile(out, "Text\0*.txt\0", "Open", nullptr);
   };
-  CFileSp out;
-  unsigned char replacing = 2;
-  EXPECT_EQ(0, RunDialog({0, existing.c_str(), true, nullptr, nullptr}, put, appl, out, replacing));
-  EXPECT_EQ(1, replacing);
-  EXPECT_STRCASEEQ(existing.c_str(), out.Path());
-  EXPECT_EQ(0, RunDialog({0, fresh.c_str(), false, nullptr, nullptr}, put, appl, out, replacing));
-  EXPECT_EQ(0, replacing);
-  EXPECT_STRCASEEQ(fresh.c_str(), out.Path());
-  EXPECT_EQ(0, RunDialog({0, existing.c_str(), false, nullptr, nullptr}, get, appl, out, replacing));
-  EXPECT_STRCASEEQ(existing.c_str(), out.Path());
-  EXPECT_EQ(kErrCancelled, RunDialog({0, nullptr, false, nullptr, nullptr}, get, appl, out, replacing));
+  struct SCase {
+    CDialog dialog;
+    const char* name;  // null: cancel
+    bool confirmReplace;
+    long status;
+    unsigned char replacing;
+  } cases[] = {{put, existing.c_str(), true, 0, 1},
+               {put, fresh.c_str(), false, 0, 0},
+               {get, existing.c_str(), false, 0, 0},
+               {get, nullptr, false, kErrCancelled, 0}};
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.name ? c.name : "cancel");
+    SDialogScript script = {0, c.name, c.confirmReplace, nullptr, nullptr};
+    CFileSp out;
+    unsigned char replacing = 2;
+    EXPECT_EQ(c.status, RunDialog(script, c.dialog, appl, out, replacing));
+    EXPECT_EQ(c.replacing, replacing);
+    if (c.name) {
+      EXPECT_STRCASEEQ(c.name, out.Path());
+    }
+    EXPECT_TRUE(script.classic);
+    EXPECT_TRUE(script.centred);
+  }
   EXPECT_EQ(0u, appl->OsModality());  // the dialogs ran inside the operating system's modality
-  DeleteFileA(existing.c_str());
 }
 
 // The folder browser starts at the current directory; confirming it answers that folder with a
@@ -359,9 +431,11 @@ TEST_F(Platform, FolderBrowserAnswersThePreselectedFolder) {
   CFileSp out;
   unsigned char unused;
   const std::string leaf = folder.Path().substr(folder.Path().find_last_of('\\') + 1);
-  EXPECT_EQ(0, RunDialog({0, "", false, leaf.c_str(), folder.Path().c_str()}, browse, appl, out, unused));
+  SDialogScript confirm = {0, "", false, leaf.c_str(), folder.Path().c_str()};
+  EXPECT_EQ(0, RunDialog(confirm, browse, appl, out, unused));
   EXPECT_STRCASEEQ((folder.Path() + "\\").c_str(), out.Path());
-  EXPECT_EQ(kErrCancelled, RunDialog({0, nullptr, false, nullptr, nullptr}, browse, appl, out, unused));
+  SDialogScript cancel = {0, nullptr, false, nullptr, nullptr};
+  EXPECT_EQ(kErrCancelled, RunDialog(cancel, browse, appl, out, unused));
   SetCurrentDirectoryA(before);
 }
 

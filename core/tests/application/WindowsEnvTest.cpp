@@ -38,6 +38,59 @@ TEST_F(WindowsEnvTest, DuplicatesBeforeTheFirstFreeSlotAreRefused) {
   EXPECT_EQ(0, CWindowsEnv::AddResReference(0x1000));
 }
 
+// A module in the list for the scope of a test.
+class CListedModule {
+ public:
+  explicit CListedModule(const char* file) : module(LoadLibraryA(file)) {
+    listed = module && CWindowsEnv::AddResReference(reinterpret_cast<intptr_t>(module));
+  }
+  ~CListedModule() {
+    Unlist();
+    if (module) FreeLibrary(module);
+  }
+  CListedModule(const CListedModule&) = delete;
+  CListedModule& operator=(const CListedModule&) = delete;
+  void Unlist() {
+    if (listed) CWindowsEnv::RemoveResReference(reinterpret_cast<intptr_t>(module));
+    listed = false;
+  }
+  HMODULE module;
+  bool listed;
+};
+
+long WidthOf(HBITMAP bitmap) {
+  BITMAP header;
+  const long width = bitmap && GetObjectA(bitmap, sizeof header, &header) ? header.bmWidth : -1;
+  if (bitmap) DeleteObject(bitmap);
+  return width;
+}
+
+// The module listed last answers first, as the application's instance does before the core
+// library: both fixtures have cursor 100, the cursor "POINTER" and bitmap 100 (its width,
+// 2 + variant, tells them apart).
+TEST_F(WindowsEnvTest, ModulesListedLaterShadowTheEarlierOnes) {
+  CListedModule first("resmodule1.dll"), second("resmodule2.dll");
+  ASSERT_TRUE(first.listed && second.listed);
+  struct SCase {
+    HMODULE answering;  // null: none of the two is listed any more
+    long width;
+  } cases[] = {{second.module, 4}, {first.module, 3}, {nullptr, -1}};
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.width);
+    HCURSOR byId = c.answering ? LoadCursorA(c.answering, MAKEINTRESOURCEA(100)) : nullptr;
+    HCURSOR byName = c.answering ? LoadCursorA(c.answering, "POINTER") : nullptr;
+    EXPECT_TRUE(!c.answering || (byId && byName));
+    EXPECT_EQ(byId, CWindowsEnv::GetCursorResource(100));
+    EXPECT_EQ(byName, CWindowsEnv::GetCursorResource("POINTER"));
+    EXPECT_EQ(c.width, WidthOf(CWindowsEnv::GetDDBResource(100)));
+    EXPECT_EQ(nullptr, CWindowsEnv::GetCursorResource(101));
+    EXPECT_EQ(nullptr, CWindowsEnv::GetDDBResource(101));
+    if (second.listed) second.Unlist();
+    else first.Unlist();
+  }
+  EXPECT_NE(LoadCursorA(first.module, MAKEINTRESOURCEA(100)), LoadCursorA(second.module, MAKEINTRESOURCEA(100)));
+}
+
 // The facts are the platform's own: the version word and what it says of the system, the
 // processors and the screen.
 TEST_F(WindowsEnvTest, TheFactsAreThePlatformsOwn) {

@@ -2,6 +2,8 @@
 // damaged records, the registry, and procedures bound by name from a code fragment.
 #include <windows.h>
 
+#include <cstring>
+
 #include "core/runtime/code/Fragment.h"
 #include "core/runtime/resources/ResourceEnv.h"
 #include "core/runtime/status/CorvixStatus.h"
@@ -117,6 +119,54 @@ TEST_F(ElementRecordsTest, DamagedRecordsAreRefusedAndSetsBuildAsTheirFlagsSay) 
   EXPECT_EQ(0, deferred->ConstructDescendents(1, 1));
   EXPECT_EQ("button label", ChildNames(deferred));
   delete deferred;
+}
+
+// Elements that count themselves, made for the 'elem' entries of a set in place of the base kind
+// for as long as the scope lasts.
+int liveCounted = 0, madeCounted = 0;
+
+class CCountedElement : public CElement {
+ public:
+  CCountedElement() : CElement(CElemCreate()) {
+    ++liveCounted;
+    ++madeCounted;
+  }
+  ~CCountedElement() override { --liveCounted; }
+};
+
+long CountedRegistryP(intptr_t, const CCFEntryParms* message, CCFEntryData*) {
+  CConstructR* request = reinterpret_cast<CConstructR*>(message->Par0());
+  if (message->Class() || message->Value() || std::strncmp(request->kind, kCElementResType, 15) != 0) return 0;
+  request->element = new CCountedElement;
+  return 1;
+}
+
+struct CCountedKind {
+  CCountedKind() {
+    liveCounted = madeCounted = 0;
+    CElement::Terminate();
+    CCorvixUI::ElRegistry().SubscribeToERCF(kIdentity, CountedRegistryP);
+  }
+  ~CCountedKind() {
+    CCorvixUI::ElRegistry().RemoveFromERCF(kIdentity);
+    CElement::Initialize();
+  }
+  static const intptr_t kIdentity = 1;
+};
+
+// A set built for no parent would leave its elements to nobody: the first one is deleted and the
+// build ends with 16. With a parent, every element it made is the parent's.
+TEST_F(ElementRecordsTest, ASetBuiltForNoParentKeepsNothing) {
+  CCountedKind counted;
+  EXPECT_EQ(kErrInvalidParameter, CCorvixUI::ElRegistry().ConstructFromRes(nullptr, *env, 200, nullptr));
+  EXPECT_EQ(1, madeCounted);
+  EXPECT_EQ(0, liveCounted);
+  CElement* parent = Make("parent");
+  EXPECT_EQ(0, CCorvixUI::ElRegistry().ConstructFromRes(parent, *env, "children"));
+  EXPECT_EQ(3, madeCounted);  // two entries before the kind nobody knows
+  EXPECT_EQ(2, liveCounted);
+  delete parent;
+  EXPECT_EQ(0, liveCounted);
 }
 
 TEST_F(ElementRecordsTest, TheRegistryIsCountedAndTheFirstKindAnswers) {

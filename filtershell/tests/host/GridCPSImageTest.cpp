@@ -2,6 +2,7 @@
 // releases through the editor's record.
 #include <gtest/gtest.h>
 
+#include "components/zCParmServer/zCGridParmHolder.h"
 #include "core/runtime/status/CorvixStatus.h"
 #include "filtershell/host/zCGridCPSImage.h"
 #include "hostplugin/zPSUtils/tests/FakeHost.h"
@@ -90,4 +91,24 @@ TEST_F(GridCPSImage, HoldsAndReleases) {
   EXPECT_FALSE(zCPSFilter::WriteLocked());
   SFakeHost::advanceAnswer = 0;
   EXPECT_EQ(0, destination.HoldArea(d, data, rowBytes));
+}
+
+// Readers hold through a holder, which after a failed hold holds nothing and so releases
+// nothing: the next reader of the same role still gets its area.
+TEST_F(GridCPSImage, AFailedHoldDoesNotBlockTheNextReader) {
+  zCGridCPSImage source(zCGridCPSImage::kSource);
+  unsigned char pixels[12] = {};
+  host.record.inData = pixels;
+  const short advances[] = {kHostMemFull, 0};  // a hold that fails, then one that succeeds
+  for (short advance : advances) {
+    zCGridParmHolder holder;
+    ASSERT_EQ(0, holder.Setup(&source));
+    holder.SDescriptor().planes[zCGridParm::kSlotColourEnd].used = 3;
+    holder.SDescriptor().area = CiRect(10, 20, 12, 22);
+    SFakeHost::advanceAnswer = advance;
+    EXPECT_EQ(advance ? kErrOutOfMemory : kErrNone, holder.HoldArea());
+    EXPECT_EQ(advance ? 0 : 1, holder.Held());
+    holder.ReleaseArea(0);
+    EXPECT_FALSE(zCPSFilter::ReadLocked());
+  }
 }

@@ -5,13 +5,26 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "components/zCComponent/zCComponent.h"
+#include "core/application/Platform.h"
 #include "core/runtime/status/CorvixStatus.h"
 #include "hostplugin/QelvHub/zCCompLoader.h"
 #include "testsupport/TestAppl.h"
 
 namespace {
+struct SBox {
+  std::string text, caption;
+  unsigned style;
+};
+std::vector<SBox> boxes;
+
+int RecordBox(const char* text, const char* caption, unsigned int style) {
+  boxes.push_back({text ? text : "", caption ? caption : "", style});
+  return IDOK;
+}
+
 std::string ProgramFolder() {
   char path[MAX_PATH];
   GetModuleFileNameA(nullptr, path, sizeof path);
@@ -30,6 +43,8 @@ class CLoaderAppl : public CTestAppl {
 class CompLoader : public ::testing::Test {
  protected:
   void SetUp() override {
+    boxes.clear();
+    CPlatform::SetMessageBoxProc(RecordBox);
     ASSERT_EQ(0, zCComponent::Initialize());
     loader = new zCCompLoader;
     // A library that is no component module: it has no type procedure.
@@ -37,6 +52,7 @@ class CompLoader : public ::testing::Test {
     CopyFileA((folder + "zCEffect.dll").c_str(), (folder + "NoTypeProc.zcm").c_str(), FALSE);
   }
   void TearDown() override {
+    CPlatform::SetMessageBoxProc(nullptr);
     delete loader;
     zCComponent::Terminate();
   }
@@ -70,19 +86,25 @@ TEST_F(CompLoader, LoadsAModuleOnceByItsPath) {
   EXPECT_EQ(nullptr, GetModuleHandleA("QelvTint.zcm"));
 }
 
-// A module that could not be loaded leaves no record: a later request tries again.
+// A module that could not be loaded leaves no record: a later request tries again. A library
+// that does not load is shown in a box of its own, captioned with the module's path; a library
+// without a type procedure is not shown.
 TEST_F(CompLoader, FailedLoadsLeaveNothing) {
   char before[MAX_PATH];
   GetCurrentDirectoryA(sizeof before, before);
   EXPECT_EQ(kErrFailedCreation, Load("NoSuchModule"));
-  EXPECT_EQ(1u, appl.messages.size());
+  ASSERT_EQ(1u, boxes.size());
+  EXPECT_STRCASEEQ((ProgramFolder() + "NoSuchModule.zcm").c_str(), boxes[0].caption.c_str());
+  EXPECT_FALSE(boxes[0].text.empty());
+  EXPECT_EQ((unsigned)(MB_OK | MB_ICONERROR), boxes[0].style);
   EXPECT_EQ(kErrFailedCreation, Load("NoTypeProc"));
   EXPECT_EQ(0u, loader->Count());
   char after[MAX_PATH];
   GetCurrentDirectoryA(sizeof after, after);
   EXPECT_STREQ(before, after);
   EXPECT_EQ(kErrFailedCreation, Load("NoSuchModule"));
-  EXPECT_EQ(2u, appl.messages.size());
+  EXPECT_EQ(2u, boxes.size());
+  EXPECT_TRUE(appl.messages.empty());  // not the application's error box
 }
 
 TEST_F(CompLoader, NamesNameFilesInTheFolderOnly) {

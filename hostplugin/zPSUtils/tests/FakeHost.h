@@ -45,8 +45,11 @@ struct SFakeHost {
   }
 
   void UseDescriptors(short playInfo) {
-    read = ReadDescriptorProcs{0, kReadDescriptorProcsCount, OpenRead, CloseRead, GetKey, GetText};
-    write = WriteDescriptorProcs{0, kWriteDescriptorProcsCount, OpenWrite, CloseWrite, PutText};
+    read = ReadDescriptorProcs{0, kReadDescriptorProcsCount, OpenRead, CloseRead, GetKey, GetText, {}};
+    write = WriteDescriptorProcs{0, kWriteDescriptorProcsCount, OpenWrite, CloseWrite, PutText, {}};
+    // The procedures for other value types are never called: one stand-in serves them all.
+    for (HostDescriptorProc& other : read.otherProcs) other = OtherValueProc;
+    for (HostDescriptorProc& other : write.otherProcs) other = OtherValueProc;
     descriptors.playInfo = playInfo;
     descriptors.readDescriptorProcs = &read;
     descriptors.writeDescriptorProcs = &write;
@@ -116,6 +119,7 @@ struct SFakeHost {
   static void Unlock(HostHandle) {}
 
   // The descriptor: a token is any non-null address; the descriptor handle is a marker.
+  static void OtherValueProc() {}
   static WriteDescriptorToken OpenWrite() { return giveTokens ? reinterpret_cast<WriteDescriptorToken>(&stored) : nullptr; }
   static short PutText(WriteDescriptorToken, uint32_t key, HostHandle text) {
     stored.emplace_back(key, Text(text));

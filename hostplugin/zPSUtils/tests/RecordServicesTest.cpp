@@ -171,6 +171,33 @@ TEST_F(RecordServices, RepeatParametersThroughTheDescriptor) {
   EXPECT_EQ(1, zCPSFilter::UseUI());
 }
 
+// Descriptor tables shorter than the editor's interface, or with a reading procedure missing,
+// are not used: the parameters stay in the record's handle alone.
+TEST_F(RecordServices, IncompleteDescriptorTablesAreNotUsed) {
+  struct SCase {
+    short readCount, writeCount;
+    int missingRead;  // index of a reading procedure for other values left out, or -1
+    bool used;
+  } cases[] = {{18, 16, -1, true}, {17, 16, -1, false}, {18, 15, -1, false}, {18, 16, 13, false}, {20, 17, -1, true}};
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.readCount << " " << c.writeCount << " " << c.missingRead);
+    host.UseDescriptors(0);
+    host.read.numProcs = c.readCount;
+    host.write.numProcs = c.writeCount;
+    if (c.missingRead >= 0) host.read.otherProcs[c.missingRead] = nullptr;
+    SFakeHost::stored.clear();
+    HostHandle saved = SFakeHost::Make("text");
+    ASSERT_EQ(0, zCPSFilter::SetParmHandle(saved));
+    EXPECT_EQ(c.used ? 1u : 0u, SFakeHost::stored.size());
+    EXPECT_EQ(c.used, host.descriptors.descriptor != nullptr);
+    EXPECT_EQ(saved, zCPSFilter::GetParmHandle(0));
+    EXPECT_EQ(nullptr, host.descriptors.descriptor);  // a descriptor that was read is given back
+    host.record.parameters = nullptr;
+    SFakeHost::Dispose(saved);
+  }
+  EXPECT_EQ(0, SFakeHost::handlesOut);
+}
+
 // Handle procedures that the parameters cannot work with are never called.
 TEST_F(RecordServices, UnusableHandleProceduresLeaveTheParameters) {
   host.UseDescriptors(0);

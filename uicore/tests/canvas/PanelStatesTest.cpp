@@ -211,4 +211,25 @@ TEST_F(PanelStatesTest, ADefaultThatCannotBeHeldKeepsTheOldRecord) {
   }
 }
 
+// A defaults record one byte short or long is refused by its storage procedure when it is read:
+// the panel keeps its state and the restore reports that it could not take the record.
+TEST_F(PanelStatesTest, DefaultsOfAnotherSizeAreRefused) {
+  for (unsigned long size : {75ul, 77ul}) {
+    SCOPED_TRACE(size);
+    CResourceEnv* env = nullptr;
+    ASSERT_EQ(0, zCResEnvUtils::CreateData(env, (char*)"defaults.dat", CFile::kPermReadWrite));
+    CSubscriber block(CSuCreation(platform->SpoolEnv(), size, 0), CSuParms());
+    {
+      CHolder holder(&block, 1, 0, nullptr, 1);
+      ASSERT_TRUE(holder.IsHeld());
+      std::memset(block.Get(), 0, size);  // every word 0: a panel at the origin
+    }
+    ASSERT_EQ(0, zCResEnvUtils::AddResource(env, &block, CSuParms(0, CResRef("States", "first panel800600", 0)), 1));
+    delete env;
+    panels[0]->SetPanelLocation(C2iVector(40, 50), 0);
+    EXPECT_NE(0, canvas->RestoreLastPanelStates(5, 0));
+    EXPECT_EQ(C2iVector(40, 50), panels[0]->PanelLocation());
+  }
+}
+
 }  // namespace

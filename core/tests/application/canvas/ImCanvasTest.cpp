@@ -153,6 +153,44 @@ TEST_F(ImCanvas, ShowingTheSharedImageAgainTakesNoUser) {
   EXPECT_EQ(nullptr, found);
 }
 
+// With the "same" option the image has the id or the name of the canvas's own records, whichever
+// it was set up by; the by-name option chooses between the two.
+TEST_F(ImCanvas, TheSameOptionTakesTheRecordsIdOrName) {
+  CResourceEnv* env = Open("imcasame.res");
+  // Each canvas has an image of its id and another of its name; the width tells them apart.
+  const struct {
+    long id;
+    const char* name;
+  } images[] = {{30, "a"}, {40, "alpha"}, {31, "b"}, {41, "beta"}, {32, "c"}, {42, "gamma"}, {33, "d"}, {43, "delta"}};
+  for (unsigned long i = 0; i < 8; ++i) PutImage(env, images[i].id, images[i].name, 2 + i, 3);
+  const std::string canv = CanvRecord(CiRect(10, 10, 30, 40), 0, C2Vector(0, 0), C2Vector(1, 1), 0, 0);
+  const unsigned long same = CImCanvas::kImcaShowImage | CImCanvas::kImcaSameRef;
+  const struct {
+    long id;
+    const char* name;
+    bool setUpByName;
+    unsigned long options;
+    unsigned long width;
+  } cases[] = {
+      {30, "alpha", true, same, 2},                           // set up by name, the image by the id
+      {31, "beta", false, same | CImCanvas::kImcaByName, 5},  // set up by id, the image by the name
+      {32, "gamma", true, same | CImCanvas::kImcaByName, 7},
+      {33, "delta", false, same, 8},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(Put(env, "canv", c.id, c.name, canv));
+    ASSERT_TRUE(Put(env, "imca", c.id, c.name, ImcaRecord(0, "", C2iVector(0, 0), c.options)));
+    CImCanvas* canvas = nullptr;
+    ASSERT_EQ(0, c.setUpByName ? CImCanvas::CreateFromRes(canvas, *env, c.name)
+                               : CImCanvas::CreateFromRes(canvas, *env, c.id));
+    ASSERT_NE(nullptr, canvas->Image());
+    EXPECT_EQ(c.width, canvas->Image()->Width());
+    canvas->SetImAutoDestroy(1);
+    delete canvas;
+  }
+}
+
 TEST_F(ImCanvas, SetsUpFromItsRecords) {
   CResourceEnv* env = Open("imca.res");
   PutImage(env, 9, "picture", 4, 3);
