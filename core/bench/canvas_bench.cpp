@@ -4,7 +4,8 @@
 // their ratio and whether the window's pixels equal the image's after both.
 //
 // Usage: canvas_bench [repaints]   (default 60 per round, five rounds)
-// Run on a virtual display at least 1920 x 1080 large (xvfb-run -s "-screen 0 1920x1200x24").
+// Run on a virtual display at least 1920 x 1080 large (xvfb-run -a -s "-screen 0 1920x1080x24"); on a
+// smaller screen it says so and stops.
 #include <windows.h>
 
 #include <algorithm>
@@ -72,6 +73,14 @@ bool WindowShowsImage(HWND window, CImage* image) {
 
 int main(int argc, char** argv) {
   const int repaints = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
+  // The window must lie wholly on the screen, or the blits are clipped and the pixels not shown.
+  const int screenWidth = GetSystemMetrics(SM_CXSCREEN), screenHeight = GetSystemMetrics(SM_CYSCREEN);
+  if (screenWidth < kWidth || screenHeight < kHeight) {
+    std::printf("the screen is %d x %d; this benchmark needs at least %ld x %ld: run it on a larger display, for\n"
+                "example xvfb-run -a -s \"-screen 0 1920x1080x24\" (the default virtual display is 640 x 480)\n",
+                screenWidth, screenHeight, kWidth, kHeight);
+    return 2;
+  }
   if (!CMemPool::Data() && !CMemPool::Initialize(64ul << 20, 16ul << 20, 256ul << 20)) {
     std::printf("the memory pools cannot be started\n");
     return 1;

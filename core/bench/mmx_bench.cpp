@@ -1,6 +1,7 @@
 // MMX throughput over 4096 x 4096 images of 32-bit pixels, with a memcpy of the same lines as the
 // yardstick: the line kernels in their MMX, plain (CPP) and emulated (EMX) forms, and the image
-// blends of CImage through the MMX blenders (EnableMMX) beside their plain path (DisableMMX).
+// blends of CImage through the MMX blenders (EnableMMX) beside their plain path (DisableMMX);
+// then alpha compositing from 512 x 512 to 8192 x 8192, each size beside its own memcpy.
 // Prints pixels per second and the ratios.
 #include <chrono>
 #include <cstdio>
@@ -169,6 +170,61 @@ void BenchImageBlend(BlendImages& images, const char* name, const ImageBlend& bl
               name, mmx / 1e6, 100.0 * mmx / g_memcpyRate, plain / 1e6, 100.0 * plain / g_memcpyRate, mmx / plain);
 }
 
+// ---- Alpha compositing over sizes: BlendIVs (src) beside a memcpy of the same pixels ----
+
+// Best seconds of one call of op, over passes of enough calls to move some 256 MB.
+double BestOfCalls(double pixels, const std::function<void()>& op) {
+  const int calls = pixels >= 64e6 ? 1 : static_cast<int>(64e6 / pixels);
+  double best = 1e30;
+  for (int p = 0; p < kPasses; ++p) {
+    const Clock::time_point start = Clock::now();
+    for (int c = 0; c < calls; ++c) op();
+    const double t = Seconds(start) / calls;
+    if (t < best) best = t;
+  }
+  return best;
+}
+
+// A side x side destination and source (the source's alphas mixed as above): the memcpy of the
+// source's pixels into the destination's, and the blend with the MMX blenders and on the plain
+// path. A blend repeated over its own result does the same work, so the passes need no restore.
+void BenchCompositingAt(CSpoolSys* system, unsigned long side) {
+  std::unique_ptr<CImage> destination(new CImage(CImCreation(system, side, side)));
+  std::unique_ptr<CImage> source(new CImage(CImCreation(system, side, side)));
+  CImNavigator d(destination.get(), nullptr, 1), s(source.get(), nullptr, 1);
+  if (!d.IsValid() || !s.IsValid()) {
+    std::printf("%5lu^2: the images cannot be made\n", side);
+    return;
+  }
+  const size_t count = size_t(side) * side;
+  unsigned long seed = 777;
+  for (size_t i = 0; i < count; ++i) {
+    seed = seed * 1664525UL + 1013904223UL;
+    unsigned long v = seed;
+    const unsigned long pick = (v >> 5) & 7;
+    if (pick == 0) v &= 0x00FFFFFF;
+    if (pick == 1) v |= 0xFF000000;
+    s.Pixels()[i].Word = v;
+    d.Pixels()[i].Word = seed ^ 0x5A5A5A5A;
+  }
+  const double pixels = double(count);
+  CImVector* to = d.Pixels();
+  const CImVector* from = s.Pixels();
+  const double copy = pixels / BestOfCalls(pixels, [&] { std::memcpy(static_cast<void*>(to), from, count * 4); });
+  const auto blend = [&](unsigned char mmx) {
+    mmx ? mmx64::EnableMMX() : mmx64::DisableMMX();
+    const double rate = pixels / BestOfCalls(pixels, [&] { destination->BlendIVs(source.get()); });
+    mmx64::EnableMMX();
+    return rate;
+  };
+  const double mmx = blend(1), plain = blend(0);
+  g_checksum += d.Row(side / 2)[side / 3].Word;
+  std::printf("%5lu^2  memcpy %8.1f | MMX %8.1f Mpixel/s %5.1f%% of memcpy (goal >= 60%%: %s) | plain %8.1f %5.1f%% "
+              "| MMX / plain %5.2fx\n",
+              side, copy / 1e6, mmx / 1e6, 100 * mmx / copy, mmx >= 0.6 * copy ? "met" : "NOT met", plain / 1e6,
+              100 * plain / copy, mmx / plain);
+}
+
 }  // namespace
 
 int main() {
@@ -230,6 +286,12 @@ int main() {
                     [](CImage* d, CImage* s, CImage*) { return d->BlendScaledAlphaIVs(200, s); });
     BenchImageBlend(blendImages, "BlendScaledIVs (200, src)",
                     [](CImage* d, CImage* s, CImage*) { return d->BlendScaledIVs(200, s); });
+  }
+  std::printf("-- alpha compositing BlendIVs (src) by size, best of %d passes for the blends and memcpy alike\n",
+              kPasses);
+  {
+    CDiscardEnv env;
+    for (unsigned long side = 512; side <= 8192; side *= 2) BenchCompositingAt(&env, side);
   }
   CMemPool::Terminate();
 

@@ -102,13 +102,50 @@ inline unsigned long ScreenFull(unsigned long s, unsigned long d) {
   return JoinHalves(static_cast<U16>((dHigh | 0xFF) ^ red), static_cast<U16>(~(green | blue)));
 }
 
+// Add and Sub of the source premultiplied by w (0..256), (c w) >> 8, on 16-bit numbers as
+// Multiply and Screen, so that a line loop keeps eight pixels in a register; at w = 256 the
+// premultiplied source is the source. The sum of two channels stays below 512, and the clamps
+// are the unsigned minimum and the saturating difference of 16-bit lanes.
+inline U16 SubClamped(U16 s, U16 d) { return d > s ? static_cast<U16>(d - s) : static_cast<U16>(0); }
+inline U16 AddClamped(U16 s, U16 d) {
+  const U16 sum = static_cast<U16>(s + d);
+  return static_cast<U16>(sum - SubClamped(255, sum));  // min(sum, 255) as two lane operations
+}
+template <U16 (*Rule)(U16, U16)>
+inline unsigned long CombinePremultiplied(unsigned long s, unsigned long d, U16 w) {
+  const U16 sHigh = HighHalf(s), sLow = LowHalf(s), dHigh = HighHalf(d), dLow = LowHalf(d);
+  const U16 red = Rule(MulHigh(PlaceLow(sHigh), w), Low8(dHigh));
+  const U16 green = Rule(MulHigh(PlaceHigh(sLow), w), High8(dLow));
+  const U16 blue = Rule(MulHigh(PlaceLow(sLow), w), Low8(dLow));
+  return JoinHalves(static_cast<U16>((dHigh & 0xFF00) | red), static_cast<U16>((green << 8) | blue));
+}
+
+// The full-strength Add and Sub need no products, so they stay in the pixel word: the channels
+// go into slots of 16 bits (red and blue, then green alone), where a sum or a difference with a
+// borrow bit set in front has room for its ninth bit; that bit, spread over its byte, clamps it.
+inline unsigned long SpreadNinthBits(unsigned long x, unsigned long slots) {
+  const unsigned long ninth = x & (slots << 8);
+  return ninth - (ninth >> 8);  // 0xFF in every slot whose ninth bit is set
+}
+inline unsigned long AddSlots(unsigned long s, unsigned long d, unsigned long slots) {
+  const unsigned long bytes = slots * 255, sum = (s & bytes) + (d & bytes);
+  return (sum | SpreadNinthBits(sum, slots)) & bytes;
+}
+inline unsigned long SubSlots(unsigned long s, unsigned long d, unsigned long slots) {
+  const unsigned long bytes = slots * 255, difference = ((d & bytes) | (slots << 8)) - (s & bytes);
+  return difference & SpreadNinthBits(difference, slots) & bytes;  // the ninth bit is kept where d >= s
+}
+inline unsigned long AddFull(unsigned long s, unsigned long d) {
+  return (d & 0xFF000000) | AddSlots(s, d, 0x00010001) | AddSlots(s, d, 0x00000100);
+}
+inline unsigned long SubFull(unsigned long s, unsigned long d) {
+  return (d & 0xFF000000) | SubSlots(s, d, 0x00010001) | SubSlots(s, d, 0x00000100);
+}
+
 // The source moved by a weight w (0..256) toward what leaves the destination alone.
-inline long Premultiplied(long s, long w) { return (s * w) >> 8; }  // toward black
 inline long Faded(long s, long w) { return (s * w + (255 - w) * 128) >> 8; }  // toward grey 128
 
 // Full-strength channel rules of the modes.
-inline long AddC(long s, long d) { return s + d < 255 ? s + d : 255; }
-inline long SubC(long s, long d) { return d > s ? d - s : 0; }
 inline long AddNormC(long s, long d) { return Clamp255(s + d - 127); }
 inline long SubNormC(long s, long d) { return Clamp255(d - s + 127); }
 // Multiply the doubled channel below half of the chooser c, screen above it.
@@ -134,21 +171,6 @@ inline unsigned long FullStrength(unsigned long s, unsigned long d) {
 template <long (*Rule)(long, long)>
 inline unsigned long MixedBy(unsigned long s, unsigned long d, long w) {
   return ForRGB(s, d, [w](long sc, long dc) { return Mix(dc, Rule(sc, dc), w); });
-}
-
-// The full-strength rule applied to a source moved by the weight w (Premultiplied).
-template <class T, T (*Rule)(T, T), T (*Source)(T, T)>
-inline unsigned long WithSource(unsigned long s, unsigned long d, unsigned long w) {
-  const T weight = static_cast<T>(w);
-  return ForRGBAs<T>(s, d, [weight](T sc, T dc) { return Rule(Source(sc, weight), dc); });
-}
-// Plain form over WithSource: the source moved by a weight of 256 is the source itself, so
-// only a = 0 needs its own answer.
-template <class T, T (*Rule)(T, T), T (*Source)(T, T)>
-inline unsigned long WithSourceShortcuts(unsigned long s, unsigned long d) {
-  const unsigned long weight = static_cast<unsigned long>(ShortcutWeight(s));
-  const unsigned long blended = WithSource<T, Rule, Source>(s, d, weight);
-  return Chan(s, 24) == 0 ? d : blended;
 }
 
 }  // namespace pixmath
@@ -187,23 +209,25 @@ QELCORVIX_INLINE_API unsigned long IVScreen_(unsigned long s, unsigned long d) {
 QELCORVIX_INLINE_API unsigned long IVScreen(unsigned long s, unsigned long d) {
   return pixmath::ScreenMoved(s, d, pixmath::PlainWeight(s));
 }
+// The plain forms weigh by PlainWeight: a = 0 premultiplies the source to nothing, which leaves
+// d as it is, and a = 255 by 256, which gives the source itself.
 QELCORVIX_INLINE_API unsigned long IVAddFS(unsigned long s, unsigned long d) {
-  return pixmath::FullStrength<long, pixmath::AddC>(s, d);
+  return pixmath::AddFull(s, d);
 }
 QELCORVIX_INLINE_API unsigned long IVAdd_(unsigned long s, unsigned long d) {
-  return pixmath::WithSource<long, pixmath::AddC, pixmath::Premultiplied>(s, d, CImVector::A_(s));
+  return pixmath::CombinePremultiplied<pixmath::AddClamped>(s, d, pixmath::AlphaWeight(s).w);
 }
 QELCORVIX_INLINE_API unsigned long IVAdd(unsigned long s, unsigned long d) {
-  return pixmath::WithSourceShortcuts<long, pixmath::AddC, pixmath::Premultiplied>(s, d);
+  return pixmath::CombinePremultiplied<pixmath::AddClamped>(s, d, pixmath::PlainWeight(s).w);
 }
 QELCORVIX_INLINE_API unsigned long IVSubFS(unsigned long s, unsigned long d) {
-  return pixmath::FullStrength<long, pixmath::SubC>(s, d);
+  return pixmath::SubFull(s, d);
 }
 QELCORVIX_INLINE_API unsigned long IVSub_(unsigned long s, unsigned long d) {
-  return pixmath::WithSource<long, pixmath::SubC, pixmath::Premultiplied>(s, d, CImVector::A_(s));
+  return pixmath::CombinePremultiplied<pixmath::SubClamped>(s, d, pixmath::AlphaWeight(s).w);
 }
 QELCORVIX_INLINE_API unsigned long IVSub(unsigned long s, unsigned long d) {
-  return pixmath::WithSourceShortcuts<long, pixmath::SubC, pixmath::Premultiplied>(s, d);
+  return pixmath::CombinePremultiplied<pixmath::SubClamped>(s, d, pixmath::PlainWeight(s).w);
 }
 
 // Add and subtract around grey 127; the underscore forms fade the source toward 128. The faded

@@ -4,10 +4,7 @@
 #include "core/imaging/Image.h"
 #include "core/imaging/ImageMMXHooks.h"
 #include "core/imaging/ImageWalk.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "core/imaging/PixelLanes.h"
 
 using imwalk::Pixel;
 
@@ -26,31 +23,19 @@ inline Pixel GrayPixel(Pixel p) {
   return (p & 0xFF000000) | (g << 16) | (g << 8) | g;
 }
 
-// All four channels of d blended toward s by the weight of s's alpha, for n pixels.
+// All four channels of d blended toward s by the weight of s's alpha, for n pixels; groups of
+// opaque pixels are copied, as their weight 256 gives.
+struct SCompositeForm {
+  static const bool kOpaqueShortcut = true;
+  pixlanes::Lanes Source(pixlanes::Word4 s) const { return pixlanes::Split(s); }
+  pixlanes::Word4 Weights(pixlanes::Word4 a) const { return _mm_add_epi16(a, _mm_srli_epi16(a, 7)); }
+  pixlanes::Word4 Opaque(pixlanes::Word4, const pixlanes::Lanes& s) const { return pixlanes::Join(s); }
+};
+
 void CompositeRow(Pixel* d, const Pixel* s, unsigned long n) {
-  unsigned long x = 0;
-#if defined(__SSE2__)
-  // Four pixels at a time in 16-bit lanes: (d (256 - w) + s w) >> 8 equals d + ((s - d) w >> 8)
-  // with a flooring shift, and every term stays below 2^16.
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i full = _mm_set1_epi16(256);
-  for (; x + 4 <= n; x += 4) {
-    const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
-    const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
-    const __m128i sLo = _mm_unpacklo_epi8(sv, zero), sHi = _mm_unpackhi_epi8(sv, zero);
-    const __m128i dLo = _mm_unpacklo_epi8(dv, zero), dHi = _mm_unpackhi_epi8(dv, zero);
-    __m128i aLo = _mm_shufflehi_epi16(_mm_shufflelo_epi16(sLo, 0xFF), 0xFF);
-    __m128i aHi = _mm_shufflehi_epi16(_mm_shufflelo_epi16(sHi, 0xFF), 0xFF);
-    aLo = _mm_add_epi16(aLo, _mm_srli_epi16(aLo, 7));
-    aHi = _mm_add_epi16(aHi, _mm_srli_epi16(aHi, 7));
-    const __m128i rLo = _mm_srli_epi16(
-        _mm_add_epi16(_mm_mullo_epi16(dLo, _mm_sub_epi16(full, aLo)), _mm_mullo_epi16(sLo, aLo)), 8);
-    const __m128i rHi = _mm_srli_epi16(
-        _mm_add_epi16(_mm_mullo_epi16(dHi, _mm_sub_epi16(full, aHi)), _mm_mullo_epi16(sHi, aHi)), 8);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), _mm_packus_epi16(rLo, rHi));
-  }
-#endif
-  for (; x < n; ++x) d[x] = imwalk::MixARGB(d[x], s[x], AlphaWeight(imwalk::A(s[x])));
+  const unsigned long grouped = n - n % 4;
+  pixlanes::CompositeGroups(d, s, grouped, SCompositeForm());
+  for (unsigned long x = grouped; x < n; ++x) d[x] = imwalk::MixARGB(d[x], s[x], AlphaWeight(imwalk::A(s[x])));
 }
 
 }  // namespace

@@ -13,7 +13,8 @@ class zCTintEffect : public zCPSEffect {
  public:
   static const long kTintType = 'tint';
   static const char kClassName[];  // "QelvTint"
-  enum : unsigned long { kStripBytes = 4u << 20, kRowsPerStep = 16 };
+  // Strips of about 1 MB stay in the processor's cache between the editor's copy and the tint.
+  enum : unsigned long { kStripBytes = 1u << 20, kRowsPerStep = 16 };
 
   ~zCTintEffect() override;
 

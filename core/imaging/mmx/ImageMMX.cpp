@@ -1,96 +1,45 @@
 // The MMX line blenders: groups of pixels in 16-bit lanes, the left-over pixels one at a time.
-#include <mmintrin.h>
-
-#include <cstring>
-
+// The lanes are those of the processor's 128-bit registers (four pixels, two groups of the
+// weighted forms' pairs), with the same lane arithmetic as two pixels in a 64-bit word.
 #include "core/imaging/mmx/ImageMMX.h"
 #include "core/imaging/mmx/Mmx64.h"
+#include "core/imaging/PixelLanes.h"
 
-// Everything below may use MMX instructions (the 32-bit build does not assume them otherwise).
-#pragma GCC target("mmx")
+using pixlanes::Word4;
 
 namespace {
 
-const unsigned long kGroupOfFour = 4, kPair = 2;
+const unsigned long kGroupOfFour = 4;
 
-// The pixels that complete groups of the given size from the line's start.
-unsigned long GroupedPixels(unsigned long count, unsigned long groupSize) { return count - count % groupSize; }
+// The pixels that complete groups of four from the line's start. The weighted forms group in
+// pairs, but their pairs and their left-over pixel get the same mix, so fours serve them too.
+unsigned long GroupedPixels(unsigned long count) { return count - count % kGroupOfFour; }
 
-// Two pixels in one 64-bit word. Split spreads their channels over two words of 16-bit lanes
-// with zero high bytes, (blue, red, blue, red) and (green, alpha, green, alpha).
-struct Lanes {
-  __m64 blueRed, greenAlpha;
-};
-
-inline Lanes Split(__m64 two) {
-  return {_mm_and_si64(two, _mm_set1_pi16(0x00FF)), _mm_srli_pi16(two, 8)};
-}
-
-inline __m64 LoadTwo(const CImVector* p) {
-  __m64 v;
-  std::memcpy(&v, static_cast<const void*>(p), sizeof v);
-  return v;
-}
-
-inline void StoreTwo(CImVector* p, __m64 v) { std::memcpy(static_cast<void*>(p), &v, sizeof v); }
-
-// A weight in all four lanes.
-inline __m64 Spread(unsigned long w) { return _mm_set1_pi16(static_cast<short>(w)); }
-
-// Each pixel's alpha in both of its lanes: (a0, a0, a1, a1).
-inline __m64 AlphaWeights(__m64 greenAlpha) {
-  const __m64 alpha = _mm_srli_pi32(greenAlpha, 16);
-  return _mm_or_si64(alpha, _mm_slli_pi32(alpha, 16));
-}
-
-// Both lane words of two pixels mixed by the weights of their lanes, back in one word: mix(d, x, w)
-// = ((256 d + (x - d) w) mod 65536) >> 8 on every lane. For 8-bit d and x and w up to 256 the
-// sum is d (256 - w) + x w, at most 255 x 256, so it is taken as two products that never wrap.
-// The green and alpha mix stays in the high bytes, where the pixels want it.
-inline __m64 MixTwo(const Lanes& d, const Lanes& x, __m64 w) {
-  const __m64 highBytes = _mm_set1_pi16(static_cast<short>(0xFF00));
-  const __m64 inverse = _mm_sub_pi16(_mm_set1_pi16(256), w);
-  const __m64 blueRed =
-      _mm_srli_pi16(_mm_add_pi16(_mm_mullo_pi16(d.blueRed, inverse), _mm_mullo_pi16(x.blueRed, w)), 8);
-  const __m64 greenAlpha =
-      _mm_and_si64(_mm_add_pi16(_mm_mullo_pi16(d.greenAlpha, inverse), _mm_mullo_pi16(x.greenAlpha, w)), highBytes);
-  return _mm_or_si64(blueRed, greenAlpha);
-}
-
-// The same for one weight w in every lane, written as (d (256 - w) + x w) >> 8 with
-// inverse = 256 - w: both products and their sum stay below 2^16. xw holds the products x w
-// (worked out once for a fixed colour).
-inline __m64 MixFixedTwo(const Lanes& d, const Lanes& xw, __m64 inverse) {
-  const __m64 highBytes = _mm_set1_pi16(static_cast<short>(0xFF00));
-  const __m64 blueRed = _mm_srli_pi16(_mm_add_pi16(_mm_mullo_pi16(d.blueRed, inverse), xw.blueRed), 8);
-  const __m64 greenAlpha =
-      _mm_and_si64(_mm_add_pi16(_mm_mullo_pi16(d.greenAlpha, inverse), xw.greenAlpha), highBytes);
-  return _mm_or_si64(blueRed, greenAlpha);
-}
-
-// x w on every lane.
-inline Lanes Weighted(const Lanes& x, __m64 w) {
-  return {_mm_mullo_pi16(x.blueRed, w), _mm_mullo_pi16(x.greenAlpha, w)};
-}
-
-// (c k) >> 8 on every lane.
-inline Lanes Scale(const Lanes& v, __m64 k) {
-  return {_mm_srli_pi16(_mm_mullo_pi16(v.blueRed, k), 8), _mm_srli_pi16(_mm_mullo_pi16(v.greenAlpha, k), 8)};
-}
-
-// out = rule(d, s) two pixels at a time over the first pixels (an even count) of the lines;
-// out may be d. Four pixels a step where they are there, so that two chains overlap.
+// rule(out + i, d[i..i+3], s[i..i+3]) for every group of four over the first pixels (a multiple
+// of four) of the lines; the rule stores its answer, or nothing where d stays as it is.
 template <class Rule>
-void BlendGroups(CImVector* out, const CImVector* d, const CImVector* s, unsigned long pixels, Rule rule) {
-  unsigned long i = 0;
-  for (; i + 4 <= pixels; i += 4) {
-    const __m64 first = rule(Split(LoadTwo(d + i)), Split(LoadTwo(s + i)));
-    const __m64 second = rule(Split(LoadTwo(d + i + 2)), Split(LoadTwo(s + i + 2)));
-    StoreTwo(out + i, first);
-    StoreTwo(out + i + 2, second);
-  }
-  if (i < pixels) StoreTwo(out + i, rule(Split(LoadTwo(d + i)), Split(LoadTwo(s + i))));
+void ForGroups(CImVector* out, const CImVector* d, const CImVector* s, unsigned long pixels, Rule rule) {
+  for (unsigned long i = 0; i < pixels; i += kGroupOfFour) rule(out + i, pixlanes::Load(d + i), pixlanes::Load(s + i));
 }
+
+// The group rules of the alpha forms (pixlanes::CompositeGroups). Weights: the source alpha.
+struct SAlphaForm {
+  static const bool kOpaqueShortcut = true;
+  pixlanes::Lanes Source(Word4 s) const { return pixlanes::Split(s); }
+  Word4 Weights(Word4 alpha) const { return alpha; }
+  Word4 Opaque(Word4 d, const pixlanes::Lanes& x) const { return pixlanes::Mix255(d, pixlanes::Join(x)); }
+};
+// Weights (alpha k) >> 8: opaque pixels weigh (255 k) >> 8, so they take the general mix.
+struct SScaledAlphaForm : SAlphaForm {
+  static const bool kOpaqueShortcut = false;
+  Word4 scale;
+  Word4 Weights(Word4 alpha) const { return _mm_srli_epi16(_mm_mullo_epi16(alpha, scale), 8); }
+};
+// The source scaled by k on all four channels, weighed by its own alpha.
+struct SScaledForm : SAlphaForm {
+  Word4 scale;
+  pixlanes::Lanes Source(Word4 s) const { return pixlanes::Scale(pixlanes::Split(s), scale); }
+};
 
 // The per-pixel rule of the alpha-weighted forms: weight 0 keeps d, 255 copies s.
 void BlendByWeight(CImVector& d, const CImVector& s, unsigned long w) {
@@ -110,20 +59,18 @@ unsigned long ScaledWeight(unsigned long k) { return k > 256 ? 256 : k; }
 
 void CImageMMX::BlendLineMMX_(unsigned long k, CImVector* line, const CImVector& colour, unsigned long count) {
   CMMXContext context;
-  const unsigned long grouped = GroupedPixels(count, kGroupOfFour);
-  const __m64 inverse = Spread(256 - k);
-  const int word = static_cast<int>(colour.Word);
-  const Lanes colours = Weighted(Split(_mm_set_pi32(word, word)), Spread(k));
-  BlendGroups(line, line, line, grouped,
-              [=](const Lanes& d, const Lanes&) { return MixFixedTwo(d, colours, inverse); });
+  const unsigned long grouped = GroupedPixels(count);
+  const Word4 weight = pixlanes::Spread(k);
+  const pixlanes::Lanes colours = pixlanes::Split(_mm_set1_epi32(static_cast<int>(colour.Word)));
+  ForGroups(line, line, line, grouped,
+            [=](CImVector* out, Word4 d, Word4) { pixlanes::Store(out, pixlanes::Mix(d, colours, weight)); });
   for (unsigned long i = grouped; i < count; ++i) line[i].BlendARGB(k, colour);
 }
 
 void CImageMMX::BlendLineMMX_(CImVector* destination, CImVector* source, unsigned long count) {
   CMMXContext context;
-  const unsigned long grouped = GroupedPixels(count, kGroupOfFour);
-  BlendGroups(destination, destination, source, grouped,
-              [](const Lanes& d, const Lanes& s) { return MixTwo(d, s, AlphaWeights(s.greenAlpha)); });
+  const unsigned long grouped = GroupedPixels(count);
+  pixlanes::CompositeGroups(destination, source, grouped, SAlphaForm());
   for (unsigned long i = grouped; i < count; ++i) BlendByWeight(destination[i], source[i], source[i].A_());
 }
 
@@ -133,10 +80,11 @@ void CImageMMX::BlendLineMMX_(unsigned long k, CImVector* destination, CImVector
 
 void CImageMMX::BlendLineMMX_(unsigned long k, CImVector* output, CImVector* a, CImVector* b, unsigned long count) {
   CMMXContext context;
-  const unsigned long grouped = GroupedPixels(count, kPair);
-  const __m64 weight = Spread(k), inverse = Spread(256 - k);
-  BlendGroups(output, a, b, grouped,
-              [=](const Lanes& d, const Lanes& s) { return MixFixedTwo(d, Weighted(s, weight), inverse); });
+  const unsigned long grouped = GroupedPixels(count);
+  const Word4 weight = pixlanes::Spread(k);
+  ForGroups(output, a, b, grouped, [weight](CImVector* out, Word4 d, Word4 s) {
+    pixlanes::Store(out, pixlanes::Mix(d, pixlanes::Split(s), weight));
+  });
   for (unsigned long i = grouped; i < count; ++i) {
     CImVector mixed = a[i];
     mixed.BlendARGB(k, b[i]);
@@ -147,11 +95,10 @@ void CImageMMX::BlendLineMMX_(unsigned long k, CImVector* output, CImVector* a, 
 void CImageMMX::BlendLineSAMMX_(CImVector* destination, CImVector* source, unsigned long k, unsigned long count) {
   CMMXContext context;
   k = ScaledWeight(k);
-  const unsigned long grouped = GroupedPixels(count, kGroupOfFour);
-  const __m64 scale = Spread(k);
-  BlendGroups(destination, destination, source, grouped, [scale](const Lanes& d, const Lanes& s) {
-    return MixTwo(d, s, _mm_srli_pi16(_mm_mullo_pi16(AlphaWeights(s.greenAlpha), scale), 8));
-  });
+  const unsigned long grouped = GroupedPixels(count);
+  SScaledAlphaForm form;
+  form.scale = pixlanes::Spread(k);
+  pixlanes::CompositeGroups(destination, source, grouped, form);
   for (unsigned long i = grouped; i < count; ++i) {
     BlendByWeight(destination[i], source[i], (source[i].A_() * k) >> 8);
   }
@@ -161,11 +108,10 @@ void CImageMMX::BlendScaledLineMMX_(CImVector* destination, CImVector* source, u
                                     unsigned long count) {
   CMMXContext context;
   k = ScaledWeight(k);
-  const unsigned long grouped = GroupedPixels(count, kGroupOfFour);
-  const __m64 scale = Spread(k);
-  BlendGroups(destination, destination, source, grouped, [scale](const Lanes& d, const Lanes& s) {
-    return MixTwo(d, Scale(s, scale), AlphaWeights(s.greenAlpha));
-  });
+  const unsigned long grouped = GroupedPixels(count);
+  SScaledForm form;
+  form.scale = pixlanes::Spread(k);
+  pixlanes::CompositeGroups(destination, source, grouped, form);
   for (unsigned long i = grouped; i < count; ++i) {
     CImVector scaled = source[i];
     scaled.ScaleRGB(k);

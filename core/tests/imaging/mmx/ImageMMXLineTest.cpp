@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "core/imaging/mmx/ImageMMX.h"
@@ -89,26 +90,62 @@ class ImageMMXLines : public testing::Test {
   }
 };
 
+// Runs the form over a line of n pixels (one guard pixel after them) and checks every pixel
+// against the reference.
+void CheckLine(const LineForm& form, Words d, Words s, unsigned long k, unsigned long n) {
+  d.resize(n + 1);
+  s.resize(n + 1);
+  d[n] = 0xDEADBEEF;
+  const Words before = d, source = s;
+  form.run(V(d), V(s), k, n);
+  const unsigned long grouped = n - n % form.groupSize;
+  for (unsigned long i = 0; i < n; ++i) {
+    EXPECT_EQ(form.reference(before[i], source[i], k, i < grouped), d[i]) << "pixel " << i;
+  }
+  EXPECT_EQ(0xDEADBEEFu, d[n]) << "nothing written past the count";
+  EXPECT_EQ(source, s) << "the source is not changed";
+}
+
+const unsigned long kWeights[] = {1, 127, 128, 200, 255, 256, 300};
+
+bool TakesWeight(const LineForm& form, unsigned long k) {
+  return k <= 256 || std::string(form.name).find("scaled") != std::string::npos;
+}
+
 TEST_F(ImageMMXLines, GroupsAndLeftOversFollowTheirRules) {
   std::mt19937 random(11);
-  const unsigned long weights[] = {1, 127, 128, 200, 255, 256, 300};
   for (const LineForm& form : LineForms()) {
     for (unsigned long n = 1; n <= 9; ++n) {
-      for (unsigned long k : weights) {
-        if (k > 256 && std::string(form.name).find("scaled") == std::string::npos) continue;
+      for (unsigned long k : kWeights) {
+        if (!TakesWeight(form, k)) continue;
         SCOPED_TRACE(testing::Message() << form.name << " length " << n << " k " << k);
-        Words d(n + 1), s(n + 1);
+        Words d(n), s(n);
         FillLine(random, d, s);
-        d[n] = 0xDEADBEEF;
-        const Words before = d, source = s;
-        form.run(V(d), V(s), k, n);
-        const unsigned long grouped = n - n % form.groupSize;
-        for (unsigned long i = 0; i < n; ++i) {
-          EXPECT_EQ(form.reference(before[i], source[i], k, i < grouped), d[i]) << "pixel " << i;
-        }
-        EXPECT_EQ(0xDEADBEEFu, d[n]) << "nothing written past the count";
-        EXPECT_EQ(source, s) << "the source is not changed";
+        CheckLine(form, d, s, k, n);
       }
+    }
+  }
+}
+
+// Whole groups of transparent or opaque source pixels (which the blenders may pass over or
+// blend without products) come out as the four-lane mix gives them, beside mixed groups.
+TEST_F(ImageMMXLines, RunsOfTransparentAndOpaqueSourcesFollowTheSameRules) {
+  std::mt19937 random(12);
+  for (const LineForm& form : LineForms()) {
+    for (unsigned long k : kWeights) {
+      if (!TakesWeight(form, k)) continue;
+      SCOPED_TRACE(testing::Message() << form.name << " k " << k);
+      const unsigned long n = 43;
+      Words d(n), s(n);
+      FillLine(random, d, s);
+      for (unsigned long i = 0; i < n; ++i) {
+        const unsigned long run = (i / 6) % 3;  // runs of six: transparent, opaque, as filled
+        if (run == 0) s[i] &= 0x00FFFFFF;
+        if (run == 1) s[i] |= 0xFF000000;
+      }
+      d[7] = 0xFFFFFFFF;  // a destination brighter and darker than opaque sources
+      d[8] = 0x00000000;
+      CheckLine(form, d, s, k, n);
     }
   }
 }
