@@ -46,18 +46,34 @@ runs_32bit_programs() {
   /usr/lib/wine/wine --version >/dev/null 2>&1
 }
 
+# The emulator's releases before 8 walk a page table for every page of the address space that Wine
+# reserves: a 32-bit program then needs about a minute to start instead of a fraction of a second.
+# Where the distribution's release is older, its backports give a newer one.
+install_emulator() {
+  export DEBIAN_FRONTEND=noninteractive
+  local candidate codename
+  candidate=$(apt-cache policy qemu-user-static 2>/dev/null | awk '/Candidate:/ {print $2}' | sed -E 's/^[0-9]+://; s/[^0-9].*//')
+  codename=$(. /etc/os-release 2>/dev/null; echo "${VERSION_CODENAME:-}")
+  if [ "${candidate:-0}" -lt 8 ] && [ -n "$codename" ]; then
+    echo "deb http://deb.debian.org/debian $codename-backports main" >/etc/apt/sources.list.d/qelv-backports.list
+    apt-get update
+    apt-get install -y --no-install-recommends -t "$codename-backports" qemu-user-static && return 0
+    echo "no newer emulator in $codename-backports: the 32-bit tests will be slow" >&2
+  fi
+  apt-get install -y --no-install-recommends qemu-user-static
+}
+
 enable_32bit_programs() {
   runs_32bit_programs && return 0
   echo "this kernel does not run 32-bit programs: registering the processor emulator for them"
   need_root "32-bit programs need qemu-user-static and a binfmt_misc entry"
-  dpkg-query -W -f='${Status}' qemu-user-static 2>/dev/null | grep -q "install ok installed" ||
-    DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends qemu-user-static
+  command -v qemu-i386-static >/dev/null 2>&1 || install_emulator
   local misc=/proc/sys/fs/binfmt_misc
   [ -e "$misc/register" ] || mount -t binfmt_misc binfmt_misc "$misc"
-  if [ ! -e "$misc/qemu-i386" ]; then
-    printf '%s' ':qemu-i386:M::\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00:\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:/usr/bin/qemu-i386-static:F' \
-      >"$misc/register"
-  fi
+  # An entry that holds an emulator since replaced (the flag F opens it once) makes way for a new one.
+  [ -e "$misc/qemu-i386" ] && echo -1 >"$misc/qemu-i386"
+  printf '%s' ':qemu-i386:M::\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00:\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:/usr/bin/qemu-i386-static:F' \
+    >"$misc/register"
   if ! runs_32bit_programs; then
     echo "32-bit programs still do not run; the 32-bit tests cannot run on this machine" >&2
     exit 1
