@@ -57,7 +57,7 @@ unsigned long InterpolationStep(unsigned long m, unsigned long n) {
 }
 
 // Where the destination's columns sample a source row: for column x the left pixel index and
-// the 16-bit weights (256 - f four times, then f four times) of the pair at x * step.
+// the weight 256 - f of the left pixel, four times (one per channel), of the pair at x * step.
 struct CColumnTaps {
   CColumnTaps(Pixel* memory, unsigned long n, unsigned long step)
       : index(memory), weights(reinterpret_cast<unsigned short*>(memory + n)) {
@@ -65,36 +65,48 @@ struct CColumnTaps {
     for (unsigned long x = 0; x < n; ++x, pos += step) {
       index[x] = static_cast<unsigned long>(pos >> 16);
       const unsigned short f = static_cast<unsigned short>((pos >> 8) & 255);
-      for (int i = 0; i < 4; ++i) {
-        weights[8 * x + i] = static_cast<unsigned short>(256 - f);
-        weights[8 * x + 4 + i] = f;
-      }
+      for (int i = 0; i < 4; ++i) weights[4 * x + i] = static_cast<unsigned short>(256 - f);
     }
   }
   // Pixels of memory the taps of n columns take.
-  static unsigned long Units(unsigned long n) { return 5 * n; }
+  static unsigned long Units(unsigned long n) { return 3 * n; }
 
   Pixel* index;
   unsigned short* weights;
 };
 
+#if defined(__SSE2__)
+// How far along the source the row loop asks for memory ahead of its reads: the source is read
+// once, row after row, and the reads and the arithmetic overlap only when the lines are on their
+// way early. A prefetch does not fault, so it may reach past the image.
+const ptrdiff_t kPrefetchBytes = 2048;
+
+// Columns x and x + 1: their two pixel pairs weighted in 16-bit lanes, (l (256 - f) + r f) >> 8,
+// which equals the flooring form and stays below 2^16.
+inline __m128i InterpolateTwo(const Pixel* r, const CColumnTaps& taps, unsigned long x) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i pairs = _mm_unpacklo_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r + taps.index[x])),
+                                           _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r + taps.index[x + 1])));
+  const __m128i left = _mm_unpacklo_epi8(pairs, zero), right = _mm_unpackhi_epi8(pairs, zero);
+  const __m128i wl = _mm_loadu_si128(reinterpret_cast<const __m128i*>(taps.weights + 4 * x));
+  const __m128i wr = _mm_sub_epi16(_mm_set1_epi16(256), wl);
+  return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(left, wl), _mm_mullo_epi16(right, wr)), 8);
+}
+#endif
+
 // Row r of the source interpolated along x at the columns' taps.
 void InterpolateRow(const Pixel* r, const CColumnTaps& taps, Pixel* out, unsigned long n) {
   unsigned long x = 0;
 #if defined(__SSE2__)
-  // The pixel pair in 16-bit lanes, weighted, the halves added: the flooring form.
-  const __m128i zero = _mm_setzero_si128();
-  for (; x < n; ++x) {
-    const __m128i pair = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r + taps.index[x])), zero);
-    const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(taps.weights + 8 * x));
-    const __m128i weighted = _mm_mullo_epi16(pair, w);
-    const __m128i sum = _mm_srli_epi16(_mm_add_epi16(weighted, _mm_srli_si128(weighted, 8)), 8);
-    out[x] = static_cast<Pixel>(_mm_cvtsi128_si32(_mm_packus_epi16(sum, zero)));
+  for (; x + 4 <= n; x += 4) {
+    _mm_prefetch(reinterpret_cast<const char*>(r + taps.index[x]) + kPrefetchBytes, _MM_HINT_T0);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
+                     _mm_packus_epi16(InterpolateTwo(r, taps, x), InterpolateTwo(r, taps, x + 2)));
   }
 #endif
   for (; x < n; ++x) {
     const Pixel* pair = r + taps.index[x];
-    out[x] = imwalk::MixARGB(pair[0], pair[1], taps.weights[8 * x + 4]);
+    out[x] = imwalk::MixARGB(pair[0], pair[1], 256 - taps.weights[4 * x]);
   }
 }
 
