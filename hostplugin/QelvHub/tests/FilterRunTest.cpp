@@ -175,3 +175,50 @@ TEST_F(FilterRun, AnEditorWhoseMemoryTheCoreDoesNotUse) {
   EXPECT_EQ(127, image.Pixel(1, 2)[0]);
   EXPECT_EQ(0u, editor.OpenHandles());
 }
+
+// A run without a dialog shows nothing on the screen: none of its windows is made visible or
+// takes the activation, whether the editor hands over its window as owner or none.
+namespace {
+struct SWindowWatch {
+  HWND owner = nullptr;
+  int shown = 0;
+  int activated = 0;
+};
+SWindowWatch* watch = nullptr;
+
+LRESULT CALLBACK WatchCreateAndActivate(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HCBT_CREATEWND && (reinterpret_cast<CBT_CREATEWNDA*>(lParam)->lpcs->style & WS_VISIBLE)) ++watch->shown;
+  if (code == HCBT_ACTIVATE && reinterpret_cast<HWND>(wParam) != watch->owner) ++watch->activated;
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+LRESULT CALLBACK WatchShowMessages(int code, WPARAM wParam, LPARAM lParam) {
+  const CWPSTRUCT* message = reinterpret_cast<const CWPSTRUCT*>(lParam);
+  if (code == HC_ACTION && message->message == WM_SHOWWINDOW && message->wParam && message->hwnd != watch->owner)
+    ++watch->shown;
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+}  // namespace
+
+TEST_F(FilterRun, ARunWithoutADialogShowsNoWindow) {
+  for (bool withOwner : {false, true}) {
+    SCOPED_TRACE(withOwner ? "with the editor's window" : "without a window");
+    SWindowWatch seen;
+    if (withOwner) seen.owner = CreateWindowExA(0, "STATIC", "editor", WS_POPUP, 0, 0, 40, 30, nullptr, nullptr, nullptr, nullptr);
+    options.window = seen.owner;
+    watch = &seen;
+    HHOOK cbt = SetWindowsHookExA(WH_CBT, WatchCreateAndActivate, nullptr, GetCurrentThreadId());
+    HHOOK messages = SetWindowsHookExA(WH_CALLWNDPROC, WatchShowMessages, nullptr, GetCurrentThreadId());
+    ASSERT_NE(nullptr, cbt);
+    ASSERT_NE(nullptr, messages);
+    SHostImage image = MakeImage(4, 4, 3, 0);
+    EXPECT_EQ(0, Run(image));
+    UnhookWindowsHookEx(messages);
+    UnhookWindowsHookEx(cbt);
+    watch = nullptr;
+    if (seen.owner) DestroyWindow(seen.owner);
+    EXPECT_EQ(127, image.Pixel(2, 2)[0]) << "the run did its work";
+    EXPECT_EQ(0, seen.shown);
+    EXPECT_EQ(0, seen.activated);
+  }
+}
