@@ -1,7 +1,8 @@
 // qelvdialogpicture: makes the README's picture of the sample effect's dialog. It plays the
 // editor with the given image, opens the dialog as a fresh user would see it (the plug-in's
-// settings live in a temporary folder for the run), waits until the preview shows the tint,
-// saves the dialog's picture and cancels. tools/dialog-picture.sh runs it on a virtual display.
+// settings live in a temporary folder for the run), chooses the Amount slider so that the
+// panel shows its z slider with the value, waits until the preview shows the tint, saves the
+// dialog's picture and cancels. tools/dialog-picture.sh runs it on a virtual display.
 //   qelvdialogpicture <image> <picture.png>
 #include <cstdio>
 #include <string>
@@ -44,7 +45,8 @@ int main(int argc, char** argv) {
   CDialogDriver::SReport report;
   {
     CDialogDriver driver(window.Handle(), DialogSteps::DialogRoot());
-    driver.Start({DialogSteps::WaitForDialog(), DialogSteps::Picture(argv[2]), DialogSteps::Press("Cancel"),
+    driver.Start({DialogSteps::WaitForDialog(), DialogSteps::ChooseSlider("slider 3"), DialogSteps::Picture(argv[2]),
+                  DialogSteps::Press("Cancel"),
                   DialogSteps::Rescue()});
     editor.Run(image, options);
     report = driver.Join();

@@ -62,7 +62,7 @@ C2iVector PanOffset(const CDialogDriver& d) {
                           C2iVector(-1, -1));
 }
 
-const char kAmountSlider[] = "tint sliders|panel|base panel|base content|slider 0";
+const char kAmountSlider[] = "tint sliders|panel|base panel|base content|slider 3";  // the top one
 const char kToolsPath[] = "pspreview|panel|base panel|base content|preview tools|";
 
 using Step = CDialogDriver::SStep;

@@ -124,15 +124,38 @@ Step WaitForPreview(long amount, unsigned long color) {
           }};
 }
 
+// Whether the effect has rendered its preview and the window has settled: two pictures a while
+// apart are the same and show more than one flat colour. The picture goes into shot.
+bool Settled(CDialogDriver& d, SHostImage& shot) {
+  if (d.Ask<unsigned long>([] { return EditedEffect() ? EditedEffect()->previewSteps : 0ul; }, 0ul) == 0) return false;
+  SHostImage before;
+  if (!WindowPaints(d) || !d.Capture(before)) return false;
+  Sleep(400);
+  return d.Capture(shot) && shot.pixels == before.pixels;
+}
+
 Step Picture(const std::string& path) {
   return {"a picture of the dialog into " + path, [path](CDialogDriver& d) {
             SHostImage shot;
-            if (!CDialogDriver::WaitFor([&] { return PreviewShows(d, Amount(d), Color(d), &shot); }, kPatience))
-              return FailWithPicture(d, "no picture with the preview");
+            if (!CDialogDriver::WaitFor([&] { return Settled(d, shot); }, kPatience))
+              return FailWithPicture(d, "the dialog did not settle with its preview");
             CiRect background;
             if (d.DesktopRect("background", background)) shot = Cropped(shot, d.ToClient(background));
             std::string error;
             return CWicSession().Save(path, shot, error) ? CDialogDriver::kDone : d.Fail(error);
+          }};
+}
+
+Step ChooseSlider(const std::string& name) {
+  return {"choose " + name, [name](CDialogDriver& d) {
+            const std::string path = "tint sliders|panel|base panel|base content|" + name;
+            const std::string zValue = "tint sliders|panel|ext panel|ext content|z slider value";
+            CiRect r;
+            if (!d.DesktopRect(path.c_str(), r)) return d.Fail("no " + name);
+            if (!d.Click(C2iVector(r.left + r.Width() / 3, r.top + 4))) return d.Fail("no click");
+            return CDialogDriver::WaitFor([&] { return d.DesktopRect(zValue.c_str(), r); }, kPatience)
+                       ? CDialogDriver::kDone
+                       : d.Fail("the z slider did not open");
           }};
 }
 

@@ -39,8 +39,12 @@ CDialogDriver::EOutcome FailWithPicture(CDialogDriver& d, const std::string& why
 
 CDialogDriver::SStep WaitForDialog();
 CDialogDriver::SStep WaitForPreview(long amount, unsigned long color);
-// A picture of the open dialog (its background) once the preview shows the effect, into path.
+// A picture of the open dialog (its background) once the effect has rendered its preview and the
+// window has settled, into path.
 CDialogDriver::SStep Picture(const std::string& path);
+// A press on the label of the slider at path (below "tint sliders|panel|base panel|base
+// content|") makes it the current one: the panel opens to the z slider with its value field.
+CDialogDriver::SStep ChooseSlider(const std::string& name);
 // Presses "OK" or "Cancel" of the background; done when the dialog has closed.
 CDialogDriver::SStep Press(const char* button);
 // Wherever a script stops, the dialog is cancelled so that the run ends.
