@@ -1,6 +1,5 @@
 #include "examples/TestHost/HostEditor.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <set>
@@ -159,14 +158,15 @@ short CHostEditor::Advance() {
     maskBytes.Retire();
     in.valid = out.valid = false;
   }
-  Deliver(in, record.inRect, record.inLoPlane, record.inHiPlane, record.inPreDummyPlanes, record.inPostDummyPlanes,
-          record.inData, record.inRowBytes);
-  Deliver(out, record.outRect, record.outLoPlane, record.outHiPlane, record.outPreDummyPlanes,
-          record.outPostDummyPlanes, record.outData, record.outRowBytes);
-  DeliverMask();
-  size_t delivered = in.bytes.Bytes() + out.bytes.Bytes() + maskBytes.Bytes();
-  if (delivered > peakDelivered) peakDelivered = delivered;
-  return 0;
+  const bool delivered =
+      Deliver(in, record.inRect, record.inLoPlane, record.inHiPlane, record.inPreDummyPlanes, record.inPostDummyPlanes,
+              record.inData, record.inRowBytes) &&
+      Deliver(out, record.outRect, record.outLoPlane, record.outHiPlane, record.outPreDummyPlanes,
+              record.outPostDummyPlanes, record.outData, record.outRowBytes) &&
+      DeliverMask();
+  size_t bytes = in.bytes.Bytes() + out.bytes.Bytes() + maskBytes.Bytes();
+  if (bytes > peakDelivered) peakDelivered = bytes;
+  return delivered ? 0 : kHostMemFull;
 }
 
 // Plane p of the image at (x, y): the colour planes, then the transparency plane when the image
@@ -189,19 +189,20 @@ bool CHostEditor::Plain(const SDelivered& side) const {
   return side.pre == 0 && side.post == 0 && side.lo == 0 && side.hi == image->channels - 1;
 }
 
-void CHostEditor::Deliver(SDelivered& side, const VRect& rect, int16_t lo, int16_t hi, int16_t pre, int16_t post,
+// False when the memory for a wanted area could not be had.
+bool CHostEditor::Deliver(SDelivered& side, const VRect& rect, int16_t lo, int16_t hi, int16_t pre, int16_t post,
                           void*& data, int32_t& rowBytes) {
   bool wanted = !IsEmpty(rect) && hi >= lo;
   if (wanted && side.valid && SameRequest(side.rect, rect) && side.lo == lo && side.hi == hi && side.pre == pre &&
       side.post == post) {
     data = side.data;
     rowBytes = (int32_t)(side.stride * (rect.right - rect.left));
-    return;
+    return true;
   }
   side.valid = false;
   data = nullptr;
   rowBytes = 0;
-  if (!wanted) return;
+  if (!wanted) return true;
   side.rect = rect;
   side.lo = lo, side.hi = hi, side.pre = pre, side.post = post;
   side.stride = pre + (hi - lo + 1) + post;
@@ -209,7 +210,7 @@ void CHostEditor::Deliver(SDelivered& side, const VRect& rect, int16_t lo, int16
   // Every byte is written below.
   size_t needed = (size_t)side.stride * (size_t)width * (size_t)(rect.bottom - rect.top);
   side.data = side.bytes.Make(needed, options.moveBuffers);
-  if (!side.data) return;
+  if (!side.data) return false;
   unsigned char* to = side.data;
   bool plain = Plain(side);
   for (long y = rect.top; y < rect.bottom; ++y) {
@@ -227,6 +228,7 @@ void CHostEditor::Deliver(SDelivered& side, const VRect& rect, int16_t lo, int16
   side.valid = true;
   data = side.data;
   rowBytes = (int32_t)(side.stride * width);
+  return true;
 }
 
 void CHostEditor::CommitOutput() {
@@ -248,19 +250,20 @@ void CHostEditor::CommitOutput() {
   }
 }
 
-void CHostEditor::DeliverMask() {
+bool CHostEditor::DeliverMask() {
   record.maskData = nullptr;
   record.maskRowBytes = 0;
   const VRect& r = record.maskRect;
-  if (image->mask.empty() || IsEmpty(r)) return;
+  if (image->mask.empty() || IsEmpty(r)) return true;
   long width = r.right - r.left;
   unsigned char* bytes = maskBytes.Make((size_t)width * (size_t)(r.bottom - r.top), options.moveBuffers);
-  if (!bytes) return;
+  if (!bytes) return false;
   for (long y = r.top; y < r.bottom; ++y)
     std::memcpy(bytes + (size_t)(y - r.top) * (size_t)width, &image->mask[(size_t)y * (size_t)image->width + (size_t)r.left],
                 (size_t)width);
   record.maskData = bytes;
   record.maskRowBytes = width;
+  return true;
 }
 
 // --- The run

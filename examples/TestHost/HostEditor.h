@@ -109,9 +109,9 @@ class CHostEditor {
 
   void SetUpRecord(SHostImage& image, const SRunOptions& options);
   short Advance();
-  void Deliver(SDelivered& side, const VRect& rect, int16_t lo, int16_t hi, int16_t pre, int16_t post,
+  bool Deliver(SDelivered& side, const VRect& rect, int16_t lo, int16_t hi, int16_t pre, int16_t post,
                void*& data, int32_t& rowBytes);
-  void DeliverMask();
+  bool DeliverMask();
   void CommitOutput();
   unsigned char PlaneByte(long x, long y, long plane) const;
   void SetPlaneByte(long x, long y, long plane, unsigned char value);

@@ -287,6 +287,21 @@ TEST_F(DialogRun, UndoRecallZoomPanAndNavigator) {
   EXPECT_EQ(Block(50, "FF8020"), editor.Parameters());
 }
 
+// An image with a transparency plane: the preview and the navigator read it with its plane, and
+// OK tints the colours and leaves the plane as it was.
+TEST_F(DialogRun, AnImageWithTransparency) {
+  document.transparency.assign((size_t)(document.width * document.height), 255);
+  for (long x = 0; x < document.width; ++x) document.transparency[(size_t)x] = (unsigned char)x;  // the top row
+  const std::vector<unsigned char> plane = document.transparency;
+  short answer = RunWith({WaitForDialog(), WaitForPreview(50, 0xFF8020), DragNavigator(), Press("OK")});
+  ASSERT_EQ(0, answer);
+  unsigned char black[3], white[3];
+  Tinted(50, 0xFF8020, black, white);
+  EXPECT_EQ(0, std::memcmp(black, document.Pixel(10, 10), 3));
+  EXPECT_EQ(0, std::memcmp(white, document.Pixel(390, 290), 3));
+  EXPECT_EQ(plane, document.transparency);
+}
+
 TEST_F(DialogRun, CancelAppliesNothing) {
   editor.SetParameters(Block(30, "2050FF"));
   short answer = RunWith({WaitForDialog(), MoveAmountSlider(1.0, 100), WaitForPreview(100, 0x2050FF),
