@@ -16,6 +16,23 @@ function(qelv_strict_warnings target)
   target_compile_options(${target} PRIVATE -Werror)
 endfunction()
 
+# qelv_register_test(<test> <program> [<VAR=value>...]): one CTest test that runs a test program
+# under Wine from the program folder, with a time limit and any extra environment given.
+# Test programs share one virtual display, its pointer, focus and clipboard: they run one at a
+# time (the build stays parallel).
+function(qelv_register_test test program)
+  add_test(NAME ${test} COMMAND ${program})
+  set(environment "WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix;WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=")
+  foreach(extra ${ARGN})
+    string(APPEND environment ";${extra}")
+  endforeach()
+  set_tests_properties(${test} PROPERTIES
+    RESOURCE_LOCK display
+    TIMEOUT ${QELV_TEST_TIMEOUT}
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin
+    ENVIRONMENT "${environment}")
+endfunction()
+
 function(qelv_add_library name)
   cmake_parse_arguments(L "" "DIR" "DEPENDS;SYSLIBS" ${ARGN})
   set(folder ${PROJECT_SOURCE_DIR}/${L_DIR})
@@ -40,14 +57,7 @@ function(qelv_add_library name)
       add_executable(${name}_tests ${test_sources})
       target_link_libraries(${name}_tests PRIVATE ${name} qelv_testsupport gtest gtest_main)
       qelv_strict_warnings(${name}_tests)
-      add_test(NAME ${name}_tests COMMAND ${name}_tests)
-      # Test programs share one virtual display, its pointer, focus and clipboard: they run one at
-      # a time (the build stays parallel).
-      set_tests_properties(${name}_tests PROPERTIES
-        RESOURCE_LOCK display
-        TIMEOUT ${QELV_TEST_TIMEOUT}
-        WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin
-        ENVIRONMENT "WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix;WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=")
+      qelv_register_test(${name}_tests ${name}_tests)
     endif()
   endif()
 

@@ -59,7 +59,11 @@ unsigned long FakeTicks() { return fakeTicks; }
 int progressCalls = 0;
 void CountProgress(int32_t, int32_t) { ++progressCalls; }
 int abortAfter = -1;
-unsigned char AbortWhenTold() { return abortAfter >= 0 && progressCalls > abortAfter; }
+int abortCalls = 0;
+unsigned char AbortWhenTold() {
+  ++abortCalls;
+  return abortAfter >= 0 && progressCalls > abortAfter;
+}
 
 class FilterSys : public ::testing::Test {
  protected:
@@ -151,6 +155,30 @@ TEST_F(FilterSys, FailuresAndCancels) {
 }
 
 namespace {
+int32_t lastDone = -1, lastTotal = -1;
+void KeepProgress(int32_t done, int32_t total) {
+  lastDone = done;
+  lastTotal = total;
+}
+}  // namespace
+
+// However the reports were paced, an apply that finished leaves the editor's bar full; a failed
+// or cancelled one does not.
+TEST_F(FilterSys, TheBarEndsFullWhenTheApplyFinished) {
+  zCPSFilterSys::SetTickSource(FakeTicks);  // the clock stands still: every paced report is skipped
+  host.record.progressProc = KeepProgress;
+  for (long answer : {0L, 13L, (long)kErrCancelled}) {
+    SCOPED_TRACE(answer);
+    lastDone = lastTotal = -1;
+    system->Effects().RemoveComps();
+    Add("x", answer);
+    Send(kMsgSetAttribute, kFilterSysClass, kFilterSysClass);
+    EXPECT_EQ(answer == 0 ? zCPSFilterSys::kProgressScale : -1, lastDone);
+    EXPECT_EQ(answer == 0 ? zCPSFilterSys::kProgressScale : -1, lastTotal);
+  }
+}
+
+namespace {
 HostHandle FailingNew(int32_t) { return nullptr; }
 // The first block makes the handle; the second one needs a resize, which fails.
 short FailingResize(HostHandle, int32_t) { return kHostMemFull; }
@@ -194,12 +222,14 @@ TEST_F(FilterSys, TheMaskIsOfferedDuringTheApply) {
   EXPECT_EQ(0u, system->Server().Count());
 }
 
-// The editor hears of progress when more than 10 ticks have passed; an abort is asked each time.
+// The editor hears of progress when more than 10 ticks have passed; the abort test is asked at
+// every step, before the position, so a cancel shows no position.
 TEST_F(FilterSys, ProgressPacingAndAbort) {
   zCPSFilterSys::SetTickSource(FakeTicks);
   host.record.progressProc = CountProgress;
   host.record.abortProc = AbortWhenTold;
   progressCalls = 0;
+  abortCalls = 0;
   abortAfter = -1;
   CCFEntryData data;
   CCFEntryParms advanced(0, 2, 0, 0, 0, 0), other(0, 3, 0, 0, 0, 0);
@@ -215,7 +245,9 @@ TEST_F(FilterSys, ProgressPacingAndAbort) {
   fakeTicks = 200;
   EXPECT_EQ(0, zCPSFilterSys::ApplyProgressProc(0, &other, &data));
   EXPECT_EQ(3, progressCalls);
-  abortAfter = 3;
+  EXPECT_EQ(5, abortCalls);  // one per step, paced or not; none for other events
+  abortAfter = 2;
   EXPECT_EQ(kErrCancelled, zCPSFilterSys::ApplyProgressProc(0, &advanced, &data));
-  EXPECT_EQ(122, data.Data0());  // not stored: the next event asks again
+  EXPECT_EQ(3, progressCalls);  // the cancel shows no position
+  EXPECT_EQ(122, data.Data0());
 }

@@ -297,6 +297,40 @@ TEST_F(BasePanelTest, PanelSizesMoveTheExtPanelWithTheCorner) {
   EXPECT_EQ(50, ext.Width());
 }
 
+namespace {
+// An element that keeps the areas its descendants ask to repaint, in its parent's coordinates.
+class CRepaintRecorder : public CElement {
+ public:
+  explicit CRepaintRecorder(const CiRect& r) : CElement(CElemCreate(r, 1, 1, 0, "recorder")) {}
+  long InvalidatedPr(const CiRect& area, unsigned char) override {
+    if (!area.Empty()) repaints.push_back(area);
+    return 0;
+  }
+  std::vector<CiRect> repaints;
+};
+}  // namespace
+
+// A panel that opens to its extension repaints where the extension now lies, also when the
+// canvas does not lie at the desktop's origin.
+TEST_F(BasePanelTest, OpeningRepaintsTheExtensionWhereverTheCanvasLies) {
+  ASSERT_TRUE(canvas->MoveTo(C2iVector(200, 150)));
+  CRepaintRecorder* recorder = new CRepaintRecorder(CiRect(40, 30, 380, 480));
+  ASSERT_EQ(0, canvas->HoElement()->AddDescendent(recorder, 10, 0));
+  panel = new CPresetPanel;
+  panel->SetMessageParms("effect canvas", "effect");
+  root = CPanelTreeBuilder().Build(recorder);
+  ASSERT_EQ(0, panel->Setup(root, 0, 0));
+  recorder->repaints.clear();
+  panel->SetPanelExpandState(zCUIPanel::kExpanded, 0, 1);
+  const CElement* ext = panel->ExtPanel();
+  const CiRect shown = recorder->LocalToParent(root->LocalToParent(ext->Location()));
+  bool repainted = false;
+  for (const CiRect& r : recorder->repaints)
+    repainted = repainted || (r.left <= shown.left && r.top <= shown.top && r.right >= shown.right && r.bottom >= shown.bottom);
+  EXPECT_TRUE(repainted) << "the extension lies at (" << shown.left << ", " << shown.top << ")-(" << shown.right << ", "
+                         << shown.bottom << "); " << recorder->repaints.size() << " repaints";
+}
+
 TEST_F(BasePanelTest, ToggleStatesByOpacity) {
   CImElement* e = new CImElement(CElemCreate(CiRect(0, 0, 10, 10), 1, 1, 0, "toggle"));
   ASSERT_EQ(0, canvas->HoElement()->AddDescendent(e, 10, 0));
