@@ -12,6 +12,8 @@ if [ ! -f "$bin/qelvdialogpicture.exe" ]; then
   exit 1
 fi
 cd "$bin"
-# Unix paths reach the Windows program through Wine's drive Z:.
-WINEPREFIX="$top/build/x86_64/wineprefix" WINEDLLOVERRIDES="mscoree,mshtml=" \
-  xvfb-run -a "$top/cmake/wine-run.sh" ./qelvdialogpicture.exe "Z:$top/examples/images/sample.png" "Z:$picture"
+# Unix paths reach the Windows program through Wine's drive Z:. The Wine server ends before the
+# virtual display does, so that none of its programs reports a broken X connection.
+export WINEPREFIX="$top/build/x86_64/wineprefix" WINEDLLOVERRIDES="mscoree,mshtml="
+xvfb-run -a bash -c '"$0" "$@"; status=$?; wineserver -w 2>/dev/null; exit $status' \
+  "$top/cmake/wine-run.sh" ./qelvdialogpicture.exe "Z:$top/examples/images/sample.png" "Z:$picture"
