@@ -18,6 +18,7 @@
 #include "core/runtime/code/Fragment.h"
 #include "core/runtime/files/FileSpec.h"
 #include "core/runtime/resources/ResourceEnv.h"
+#include "core/runtime/status/CorvixStatus.h"
 #include "testsupport/TempFolder.h"
 
 namespace {
@@ -335,13 +336,13 @@ TEST_F(Platform, FileDialogsAnswerTheChosenNameOrCancelled) {
   };
   CFileSp out;
   unsigned char replacing = 2;
-  EXPECT_EQ(0, RunDialog({0, existing.c_str(), true, nullptr, nullptr}, put, appl, out, replacing));
+  EXPECT_EQ(kErrNone, RunDialog({0, existing.c_str(), true, nullptr, nullptr}, put, appl, out, replacing));
   EXPECT_EQ(1, replacing);
   EXPECT_STRCASEEQ(existing.c_str(), out.Path());
-  EXPECT_EQ(0, RunDialog({0, fresh.c_str(), false, nullptr, nullptr}, put, appl, out, replacing));
+  EXPECT_EQ(kErrNone, RunDialog({0, fresh.c_str(), false, nullptr, nullptr}, put, appl, out, replacing));
   EXPECT_EQ(0, replacing);
   EXPECT_STRCASEEQ(fresh.c_str(), out.Path());
-  EXPECT_EQ(0, RunDialog({0, existing.c_str(), false, nullptr, nullptr}, get, appl, out, replacing));
+  EXPECT_EQ(kErrNone, RunDialog({0, existing.c_str(), false, nullptr, nullptr}, get, appl, out, replacing));
   EXPECT_STRCASEEQ(existing.c_str(), out.Path());
   EXPECT_EQ(kErrCancelled, RunDialog({0, nullptr, false, nullptr, nullptr}, get, appl, out, replacing));
   EXPECT_EQ(0u, appl->OsModality());  // the dialogs ran inside the operating system's modality
@@ -359,7 +360,7 @@ TEST_F(Platform, FolderBrowserAnswersThePreselectedFolder) {
   CFileSp out;
   unsigned char unused;
   const std::string leaf = folder.Path().substr(folder.Path().find_last_of('\\') + 1);
-  EXPECT_EQ(0, RunDialog({0, "", false, leaf.c_str(), folder.Path().c_str()}, browse, appl, out, unused));
+  EXPECT_EQ(kErrNone, RunDialog({0, "", false, leaf.c_str(), folder.Path().c_str()}, browse, appl, out, unused));
   EXPECT_STRCASEEQ((folder.Path() + "\\").c_str(), out.Path());
   EXPECT_EQ(kErrCancelled, RunDialog({0, nullptr, false, nullptr, nullptr}, browse, appl, out, unused));
   SetCurrentDirectoryA(before);
@@ -391,7 +392,7 @@ TEST_F(Platform, PathResolution) {
   };
   for (const SCase& c : cases) {
     CFileSp out;
-    EXPECT_EQ(0, (appl->*c.resolve)(const_cast<char*>(c.path), out)) << c.path;
+    EXPECT_EQ(kErrNone, (appl->*c.resolve)(const_cast<char*>(c.path), out)) << c.path;
     EXPECT_STRCASEEQ(c.expected.c_str(), out.Path()) << c.path;
   }
   CFileSp out;
