@@ -2,6 +2,8 @@
 
 #include <vfw.h>
 
+#include "core/runtime/status/CorvixSys.h"
+
 unsigned long CWindowsEnv::envOSVersion = 0;
 unsigned short CWindowsEnv::envOSMajorVersion = 0;
 unsigned short CWindowsEnv::envOSMinorVersion = 0;
@@ -15,9 +17,21 @@ intptr_t CWindowsEnv::resrefs[CWindowsEnv::kResourceSlots] = {};
 
 namespace {
 
+// The core library's own module joins the list while it is loaded, so that resources are also
+// looked up in it.
+void ListLibraryModule(intptr_t module, unsigned char attach) {
+  if (attach)
+    CWindowsEnv::AddResReference(module);
+  else
+    CWindowsEnv::RemoveResReference(module);
+}
+
 // Screens of 8 bits or fewer would draw through a DrawDib handle; the facts are read once.
 struct WindowsEnvLoader {
-  WindowsEnvLoader() { CWindowsEnv::Initialize(); }
+  WindowsEnvLoader() {
+    CWindowsEnv::Initialize();
+    CorvixSetModuleProc_(ListLibraryModule);
+  }
 } windowsEnvLoader;
 
 }  // namespace
