@@ -43,8 +43,7 @@ void CWindowsEnv::Initialize() {
 #pragma GCC diagnostic pop
   envOSMajorVersion = (unsigned short)(envOSVersion & 0xFF);
   envOSMinorVersion = (unsigned short)((envOSVersion >> 8) & 0xFF);
-  bool highBit = (envOSVersion & 0x80000000ul) != 0;
-  envOSType = !highBit ? kOSWindowsNT : (envOSMajorVersion < 4 ? kOSWindows32s : kOSWindows95);
+  envOSType = OSTypeOf(envOSVersion);
   envAllocMethod = (envOSType == kOSWindowsNT || envOSType == kOSWindows95) ? kAllocStandard : kAllocLegacy;
 
   SYSTEM_INFO info;
@@ -60,8 +59,16 @@ void CWindowsEnv::Initialize() {
   envOSDrawDibHandle = envOSScreenDepth == 8 ? DrawDibOpen() : nullptr;
 }
 
-const char* CWindowsEnv::OSDescription() {
-  switch (envOSType) {
+CWindowsEnv::EOSType CWindowsEnv::OSTypeOf(unsigned long version) {
+  const bool highBit = (version & 0x80000000ul) != 0;
+  const unsigned long major = version & 0xFF;
+  return !highBit ? kOSWindowsNT : (major < 4 ? kOSWindows32s : kOSWindows95);
+}
+
+const char* CWindowsEnv::OSDescription() { return OSDescriptionOf(envOSType); }
+
+const char* CWindowsEnv::OSDescriptionOf(EOSType type) {
+  switch (type) {
     case kOSWindowsNT:
       return "Windows NT";
     case kOSWindows32s:
@@ -80,8 +87,10 @@ unsigned long CWindowsEnv::PhysicalMemory() {
   return status.ullTotalPhys > 0xFFFFFFFFull ? 0xFFFFFFFFul : (unsigned long)status.ullTotalPhys;
 }
 
-const char* CWindowsEnv::ProcessorDescription() {
-  switch (envProcessorType) {
+const char* CWindowsEnv::ProcessorDescription() { return ProcessorDescriptionOf(envProcessorType); }
+
+const char* CWindowsEnv::ProcessorDescriptionOf(unsigned long processorType) {
+  switch (processorType) {
     case 386:
       return "Intel i386";
     case 486:
