@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -126,15 +128,31 @@ TEST_F(UICanvasTest, OKAndCancelCloseTheCanvasAfterTheRaisingProcedureReturned) 
   }
 }
 
+// A tear-down queued by a canvas that is deleted before the queue runs finds nothing: the
+// message system and the pointer statics let go of the deleted canvas, and a new canvas made at
+// the very same address (as the heap may well place it) keeps its elements.
 TEST_F(UICanvasTest, ATearDownQueuedForADeletedCanvasDoesNothing) {
   CRecordingCanvas* c = NewCanvas("Dialog");
   CElement* ok = AddElement(c, "OK", CiRect(10, 10, 30, 60));
+  zCUICanvas::SetLastPointed(ok);
+  zCUICanvas::SetLastHilited(ok);
   zCUIMsg msg(zCUIMsg::kSelected, ok, zCUIMsg::kNoFlags);
-  c->Dispatch(&msg);
-  delete c;
+  EXPECT_EQ(kErrNone, c->Dispatch(&msg));  // queues the tear-down
+  void* place = c;
+  c->~CRecordingCanvas();  // deleted; its memory is kept for the next canvas
   canvases.clear();
-  platform->ProcessASQ();  // must not touch the deleted canvas
-  SUCCEED();
+  EXPECT_EQ(nullptr, zCUIMsgSys::MsgSys()->IdToEntry(reinterpret_cast<intptr_t>(place)));
+  EXPECT_EQ(nullptr, zCUICanvas::LastPointed());
+  EXPECT_EQ(nullptr, zCUICanvas::LastHilited());
+
+  std::memset(place, 0, sizeof(CRecordingCanvas));  // as the framework's allocation hands it out
+  CRecordingCanvas* next = ::new (place) CRecordingCanvas("Dialog");
+  canvases.push_back(next);
+  ASSERT_TRUE(ShowCanvas(next, C2iVector(20, 20), C2iVector(320, 240)));
+  AddElement(next, "kept", CiRect(10, 10, 30, 60));
+  platform->ProcessASQ();
+  EXPECT_EQ(1ul, TreeSize(next));
+  EXPECT_TRUE(next->selected.empty());
 }
 
 TEST_F(UICanvasTest, PressesWhileAnotherCanvasIsModalBeepAndAreTaken) {
