@@ -3,6 +3,8 @@
 #include <windows.h>
 #include <mmsystem.h>
 
+#include "core/runtime/spool/SpoolSys.h"
+
 namespace {
 
 unsigned long CounterScaled(double perSecond) {
@@ -55,3 +57,12 @@ void CTimer::DelayMicroSeconds(unsigned long n) {
 }
 
 unsigned long CorvixTicks_() { return CTimer::Ticks(); }
+
+namespace {
+
+// The spool systems pace their failure reports by the system's ticks.
+struct STickClockInstaller {
+  STickClockInstaller() { CSpoolSys::SetTickProc(CorvixTicks_); }
+} tickClockInstaller;
+
+}  // namespace

@@ -48,21 +48,8 @@ CTxElement::CTxElement(const CElemCreate& create)
       style(nullptr),
       logicalOrigin(0.0f, 0.0f),
       textLayer(1),
-      shadowImage(nullptr),
-      shadowData(C2iVector(12, 12), 16, 1.0f),
-      shadowLayer(1),
-      glowImage(nullptr),
-      glowData(C2iVector(0, 0), 16, 1.0f),
-      glowColor(0xFFFFFFFFul),
-      glowLayer(1),
       cacheImage(nullptr),
       opacity(1.0f),
-      hasShadow(0),
-      shadowOnPhysical(0),
-      hasGlow(0),
-      glowOnPhysical(0),
-      glowUseFillColor(0),
-      glowAuto(0),
       destructString(0),
       cache(1),
       localString(0) {}
@@ -82,8 +69,8 @@ unsigned char CTxElement::IsValid() const {
   if (!CImElement::IsValid()) return 0;
   if (text && !text->IsValid()) return 0;
   if (style && !style->IsValid()) return 0;
-  if (shadowImage && !shadowImage->IsValid()) return 0;
-  if (glowImage && !glowImage->IsValid()) return 0;
+  if (textShade.shadowImage && !textShade.shadowImage->IsValid()) return 0;
+  if (textShade.glowImage && !textShade.glowImage->IsValid()) return 0;
   return 1;
 }
 
@@ -109,14 +96,12 @@ void CTxElement::DropImages(unsigned char shadow, unsigned char glow) {
 }
 
 long CTxElement::ResetTxShadow() {
-  delete shadowImage;
-  shadowImage = nullptr;
+  textShade.DropShadowImage();
   return 0;
 }
 
 long CTxElement::ResetTxGlow() {
-  delete glowImage;
-  glowImage = nullptr;
+  textShade.DropGlowImage();
   return 0;
 }
 
@@ -200,16 +185,17 @@ long CTxElement::TxCoverage(CiRect& area, unsigned char shadow, unsigned char gl
   long status = TxBounds(area);
   if (status || area.Empty()) return status;
   if (shadow) {
-    if (!shadowImage && TxComputeShadow() != 0) return 0;
-    if (shadowImage) area = CiRect::Union(area, PackedArea(shadowImage));
+    if (!textShade.shadowImage && TxComputeShadow() != 0) return 0;
+    if (textShade.shadowImage) area = CiRect::Union(area, PackedArea(textShade.shadowImage));
   }
   if (glow) {
-    if (!glowImage && TxComputeGlow() != 0) return 0;
-    if (glowImage) area = CiRect::Union(area, PackedArea(glowImage));
+    if (!textShade.glowImage && TxComputeGlow() != 0) return 0;
+    if (textShade.glowImage) area = CiRect::Union(area, PackedArea(textShade.glowImage));
   }
   switch (clip) {
     case kClipAuto: {
-      const bool physical = (shadow && shadowImage && shadowOnPhysical) || (glow && glowImage && glowOnPhysical);
+      const bool physical = (shadow && textShade.shadowImage && textShade.shadowOnPhysical) ||
+                            (glow && textShade.glowImage && textShade.glowOnPhysical);
       area = physical ? ClipPh(area, nullptr) : Clip(area, nullptr);
       break;
     }
@@ -241,7 +227,8 @@ long CTxElement::InvalidatedTx(unsigned char shadow, unsigned char glow) {
 long CTxElement::TxChanged(unsigned char shadow, unsigned char glow, unsigned char update) {
   DropImages(shadow, glow);
   if (!update || !Visible() || !TxCanRender()) return 0;
-  if ((hasShadow && shadowOnPhysical) || (hasGlow && TxGlowing_())) return Invalidated_(0);
+  if ((textShade.hasShadow && textShade.shadowOnPhysical) || (textShade.hasGlow && TxGlowing_()))
+    return Invalidated_(0);
   return Invalidated(0);
 }
 
@@ -460,84 +447,73 @@ long CTxElement::SetTxOpacity(float value, unsigned char update) {
   return TxArea(update, true, 1, 1);
 }
 
+// The text element's side of its text's shadow and glow: a change shows on the coverage of the
+// text's parts.
+class CTxElement::CShadeOwner final : public CShadowGlow::COwner {
+ public:
+  explicit CShadeOwner(CTxElement& element) : element(element) {}
+  unsigned char GlowShown(unsigned char automatic) const override { return element.GlowShownFor(automatic); }
+  long Redraw(unsigned char update, bool condition, unsigned char shadow, unsigned char glow) const override {
+    return element.TxArea(update, condition, shadow, glow);
+  }
+  long Move(unsigned char update, bool condition, unsigned char shadow, unsigned char glow, unsigned char& field,
+            unsigned char value) const override {
+    if (!condition) {
+      field = value;
+      return 0;
+    }
+    return element.TxBeforeAfter(update, shadow, glow, [&]() -> long {
+      field = value;
+      return 0;
+    });
+  }
+
+ private:
+  CTxElement& element;
+};
+
 long CTxElement::SetTxHasShadow(unsigned char on, unsigned char update) {
-  if (hasShadow == on) return 0;
-  hasShadow = on;
-  return TxArea(update, true, 1, 0);
+  return textShade.SetHasShadow(on, update, CShadeOwner(*this));
 }
 
 long CTxElement::SetTxShadowOnPhysical(unsigned char on, unsigned char update) {
-  if (shadowOnPhysical == on) return 0;
-  if (!hasShadow) {
-    shadowOnPhysical = on;
-    return 0;
-  }
-  return TxBeforeAfter(update, 1, 0, [&]() -> long {
-    shadowOnPhysical = on;
-    return 0;
-  });
+  return textShade.SetShadowOnPhysical(on, update, CShadeOwner(*this));
 }
 
 long CTxElement::SetTxShadowData(const CShadowData& data, unsigned char update) {
-  if (SameShape(shadowData, data)) return 0;
-  TakeShape(shadowData, data);
-  ResetTxShadow();
-  return TxArea(update, hasShadow != 0, 1, 0);
+  return textShade.SetShadowData(data, update, CShadeOwner(*this));
 }
 
 long CTxElement::SetTxShadowLayer(unsigned long layer, unsigned char update) {
-  if (shadowLayer == layer) return 0;
-  shadowLayer = layer;
-  return TxArea(update, hasShadow != 0, 1, 0);
+  return textShade.SetShadowLayer(layer, update, CShadeOwner(*this));
 }
 
 long CTxElement::SetTxHasGlow(unsigned char on, unsigned char update) {
-  if (hasGlow == on) return 0;
-  hasGlow = on;
-  return TxArea(update, TxGlowing_() != 0, 0, 1);
+  return textShade.SetHasGlow(on, update, CShadeOwner(*this));
 }
 
 long CTxElement::SetTxGlowOnPhysical(unsigned char on, unsigned char update) {
-  if (glowOnPhysical == on) return 0;
-  if (!hasGlow || !TxGlowing_()) {
-    glowOnPhysical = on;
-    return 0;
-  }
-  return TxBeforeAfter(update, 0, 1, [&]() -> long {
-    glowOnPhysical = on;
-    return 0;
-  });
+  return textShade.SetGlowOnPhysical(on, update, CShadeOwner(*this));
 }
 
 long CTxElement::SetTxGlowData(const CShadowData& data, unsigned char update) {
-  if (SameShape(glowData, data)) return 0;
-  TakeShape(glowData, data);
-  ResetTxGlow();
-  return TxArea(update, hasGlow && TxGlowing_(), 0, 1);
+  return textShade.SetGlowData(data, update, CShadeOwner(*this));
 }
 
 long CTxElement::SetTxGlowColor(const CImVector& colour, unsigned char update) {
-  if (glowColor.Word == colour.Word) return 0;
-  glowColor = colour;
-  return TxArea(update, hasGlow && TxGlowing_() && !glowUseFillColor, 0, 1);
+  return textShade.SetGlowColor(colour, update, CShadeOwner(*this));
 }
 
 long CTxElement::SetTxGlowUseFillColor(unsigned char on, unsigned char update) {
-  if (glowUseFillColor == on) return 0;
-  glowUseFillColor = on;
-  return TxArea(update, hasGlow && TxGlowing_(), 0, 1);
+  return textShade.SetGlowUseFillColor(on, update, CShadeOwner(*this));
 }
 
 long CTxElement::SetTxGlowAuto(unsigned char on, unsigned char update) {
-  if (glowAuto == on) return 0;
-  glowAuto = on;
-  return TxArea(update, hasGlow != 0, 0, 1);
+  return textShade.SetGlowAuto(on, update, CShadeOwner(*this));
 }
 
 long CTxElement::SetTxGlowLayer(unsigned long layer, unsigned char update) {
-  if (glowLayer == layer) return 0;
-  glowLayer = layer;
-  return TxArea(update, hasGlow && TxGlowing_(), 0, 1);
+  return textShade.SetGlowLayer(layer, update, CShadeOwner(*this));
 }
 
 // --- drawing ---
@@ -567,13 +543,15 @@ long CTxElement::TxRendering(unsigned long layer, CImage* target) {
   if (!TxCanRender()) return 0;
   const unsigned long amount = Amount(opacity);
   long status;
-  if (layer == shadowLayer && hasShadow) {
-    status = TxApplyPart(target, amount, shadowImage, shadowData, hasShadow, shadowOnPhysical, nullptr);
+  if (layer == textShade.shadowLayer && textShade.hasShadow) {
+    status = TxApplyPart(target, amount, textShade.shadowImage, textShade.shadowData, textShade.hasShadow,
+                         textShade.shadowOnPhysical, nullptr);
     if (status) return status;
   }
-  if (layer == glowLayer && hasGlow && TxGlowing_()) {
+  if (layer == textShade.glowLayer && textShade.hasGlow && TxGlowing_()) {
     const CImVector colour = TxGlowingColor();
-    status = TxApplyPart(target, amount, glowImage, glowData, hasGlow, glowOnPhysical, &colour);
+    status = TxApplyPart(target, amount, textShade.glowImage, textShade.glowData, textShade.hasGlow,
+                         textShade.glowOnPhysical, &colour);
     if (status) return status;
   }
   if (layer != textLayer) return 0;
@@ -630,7 +608,7 @@ long CTxElement::ResizeAroundTx(unsigned char physical, unsigned char keep, unsi
   const CiRect ll = LocalLocation();
   const CiRect lp = LocalPhLocation();
   CiRect area;
-  long status = TxCoverage(area, !shadowOnPhysical, !glowOnPhysical, kClipNone);
+  long status = TxCoverage(area, !textShade.shadowOnPhysical, !textShade.glowOnPhysical, kClipNone);
   if (status) return status;
   if (keep && ll.NotEmpty()) area = CiRect::Union(area, ll);
   area = CiRect(area.top + upper.y, area.left + upper.x, area.bottom + lower.y, area.right + lower.x);
@@ -662,19 +640,19 @@ long CTxElement::SetupFromRes(CResourceEnv& env, long id, const char* name) {
   const unsigned long flags = record.Flags(264);
   SetTxLogicalOrigin(C2Vector(record.Float(204), record.Float(208)), 0, 1, 0);
   textLayer = (unsigned long)record.Long(212);
-  hasShadow = (flags >> 8) & 1;
+  textShade.hasShadow = (flags >> 8) & 1;
   SetTxShadowOnPhysical((flags >> 9) & 1, 0);
   SetTxShadowData(CShadowData(C2iVector(record.Long(216), record.Long(220)), (unsigned long)record.Long(224),
                               record.Float(228)), 0);
-  shadowLayer = (unsigned long)record.Long(232);
-  hasGlow = (flags >> 15) & 1;
+  textShade.shadowLayer = (unsigned long)record.Long(232);
+  textShade.hasGlow = (flags >> 15) & 1;
   SetTxGlowOnPhysical((flags >> 16) & 1, 0);
   SetTxGlowData(CShadowData(C2iVector(record.Long(236), record.Long(240)), (unsigned long)record.Long(244),
                             record.Float(248)), 0);
-  glowColor = CImVector((unsigned long)record.Long(252));
-  glowUseFillColor = (flags >> 17) & 1;
-  glowAuto = (flags >> 18) & 1;
-  glowLayer = (unsigned long)record.Long(256);
+  textShade.glowColor = CImVector((unsigned long)record.Long(252));
+  textShade.glowUseFillColor = (flags >> 17) & 1;
+  textShade.glowAuto = (flags >> 18) & 1;
+  textShade.glowLayer = (unsigned long)record.Long(256);
   opacity = Clamped(record.Float(260));
   destructString = (flags >> 1) & 1;
 

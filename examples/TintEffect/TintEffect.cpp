@@ -8,8 +8,8 @@
 #include "core/application/Appl.h"
 #include "core/application/Progress.h"
 #include "core/imaging/Image.h"
-#include "examples/zCEffect/zCEffect.h"
 #include "examples/TintEffect/TintCanvas.h"
+#include "filtershell/system/zCEffectImports.h"
 #include "hostplugin/zPSUtils/zCPSFilter.h"
 
 const char zCTintEffect::kClassName[] = "QelvTint";

@@ -7,8 +7,8 @@
 
 #include "core/application/Progress.h"
 #include "core/runtime/status/CorvixStatus.h"
-#include "examples/zCEffect/zCEffect.h"
 #include "filtershell/host/zCGridCPSImage.h"
+#include "filtershell/system/zCEffectImports.h"
 #include "filtershell/system/zCPSEffect.h"
 #include "hostplugin/zPSUtils/zCPSFilter.h"
 

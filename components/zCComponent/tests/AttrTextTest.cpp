@@ -28,7 +28,7 @@ TEST_F(AttrText, BaseComponentSavesItsIdentifierBetweenTheMarkers) {
   bare.SetOid(7);
   zCMem out;
   out.FromCString("old");
-  ASSERT_EQ(0, zCComponent::SaveComp(out, &bare));
+  ASSERT_EQ(kErrNone, zCComponent::SaveComp(out, &bare));
   EXPECT_EQ(std::string("!Begin!zCComponent::oid::7;;!!!End!\0", 36), std::string(out.GetMem(), out.Size()));
 }
 
@@ -39,11 +39,11 @@ TEST_F(AttrText, ComponentRoundTripPassesOverEmbeddedDataThatLooksLikeText) {
   original.blob = std::string("a;b;;!End!\0zCTestComp::name::x;count::9;", 40);
   original.count = 123;
   zCMem out;
-  ASSERT_EQ(0, zCComponent::SaveComp(out, &original));
+  ASSERT_EQ(kErrNone, zCComponent::SaveComp(out, &original));
 
   TestComp copy;
   std::vector<char> text(out.GetMem(), out.GetMem() + out.Size());
-  ASSERT_EQ(0, zCComponent::RestoreComp(text.data(), static_cast<unsigned long>(text.size()), &copy));
+  ASSERT_EQ(kErrNone, zCComponent::RestoreComp(text.data(), static_cast<unsigned long>(text.size()), &copy));
   EXPECT_EQ(-42, copy.Oid());
   EXPECT_EQ(original.name, copy.name);
   EXPECT_EQ(original.blob, copy.blob);
@@ -98,17 +98,17 @@ TEST_F(AttrText, ListOfThreeEffectsRestoresEveryBlockWithOneUserEach) {
     effect->SetOid(i);
     effect->name = "effect " + std::to_string(i);
     effect->blob = std::string("\0;", 2);
-    ASSERT_EQ(0, saved.AddComp(effect));
+    ASSERT_EQ(kErrNone, saved.AddComp(effect));
   }
   zCMem out;
-  ASSERT_EQ(0, zCComponent::SaveList(out, saved));
+  ASSERT_EQ(kErrNone, zCComponent::SaveList(out, saved));
   zCMem untouched;
   zCCompList empty;
-  EXPECT_EQ(0, zCComponent::SaveList(untouched, empty));
+  EXPECT_EQ(kErrNone, zCComponent::SaveList(untouched, empty));
   EXPECT_EQ(0ul, untouched.Size());
 
   zCCompList restored;
-  ASSERT_EQ(0, zCComponent::RestoreList(out.GetMem(), out.Size(), restored));
+  ASSERT_EQ(kErrNone, zCComponent::RestoreList(out.GetMem(), out.Size(), restored));
   ASSERT_EQ(3ul, restored.Count());
   for (unsigned long i = 0; i < 3; ++i) {
     TestComp* effect = static_cast<TestComp*>(restored[i]);
@@ -185,7 +185,7 @@ TEST(zKeySearch, FindsKeysUpToTheLimitAndPassesOverEmbeddedBlocks) {
 
 TEST(zKeySearch, EmbeddedHeadersAreWrittenAndReadWithinTheirBuffers) {
   char header[20];
-  ASSERT_EQ(0, zKeySearch::MakeEmbedString(header, sizeof header, "pic", 1234));
+  ASSERT_EQ(kErrNone, zKeySearch::MakeEmbedString(header, sizeof header, "pic", 1234));
   EXPECT_STREQ("%%ebedded%pic%1234%", header);
   EXPECT_EQ(kErrBufferSize, zKeySearch::MakeEmbedString(header, sizeof header, "picture", 1234));
 

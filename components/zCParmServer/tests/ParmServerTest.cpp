@@ -25,9 +25,9 @@ TEST(zCParmServer, RecordsAreFoundByExactNameInTheOrderAdded) {
   CountedParm* first = new CountedParm;
   CountedParm* second = new CountedParm;
   const std::string longName(300, 'n');
-  ASSERT_EQ(0, server.AddParm(first, "mask", "the first"));
-  ASSERT_EQ(0, server.AddParm(second, "mask", nullptr));
-  ASSERT_EQ(0, server.AddParm(second, longName.c_str(), std::string(400, 'i').c_str()));
+  ASSERT_EQ(kErrNone, server.AddParm(first, "mask", "the first"));
+  ASSERT_EQ(kErrNone, server.AddParm(second, "mask", nullptr));
+  ASSERT_EQ(kErrNone, server.AddParm(second, longName.c_str(), std::string(400, 'i').c_str()));
   EXPECT_EQ(2ul, second->ShareCount());
 
   struct Case {
@@ -39,9 +39,9 @@ TEST(zCParmServer, RecordsAreFoundByExactNameInTheOrderAdded) {
   for (const Case& c : cases) EXPECT_EQ(c.expected, server.ParmRequest(c.name.c_str())) << c.name.size();
 
   char info[zCParmServer::kTextSize];
-  ASSERT_EQ(0, server.ParmInfo(first, info));
+  ASSERT_EQ(kErrNone, server.ParmInfo(first, info));
   EXPECT_STREQ("the first", info);
-  ASSERT_EQ(0, server.ParmInfo(second, info));
+  ASSERT_EQ(kErrNone, server.ParmInfo(second, info));
   EXPECT_STREQ("", info);
   CountedParm stranger;
   EXPECT_EQ(kErrNotFound, server.ParmInfo(&stranger, info));
@@ -58,8 +58,8 @@ TEST(zCParmServer, AParameterInTwoServersGoesWithTheLastOfThem) {
     zCParmServer kept;
     {
       zCParmServer other;
-      ASSERT_EQ(0, other.AddParm(shared, "image", ""));
-      ASSERT_EQ(0, kept.AddParm(shared, "image", ""));
+      ASSERT_EQ(kErrNone, other.AddParm(shared, "image", ""));
+      ASSERT_EQ(kErrNone, kept.AddParm(shared, "image", ""));
     }
     EXPECT_EQ(1, CountedParm::live);
     EXPECT_EQ(shared, kept.ParmRequest("image"));
@@ -70,7 +70,7 @@ TEST(zCParmServer, AParameterInTwoServersGoesWithTheLastOfThem) {
 TEST(zCParmServer, IsAComponentClassOfItsOwnModule) {
   zEClass cls = 0;
   long type = 0;
-  ASSERT_EQ(0, zCComponent::ClassNameToType("zCParmServer", cls, type));
+  ASSERT_EQ(kErrNone, zCComponent::ClassNameToType("zCParmServer", cls, type));
   EXPECT_EQ(kParmServerClass, cls);
   EXPECT_EQ(kParmServerClass, type);
 
@@ -82,8 +82,8 @@ TEST(zCParmServer, IsAComponentClassOfItsOwnModule) {
 
   zCComponent* a = nullptr;
   zCComponent* b = nullptr;
-  ASSERT_EQ(0, zCComponent::CreateComponent(kParmServerClass, kParmServerClass, a));
-  ASSERT_EQ(0, zCComponent::CreateComponent("zCParmServer", b));
+  ASSERT_EQ(kErrNone, zCComponent::CreateComponent(kParmServerClass, kParmServerClass, a));
+  ASSERT_EQ(kErrNone, zCComponent::CreateComponent("zCParmServer", b));
   EXPECT_NE(a, b);
   EXPECT_EQ(0ul, a->ShareCount());
   EXPECT_EQ(1, a->IsDerivedFrom(kCompClass));

@@ -9,6 +9,7 @@
 #include "core/runtime/files/File.h"
 #include "core/runtime/resources/ResourceEnv.h"
 #include "core/runtime/spool/Subscriber.h"
+#include "core/runtime/status/CorvixStatus.h"
 #include "testsupport/SpoolAppl.h"
 #include "testsupport/TempFolder.h"
 
@@ -84,15 +85,15 @@ class PresetFileTest : public ::testing::Test {
   // Five presets "p0" .. "p4"; every one but preset 2 has a preview "v<n>".
   void MakeFivePresets() {
     zCPresetFile file;
-    ASSERT_EQ(0, file.CreatePresetFile(fsp, (char*)zCPresetFile::Creator(), (char*)zCPresetFile::Type()));
+    ASSERT_EQ(kErrNone, file.CreatePresetFile(fsp, (char*)zCPresetFile::Creator(), (char*)zCPresetFile::Type()));
     for (long id = 0; id < 5; ++id) {
       loader.data = "p" + std::to_string(id);
-      ASSERT_EQ(0, file.SavePreset(&loader, id));
+      ASSERT_EQ(kErrNone, file.SavePreset(&loader, id));
       if (id != 2) {
-        ASSERT_EQ(0, PutText(&file, zCPresetFile::PrevImResType(), id, "v" + std::to_string(id)));
+        ASSERT_EQ(kErrNone, PutText(&file, zCPresetFile::PrevImResType(), id, "v" + std::to_string(id)));
       }
     }
-    EXPECT_EQ(0, file.CloseFile(0, 0));
+    EXPECT_EQ(kErrNone, file.CloseFile(0, 0));
   }
 
   CTestFolder folder;
@@ -105,39 +106,39 @@ TEST_F(PresetFileTest, OpeningMissingFilesAndFilesWithoutAList) {
   zCPresetFile file;
   EXPECT_EQ(kErrFileNotFound, file.OpenPresetFile(fsp, 0, 0));
   EXPECT_EQ(nullptr, file.Environment());
-  ASSERT_EQ(0, file.OpenPresetFile(fsp, 1, 1));
+  ASSERT_EQ(kErrNone, file.OpenPresetFile(fsp, 1, 1));
   EXPECT_TRUE(CTestFolder::Exists(folder / "effect.qel"));
   EXPECT_EQ(0ul, file.TotalPresets());
   unsigned long index = 0;
-  EXPECT_EQ(6, file.SelNextPreset(1, index));
-  EXPECT_EQ(6, file.FindFirstSelected(index));
-  EXPECT_EQ(6, file.SelectPreset(0, 1));
-  EXPECT_EQ(6, file.DeSelectAll());
-  EXPECT_EQ(6, file.SelFromFirstSelected(0));
-  EXPECT_EQ(0, file.DeleteSelectedPreset(&loader, nullptr));
+  EXPECT_EQ(kErrNotFound, file.SelNextPreset(1, index));
+  EXPECT_EQ(kErrNotFound, file.FindFirstSelected(index));
+  EXPECT_EQ(kErrNotFound, file.SelectPreset(0, 1));
+  EXPECT_EQ(kErrNotFound, file.DeSelectAll());
+  EXPECT_EQ(kErrNotFound, file.SelFromFirstSelected(0));
+  EXPECT_EQ(kErrNone, file.DeleteSelectedPreset(&loader, nullptr));
   file.CloseFile(0, 0);
-  EXPECT_EQ(6, file.SavePreset(&loader, 0));
+  EXPECT_EQ(kErrNotFound, file.SavePreset(&loader, 0));
 }
 
 TEST_F(PresetFileTest, MarksLiveOnlyInMemory) {
   MakeFivePresets();
   zCPresetFile file;
-  ASSERT_EQ(0, file.OpenPresetFile(fsp, 0, 1));
+  ASSERT_EQ(kErrNone, file.OpenPresetFile(fsp, 0, 1));
   ASSERT_EQ(5ul, file.TotalPresets());
-  EXPECT_EQ(0, file.SelectPreset(1, 2));
+  EXPECT_EQ(kErrNone, file.SelectPreset(1, 2));
   EXPECT_FALSE(file.IsSelected(1));  // only a mark of 1 is a selection
   EXPECT_EQ(1ul, file.SelectedPresetAmount());
-  EXPECT_EQ(0, file.SelectPreset(3, 1));
+  EXPECT_EQ(kErrNone, file.SelectPreset(3, 1));
   EXPECT_TRUE(file.IsSelected(3));
-  EXPECT_EQ(6, file.SelectPreset(5, 1));
-  ASSERT_EQ(0, file.OpenPresetFile(fsp, 0, 1));
+  EXPECT_EQ(kErrNotFound, file.SelectPreset(5, 1));
+  ASSERT_EQ(kErrNone, file.OpenPresetFile(fsp, 0, 1));
   EXPECT_EQ(0ul, file.SelectedPresetAmount());
 }
 
 TEST_F(PresetFileTest, SelectionMovesAndRanges) {
   MakeFivePresets();
   zCPresetFile file;
-  ASSERT_EQ(0, file.OpenPresetFile(fsp, 0, 0));
+  ASSERT_EQ(kErrNone, file.OpenPresetFile(fsp, 0, 0));
   struct Case {
     long marked;  // -1: none
     unsigned char forward;
@@ -148,7 +149,7 @@ TEST_F(PresetFileTest, SelectionMovesAndRanges) {
     file.DeSelectAll();
     if (c.marked >= 0) file.SelectPreset((unsigned long)c.marked, 1);
     unsigned long index = 99;
-    ASSERT_EQ(0, file.SelNextPreset(c.forward, index));
+    ASSERT_EQ(kErrNone, file.SelNextPreset(c.forward, index));
     EXPECT_EQ(c.want, index) << c.marked << (c.forward ? " forward" : " backward");
     EXPECT_EQ(1ul, file.SelectedPresetAmount());
     EXPECT_TRUE(file.IsSelected(c.want));
@@ -156,97 +157,97 @@ TEST_F(PresetFileTest, SelectionMovesAndRanges) {
   file.DeSelectAll();
   file.SelectPreset(1, 1);
   file.SelectPreset(4, 1);
-  ASSERT_EQ(0, file.SelFromFirstSelected(3));
+  ASSERT_EQ(kErrNone, file.SelFromFirstSelected(3));
   for (unsigned long i = 0; i < 5; ++i) EXPECT_EQ(i >= 1, file.IsSelected(i)) << i;
   file.DeSelectAll();
-  ASSERT_EQ(0, file.SelFromFirstSelected(2));
+  ASSERT_EQ(kErrNone, file.SelFromFirstSelected(2));
   EXPECT_EQ(1ul, file.SelectedPresetAmount());
   unsigned long first = 99;
-  EXPECT_EQ(0, file.FindFirstSelected(first));
+  EXPECT_EQ(kErrNone, file.FindFirstSelected(first));
   EXPECT_EQ(2ul, first);
 }
 
 TEST_F(PresetFileTest, DeletingRenumbersEveryTypeByPresetAlsoWithAMissingResource) {
   MakeFivePresets();
   zCPresetFile file;
-  ASSERT_EQ(0, file.OpenPresetFile(fsp, 0, 1));
+  ASSERT_EQ(kErrNone, file.OpenPresetFile(fsp, 0, 1));
   file.SelectPreset(1, 1);
   file.SelectPreset(3, 1);
-  ASSERT_EQ(0, file.DeleteSelectedPreset(&loader, nullptr));
+  ASSERT_EQ(kErrNone, file.DeleteSelectedPreset(&loader, nullptr));
   EXPECT_EQ((std::vector<long>{1, 3}), loader.deleted);
   ASSERT_EQ(3ul, file.TotalPresets());
   const char* data[] = {"p0", "p2", "p4"};
   const char* previews[] = {"v0", "<none>", "v4"};
   for (long id = 0; id < 3; ++id) {
-    ASSERT_EQ(0, file.LoadPreset(&loader, id));
+    ASSERT_EQ(kErrNone, file.LoadPreset(&loader, id));
     EXPECT_EQ(data[id], loader.loaded) << id;
     EXPECT_EQ(previews[id], GetText(&file, zCPresetFile::PrevImResType(), id)) << id;
   }
   // Opened again for writing, as before.
   loader.data = "p9";
-  EXPECT_EQ(0, file.SavePreset(&loader, 3));
+  EXPECT_EQ(kErrNone, file.SavePreset(&loader, 3));
   EXPECT_EQ(4ul, file.TotalPresets());
 }
 
 TEST_F(PresetFileTest, DeletingAnswersFailuresAndKeepsAReadOnlyFileReadOnly) {
   MakeFivePresets();
   zCPresetFile file;
-  ASSERT_EQ(0, file.OpenPresetFile(fsp, 0, 0));
+  ASSERT_EQ(kErrNone, file.OpenPresetFile(fsp, 0, 0));
   file.SelectPreset(0, 1);
   loader.failDelete = 13;
-  EXPECT_EQ(13, file.DeleteSelectedPreset(&loader, nullptr));
+  EXPECT_EQ(kErrFailedCreation, file.DeleteSelectedPreset(&loader, nullptr));
   EXPECT_EQ(4ul, file.TotalPresets());
-  ASSERT_EQ(0, file.LoadPreset(&loader, 0));
+  ASSERT_EQ(kErrNone, file.LoadPreset(&loader, 0));
   EXPECT_EQ("p1", loader.loaded);
   loader.data = "new";
-  EXPECT_NE(0, file.SavePreset(&loader, 7));  // read-only again
+  EXPECT_NE(kErrNone, file.SavePreset(&loader, 7));  // read-only again
 }
 
 TEST_F(PresetFileTest, CompactionOnlyBeyondTheThresholdUnlessForced) {
   MakeFivePresets();
   zCPresetFile file;
-  ASSERT_EQ(0, file.OpenPresetFile(fsp, 0, 1));
-  ASSERT_EQ(0, PutText(&file, "bulk", 0, std::string(200000, 'b')));
-  ASSERT_EQ(0, PutText(&file, "tail", 0, "behind the bulk"));  // so that the freed bulk is not at the end
+  ASSERT_EQ(kErrNone, file.OpenPresetFile(fsp, 0, 1));
+  ASSERT_EQ(kErrNone, PutText(&file, "bulk", 0, std::string(200000, 'b')));
+  ASSERT_EQ(kErrNone, PutText(&file, "tail", 0, "behind the bulk"));  // so that the freed bulk is not at the end
   file.CloseFile(0, 0);
-  ASSERT_EQ(0, file.OpenPresetFile(fsp, 0, 1));
+  ASSERT_EQ(kErrNone, file.OpenPresetFile(fsp, 0, 1));
   ASSERT_TRUE(file.Environment()->RemoveResEntry(CResRef("bulk", 0l, 0)));
   file.CloseFile(0, 1);  // 200,000 free bytes: below the threshold
   unsigned long before = 0, after = 0;
   CFile(fsp).GetFSize(before, 1);
   EXPECT_GT(before, 200000ul);
-  ASSERT_EQ(0, file.OpenPresetFile(fsp, 0, 1));
+  ASSERT_EQ(kErrNone, file.OpenPresetFile(fsp, 0, 1));
   file.CloseFile(1, 1);
   CFile(fsp).GetFSize(after, 1);
   EXPECT_LT(after, 100000ul);
-  ASSERT_EQ(0, file.OpenPresetFile(fsp, 0, 0));
+  ASSERT_EQ(kErrNone, file.OpenPresetFile(fsp, 0, 0));
   EXPECT_EQ(5ul, file.TotalPresets());
 }
 
 TEST_F(PresetFileTest, LastFileIsReplacedWholeAndKeptWhenSavingFails) {
   loader.data = "first";
-  ASSERT_EQ(0, zCPresetFile::LoadSaveLast(&loader, (char*)"last.qel", 0));
+  ASSERT_EQ(kErrNone, zCPresetFile::LoadSaveLast(&loader, (char*)"last.qel", 0));
   {
     zCPresetFile file;
     CFileSp last;
     last.Set((folder / "last.qel").c_str(), 0, 0);
-    ASSERT_EQ(0, file.OpenPresetFile(last, 0, 1));
-    ASSERT_EQ(0, PutText(&file, zCPresetFile::DataResType(), 5, "stray"));
+    ASSERT_EQ(kErrNone, file.OpenPresetFile(last, 0, 1));
+    ASSERT_EQ(kErrNone, PutText(&file, zCPresetFile::DataResType(), 5, "stray"));
   }
   loader.data = "second";
-  ASSERT_EQ(0, zCPresetFile::LoadSaveLast(&loader, (char*)"last.qel", 0));
-  ASSERT_EQ(0, zCPresetFile::LoadSaveLast(&loader, (char*)"last.qel", 1));
+  ASSERT_EQ(kErrNone, zCPresetFile::LoadSaveLast(&loader, (char*)"last.qel", 0));
+  ASSERT_EQ(kErrNone, zCPresetFile::LoadSaveLast(&loader, (char*)"last.qel", 1));
   EXPECT_EQ("second", loader.loaded);
   {
     zCPresetFile file;
     CFileSp last;
     last.Set((folder / "last.qel").c_str(), 0, 0);
-    ASSERT_EQ(0, file.OpenPresetFile(last, 0, 0));
+    ASSERT_EQ(kErrNone, file.OpenPresetFile(last, 0, 0));
     EXPECT_EQ("<none>", GetText(&file, zCPresetFile::DataResType(), 5));
   }
   loader.failSave = 1;
-  EXPECT_EQ(13, zCPresetFile::LoadSaveLast(&loader, (char*)"last.qel", 0));
-  ASSERT_EQ(0, zCPresetFile::LoadSaveLast(&loader, (char*)"last.qel", 1));
+  EXPECT_EQ(kErrFailedCreation, zCPresetFile::LoadSaveLast(&loader, (char*)"last.qel", 0));
+  ASSERT_EQ(kErrNone, zCPresetFile::LoadSaveLast(&loader, (char*)"last.qel", 1));
   EXPECT_EQ("second", loader.loaded);
   EXPECT_EQ((std::vector<std::string>{"last.qel"}), folder.Names());
   EXPECT_EQ(kErrFileNotFound, zCPresetFile::LoadSaveLast(&loader, (char*)"other.qel", 1));

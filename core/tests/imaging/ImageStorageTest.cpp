@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/runtime/files/CompositeFile.h"
+#include "core/runtime/status/CorvixStatus.h"
 #include "core/tests/imaging/ImageTestSupport.h"
 #include "testsupport/ResTestSupport.h"
 
@@ -149,7 +150,7 @@ TEST_F(ImageResources, ResourceFilesHoldCompressedPixels) {
 
   long status = -1;
   auto image = Load("images.res", status);
-  ASSERT_EQ(0, status);
+  ASSERT_EQ(kErrNone, status);
   EXPECT_EQ(33ul, image->Width());
   EXPECT_EQ(7ul, image->Rows());
   EXPECT_EQ(C2iVector(1, 2), image->LogicalOrigin());
@@ -171,7 +172,7 @@ TEST_F(ImageResources, AStreamOfExactlyTheRawSizeIsStoredFlipped) {
       FillImage(probe.get(), [&](unsigned long x, unsigned long) { return x < k ? TestNoise(x, 0, 6) : TestNoise(x, 0, 6) | 0xFF000000ul; });
       std::vector<unsigned char> buffer(CImage::ARLEMaxBytes(w));
       unsigned long size = 0;
-      ASSERT_EQ(0, CImage::ARLECompress(probe.get(), buffer.data(), size));
+      ASSERT_EQ(kErrNone, CImage::ARLECompress(probe.get(), buffer.data(), size));
       if (size + 64 == 4 * w) width = w, tail = k;
     }
   ASSERT_NE(0ul, width) << "no image of that stream length found";
@@ -182,7 +183,7 @@ TEST_F(ImageResources, AStreamOfExactlyTheRawSizeIsStoredFlipped) {
   EXPECT_EQ(pixel(0, 0), Be(data, 0));  // A, R, G, B
   long status = -1;
   auto image = Load("flipped.res", status);
-  ASSERT_EQ(0, status);
+  ASSERT_EQ(kErrNone, status);
   EXPECT_EQ(pixel(width - 1, 0), ImageWords(image.get()).back());
   EXPECT_EQ(pixel(0, 0), ImageWords(image.get()).front());
 }
@@ -202,7 +203,7 @@ TEST_F(ImageResources, DamagedDataEntriesAreRefused) {
       {"stream with a bad group", good.substr(0, 64) + std::string(1, '\0') + good.substr(65)},
   };
   for (const Case& c : cases) {
-    ASSERT_EQ(0, PatchEntry("damaged.res", entry, c.bytes)) << c.name;
+    ASSERT_EQ(kErrNone, PatchEntry("damaged.res", entry, c.bytes)) << c.name;
     long status = -1;
     auto image = Load("damaged.res", status);
     EXPECT_EQ(kErrInvalidFormat, status) << c.name;
@@ -211,10 +212,10 @@ TEST_F(ImageResources, DamagedDataEntriesAreRefused) {
     CResourceEnv* env = envs.back();
     Close(env);
   }
-  ASSERT_EQ(0, PatchEntry("damaged.res", entry, good));
+  ASSERT_EQ(kErrNone, PatchEntry("damaged.res", entry, good));
   long status = -1;
   auto image = Load("damaged.res", status);
-  EXPECT_EQ(0, status);
+  EXPECT_EQ(kErrNone, status);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "core/imaging/Image.h"
 #include "core/imaging/OutlineFont.h"
 #include "core/runtime/resources/SharedRes.h"
+#include "core/runtime/status/CorvixStatus.h"
 #include "core/tests/imaging/FontTestSupport.h"
 #include "core/tests/imaging/ImageTestSupport.h"
 #include "testsupport/SharedData.h"
@@ -358,7 +359,7 @@ TEST(SharedDataFont, ARealFontDrawsALineOfText) {
   CResTestAppl appl;
   const std::string path = SharedDataPath("data\\system.dat");
   CFileSp file;
-  ASSERT_EQ(0, file.Set(path.c_str(), 0, 0));
+  ASSERT_EQ(kErrNone, file.Set(path.c_str(), 0, 0));
   CResourceEnv env(file, CFile::kPermRead, CResourceEnv::DefFormat(), CResourceEnv::DefCreator(),
                    CResourceEnv::DefType(), nullptr, CSpoolSys::kSortByAccess, 0, nullptr, CSpoolSys::kDefaultPriority,
                    0);

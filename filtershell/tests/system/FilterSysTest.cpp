@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/runtime/status/CorvixStatus.h"
-#include "examples/zCEffect/zCEffect.h"
+#include "filtershell/system/zCEffectImports.h"
 #include "filtershell/system/zCPSEffect.h"
 #include "filtershell/system/zCPSFilterSys.h"
 #include "filtershell/tests/support/ShellFixtures.h"
@@ -101,10 +101,10 @@ class FilterSys : public ::testing::Test {
 
 TEST_F(FilterSys, Messages) {
   zCCompMsg list(kMsgGetAttribute, kFilterSysClass, 'elst', 0, 'elst');
-  EXPECT_EQ(0, system->MessageProc(list));
+  EXPECT_EQ(kErrNone, system->MessageProc(list));
   EXPECT_EQ(reinterpret_cast<intptr_t>(&system->Effects()), list.msgData);
   zCCompMsg server(kMsgGetAttribute, kFilterSysClass, kParmServerClass, 0, kParmServerClass);
-  EXPECT_EQ(0, system->MessageProc(server));
+  EXPECT_EQ(kErrNone, system->MessageProc(server));
   EXPECT_EQ(reinterpret_cast<intptr_t>(&system->Server()), server.msgData);
 
   zCCompMsg wrongType(kMsgGetAttribute, kFilterSysClass, 'elst', 7, kTypeCString);
@@ -112,8 +112,8 @@ TEST_F(FilterSys, Messages) {
   EXPECT_EQ(7, wrongType.msgData);
   EXPECT_EQ(kErrUnexpectedType, Send(kMsgSetAttribute, kFilterSysClass, kTypeCString));
   zCCompMsg otherClass(kMsgGetAttribute, kParmServerClass, 'elst', 0, 'elst');
-  EXPECT_EQ(0, system->MessageProc(otherClass));
-  EXPECT_EQ(0, Send(kMsgGetAttribute, 'what', 'what'));
+  EXPECT_EQ(kErrNone, system->MessageProc(otherClass));
+  EXPECT_EQ(kErrNone, Send(kMsgGetAttribute, 'what', 'what'));
 }
 
 // Every effect's block with its NUL, in list order; entries that are no effects are skipped.
@@ -123,7 +123,7 @@ TEST_F(FilterSys, OKSavesEveryEffectThenAppliesThem) {
   system->Effects().AddComp(new CPlainComponent);
   Add("b", 25);
   Add("c");
-  EXPECT_EQ(0, Send(kMsgSetAttribute, kFilterSysClass, kFilterSysClass));
+  EXPECT_EQ(kErrNone, Send(kMsgSetAttribute, kFilterSysClass, kFilterSysClass));
   EXPECT_EQ(0, zCPSFilter::Result());
   EXPECT_EQ(Block("a") + Block("b") + Block("c"), SFakeHost::Text(host.record.parameters));
   EXPECT_EQ((std::vector<std::string>{"a", "b", "c"}), applied);
@@ -132,7 +132,7 @@ TEST_F(FilterSys, OKSavesEveryEffectThenAppliesThem) {
 }
 
 TEST_F(FilterSys, OKWithoutEffects) {
-  EXPECT_EQ(0, Send(kMsgSetAttribute, kFilterSysClass, kFilterSysClass));
+  EXPECT_EQ(kErrNone, Send(kMsgSetAttribute, kFilterSysClass, kFilterSysClass));
   EXPECT_EQ(0, zCPSFilter::Result());
   EXPECT_EQ(nullptr, host.record.parameters);
 }
@@ -202,7 +202,7 @@ TEST_F(FilterSys, FailedSaves) {
 
 TEST_F(FilterSys, RestoresEveryEffectFromTheParameters) {
   host.record.parameters = SFakeHost::Make(Block("first") + Block("second"));
-  EXPECT_EQ(0, Send(kMsgGetAttribute, kFilterSysClass, kFilterSysClass));
+  EXPECT_EQ(kErrNone, Send(kMsgGetAttribute, kFilterSysClass, kFilterSysClass));
   ASSERT_EQ(2u, system->Effects().Count());
   EXPECT_EQ("first", static_cast<CTestEffect*>(system->Effects()[0])->value);
   EXPECT_EQ("second", static_cast<CTestEffect*>(system->Effects()[1])->value);
@@ -217,7 +217,7 @@ TEST_F(FilterSys, RestoresEveryEffectFromTheParameters) {
 TEST_F(FilterSys, TheMaskIsOfferedDuringTheApply) {
   host.record.haveMask = 1;
   Add("m");
-  EXPECT_EQ(0, Send(kMsgSetAttribute, kFilterSysClass, kFilterSysClass));
+  EXPECT_EQ(kErrNone, Send(kMsgSetAttribute, kFilterSysClass, kFilterSysClass));
   EXPECT_TRUE(sawMask);
   EXPECT_EQ(0u, system->Server().Count());
 }
@@ -239,11 +239,11 @@ TEST_F(FilterSys, ProgressPacingAndAbort) {
   } cases[] = {{100, 1}, {105, 1}, {110, 1}, {111, 2}, {122, 3}};
   for (const SCase& c : cases) {
     fakeTicks = c.tick;
-    EXPECT_EQ(0, zCPSFilterSys::ApplyProgressProc(0, &advanced, &data));
+    EXPECT_EQ(kErrNone, zCPSFilterSys::ApplyProgressProc(0, &advanced, &data));
     EXPECT_EQ(c.calls, progressCalls);
   }
   fakeTicks = 200;
-  EXPECT_EQ(0, zCPSFilterSys::ApplyProgressProc(0, &other, &data));
+  EXPECT_EQ(kErrNone, zCPSFilterSys::ApplyProgressProc(0, &other, &data));
   EXPECT_EQ(3, progressCalls);
   EXPECT_EQ(5, abortCalls);  // one per step, paced or not; none for other events
   abortAfter = 2;

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "core/geometry/Random.h"
+#include "core/runtime/status/CorvixStatus.h"
 #include "core/runtime/status/CorvixSys.h"
 #include "testsupport/ResTestSupport.h"
 
@@ -64,7 +65,7 @@ TEST_F(ResourceEnv, NewFileHasReservedEntriesAndAnEmptyMasterTable) {
   CFileSp fsp;
   fsp.Set(Path("new.res").c_str(), 0, 0);
   CCmFile file(fsp);
-  ASSERT_EQ(0, file.Open(CFile::kPermRead, CResourceEnv::DefFormat()));
+  ASSERT_EQ(kErrNone, file.Open(CFile::kPermRead, CResourceEnv::DefFormat()));
   for (unsigned long entry = 0; entry < 18; ++entry) {
     EXPECT_TRUE(file.EntryIsUsed(entry)) << entry;
     if (entry < 17) {
@@ -175,7 +176,7 @@ TEST_F(ResourceEnv, RemovingTheLastResourceRemovesItsType) {
   CFileSp fsp;
   fsp.Set(Path("remove.res").c_str(), 0, 0);
   CCmFile file(fsp);
-  ASSERT_EQ(0, file.Open(CFile::kPermRead, nullptr));
+  ASSERT_EQ(kErrNone, file.Open(CFile::kPermRead, nullptr));
   EXPECT_EQ(18u, file.DirData().count);
   file.Close();
   env = Open("remove.res");
@@ -368,7 +369,7 @@ TEST_F(ResourceEnv, CompanionChainAndDamagedCompanion) {
   ASSERT_TRUE(CTestFolder::Write(Path("broken^.res"), std::string(2000, 'x')));
   CResourceEnv* broken = Open("broken.res");
   EXPECT_FALSE(broken->IsValid());
-  EXPECT_NE(0, broken->ResResult());
+  EXPECT_NE(kErrNone, broken->ResResult());
   EXPECT_FALSE(CTestFolder::Exists(Path("broken.res")));  // the file it created is gone again
 }
 
@@ -379,7 +380,7 @@ TEST_F(ResourceEnv, DamagedTablesAreRefusedOrBounded) {
   // A type-table row whose name fills all 32 bytes: read back terminated at 31 characters.
   std::string rows = EntryBytes("damaged.res", 18);
   rows.replace(12, 32, std::string(32, 'N'));
-  ASSERT_EQ(0, PatchEntry("damaged.res", 18, rows));
+  ASSERT_EQ(kErrNone, PatchEntry("damaged.res", 18, rows));
   env = Open("damaged.res", CFile::kPermRead);
   ASSERT_TRUE(env->IsValid());
   CResRef named("TEXT", 1L, 0);
@@ -388,7 +389,7 @@ TEST_F(ResourceEnv, DamagedTablesAreRefusedOrBounded) {
   Close(env);
 
   // A master-table header announcing 60-byte rows does not load.
-  ASSERT_EQ(0, PatchEntry("damaged.res", 17, CBeBytes().U32(60).U32(16).U32(16).U32(0).Text("", 16).Str()));
+  ASSERT_EQ(kErrNone, PatchEntry("damaged.res", 17, CBeBytes().U32(60).U32(16).U32(16).U32(0).Text("", 16).Str()));
   env = Open("damaged.res", CFile::kPermRead);
   EXPECT_FALSE(env->IsValid());
   EXPECT_EQ(kErrInvalidParameter, env->ResResult());
@@ -399,7 +400,7 @@ TEST_F(ResourceEnv, ConstructSimilarAndRelative) {
   CResourceEnv* env = Open("first.res");
   ASSERT_TRUE(env->IsValid());
   CResourceEnv* similar = nullptr;
-  EXPECT_EQ(0, env->ConstructSimilar(similar, "second.res", CFile::kPermReadWrite, CResourceEnv::DefFormat(),
+  EXPECT_EQ(kErrNone, env->ConstructSimilar(similar, "second.res", CFile::kPermReadWrite, CResourceEnv::DefFormat(),
                                      CResourceEnv::DefCreator(), CResourceEnv::DefType(), nullptr,
                                      CSpoolSys::kSortByAccess, 0, CSpoolSys::MRCFProc, CSpoolSys::kDefaultPriority, 0));
   ASSERT_NE(nullptr, similar);
@@ -413,7 +414,7 @@ TEST_F(ResourceEnv, ConstructSimilarAndRelative) {
                                        CResourceEnv::DefCreator(), CResourceEnv::DefType(), nullptr,
                                        CSpoolSys::kSortByAccess, 0, CSpoolSys::MRCFProc, CSpoolSys::kDefaultPriority, 0));
   EXPECT_EQ(nullptr, relative);
-  EXPECT_EQ(0, CResourceEnv::ConstructRel(relative, "|second.res", CFile::kPermRead, CResourceEnv::DefFormat(),
+  EXPECT_EQ(kErrNone, CResourceEnv::ConstructRel(relative, "|second.res", CFile::kPermRead, CResourceEnv::DefFormat(),
                                           CResourceEnv::DefCreator(), CResourceEnv::DefType(), nullptr,
                                           CSpoolSys::kSortByAccess, 0, CSpoolSys::MRCFProc,
                                           CSpoolSys::kDefaultPriority, 0));
@@ -500,7 +501,7 @@ TEST_F(ResourceEnv, DuplicatesOfADamagedFileAnswerTheFirstRow) {
   std::string rows = EntryBytes("duplicates.res", 18);
   rows.replace(0, 4, CBeBytes().U32(2).Str());
   rows.replace(12, 32, CBeBytes().Text("b", 32).Str());
-  ASSERT_EQ(0, PatchEntry("duplicates.res", 18, rows));
+  ASSERT_EQ(kErrNone, PatchEntry("duplicates.res", 18, rows));
 
   env = Open("duplicates.res");
   ASSERT_TRUE(env->IsValid());

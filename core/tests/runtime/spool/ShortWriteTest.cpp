@@ -44,17 +44,17 @@ const unsigned long kSizes[] = {1, 12, 4096, 300000};
 
 TEST_F(ShortWriteTest, APlainWriteThatComesUpShortAnswersDiskFullAndTheBytesWritten) {
   CFileSp fsp;
-  ASSERT_EQ(0, fsp.Set((scratch.Folder() / "plain.bin").c_str(), 0, 0));
+  ASSERT_EQ(kErrNone, fsp.Set((scratch.Folder() / "plain.bin").c_str(), 0, 0));
   CFile file(fsp);
-  ASSERT_EQ(0, file.Create());
-  ASSERT_EQ(0, file.Open(CFile::kPermReadWrite, 0));
+  ASSERT_EQ(kErrNone, file.Create());
+  ASSERT_EQ(kErrNone, file.Open(CFile::kPermReadWrite, 0));
   halfWrites = true;
   unsigned long count = 10;
   EXPECT_EQ(kErrDiskFull, file.Write(count, "0123456789"));
   EXPECT_EQ(5ul, count);
   halfWrites = false;
   count = 10;
-  EXPECT_EQ(0, file.Write(count, "0123456789"));
+  EXPECT_EQ(kErrNone, file.Write(count, "0123456789"));
   EXPECT_EQ(10ul, count);
   file.Close();
 }
@@ -86,15 +86,15 @@ TEST_F(ShortWriteTest, CompositeEntriesAreNeverTakenForWrittenWhenTheyAreNot) {
     long status = file->EntryIsUsed(entries[k]) ? 0 : file->UseEntry(entries[k]);
     if (!status) status = file->AllocateEntry(entries[k], kSizes[k]);
     if (!status) status = file->WriteEntry(entries[k], contents[k].data());
-    EXPECT_EQ(0, status);
+    EXPECT_EQ(kErrNone, status);
   }
-  ASSERT_EQ(0, file->Close());
-  ASSERT_EQ(0, file->Open(CFile::kPermReadWrite, nullptr));
+  ASSERT_EQ(kErrNone, file->Close());
+  ASSERT_EQ(kErrNone, file->Open(CFile::kPermReadWrite, nullptr));
   for (size_t k = 0; k < entries.size(); ++k) {
     SCOPED_TRACE(kSizes[k]);
     std::vector<char> back(kSizes[k]);
     ASSERT_EQ(kSizes[k], file->EntrySize(entries[k]));
-    EXPECT_EQ(0, file->ReadEntry(entries[k], back.data()));
+    EXPECT_EQ(kErrNone, file->ReadEntry(entries[k], back.data()));
     EXPECT_EQ(contents[k], back);
   }
 }
