@@ -146,6 +146,7 @@ class QELCORVIX_API COutlineFont : public CSubscriber {
 
  private:
   friend class CFontHolder;
+  void CountNewFont();
   unsigned char InResourceEnv() const;
   unsigned long DataBytesNeeded() const;
   // One-byte fonts: every glyph's point run lies inside the points and ends its glyph.
@@ -157,14 +158,14 @@ class QELCORVIX_API COutlineFont : public CSubscriber {
   // the origin (text is measured several times per drawing).
   CRect InkBox(unsigned short glyph, const C2Vector& pen) const;
 
-  unsigned long numPoints;
-  unsigned long numGlyphs;
-  CRect fontBounds;
-  unsigned char twoByte;
-  unsigned char invalid;
-  CSubscriber* tablesBlock;  // two-byte fonts: CMap, Loca, Hori in native order
-  CSubscriber* mapBlock;     // two-byte fonts: TwoBData in native order
-  mutable CMemBlock* inkBoxes;  // unit-scale ink boxes by glyph; NaN top = not yet known
+  unsigned long numPoints = 0;
+  unsigned long numGlyphs = 0;
+  CRect fontBounds{0.0f};
+  unsigned char twoByte = 0;
+  unsigned char invalid = 1;             // until a header has been read
+  CSubscriber* tablesBlock = nullptr;    // two-byte fonts: CMap, Loca, Hori in native order
+  CSubscriber* mapBlock = nullptr;       // two-byte fonts: TwoBData in native order
+  mutable CMemBlock* inkBoxes = nullptr;  // unit-scale ink boxes by glyph; NaN top = not yet known
 
  public:
   // Shared by every font (the glyph cache of two-byte fonts, and the count that creates and

@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include <cmath>
+#include <cstring>
+#include <new>
 #include <memory>
 #include <string>
 
@@ -97,6 +99,24 @@ TEST_F(OutlineFontTest, TheLargestGlyphCountIsAccepted) {
   std::unique_ptr<COutlineFont> font(Load(9));
   EXPECT_EQ(1, font->ValidFont());
   EXPECT_EQ(32768ul, font->NumGlyphs());
+}
+
+// A font made in memory that nobody zero-filled (on the stack, inside another object) starts
+// empty: it measures nothing and its destruction frees nothing it does not own.
+TEST_F(OutlineFontTest, AFontInUnclearedMemoryStartsEmpty) {
+  alignas(COutlineFont) unsigned char storage[sizeof(COutlineFont)];
+  std::memset(storage, 0xCD, sizeof storage);
+  COutlineFont* font = ::new (storage) COutlineFont(CSuCreation(env, 0, 0));
+  EXPECT_EQ(0, font->ValidFont());
+  EXPECT_EQ(0, font->TwoByte());
+  EXPECT_EQ(0ul, font->NumGlyphs());
+  EXPECT_EQ(0ul, font->NumPoints());
+  char text[] = "A A";
+  float descent = 1.0f;
+  EXPECT_FLOAT_EQ(0.0f, font->LineWidth(text, 0.0f, 1.0f));
+  CRect box = font->Bounds(descent, text, 0.0f, 1.0f);
+  EXPECT_FLOAT_EQ(0.0f, box.right - box.left);
+  font->~COutlineFont();
 }
 
 TEST_F(OutlineFontTest, MalformedGlyphRunsFailTheHold) {
