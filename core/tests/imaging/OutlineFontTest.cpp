@@ -329,6 +329,55 @@ TEST_F(OutlineFontTest, ListItemsEndInAnEllipsisWhenTheyDoNotFit) {
   EXPECT_LT(Coverage(cut.get()), 16 * 4.0 * 4.0);
 }
 
+// The scan converter's helpers that the converter itself does not use.
+struct SConverter : COutlineFont {
+  using COutlineFont::CalcXSects1;
+  using COutlineFont::CalcYSects1;
+  using COutlineFont::SolveQuadN;
+};
+
+TEST(ScanConverterSteps, SolveQuadNAnswersTwoRootsOnlyForAPositiveDiscriminant) {
+  struct SCase {
+    float b, c;
+    unsigned char two;
+    float low, high;
+  };
+  const SCase cases[] = {{-3.0f, 2.0f, 1, 1.0f, 2.0f},    // (t - 1)(t - 2)
+                         {0.0f, -1.0f, 1, -1.0f, 1.0f},   // (t + 1)(t - 1)
+                         {2.0f, 1.0f, 0, 7.0f, 7.0f},     // a double root counts as none
+                         {0.0f, 1.0f, 0, 7.0f, 7.0f}};    // no real root
+  for (const SCase& c : cases) {
+    const float bc[2] = {c.b, c.c};
+    float roots[2] = {7.0f, 7.0f};
+    EXPECT_EQ(c.two, SConverter::SolveQuadN(bc, roots)) << c.b << " " << c.c;
+    EXPECT_FLOAT_EQ(c.low, roots[0]) << c.b << " " << c.c;
+    EXPECT_FLOAT_EQ(c.high, roots[1]) << c.b << " " << c.c;
+  }
+}
+
+TEST(ScanConverterSteps, CalcSects1AppendsTheCubicWhereTheLineParameterIsInside) {
+  using TSects = void (*)(const float*, float, float, unsigned long, unsigned char*, float**);
+  const TSects forms[] = {SConverter::CalcXSects1, SConverter::CalcYSects1};
+  for (TSects sects : forms) {
+    const unsigned long lines = 6;
+    float slotMemory[lines][COutlineFont::kMaxCrossings] = {};
+    float* slots[lines];
+    for (unsigned long k = 0; k < lines; ++k) slots[k] = slotMemory[k];
+    unsigned char counts[lines] = {0, 0, 0, 1, COutlineFont::kMaxCrossings, 0};
+    slotMemory[3][0] = -5.0f;
+    // t = k / 4 - 1 / 4: -0.25, 0, 0.25, 0.5, 0.75, 1; the value t^3 + 2 t + 10.
+    const float cubic[4] = {1.0f, 0.0f, 2.0f, 10.0f};
+    sects(cubic, 0.25f, 0.25f, lines, counts, slots);
+    const unsigned char expectedCounts[lines] = {0, 0, 1, 2, COutlineFont::kMaxCrossings, 0};
+    for (unsigned long k = 0; k < lines; ++k) EXPECT_EQ(expectedCounts[k], counts[k]) << k;
+    EXPECT_FLOAT_EQ(10.515625f, slotMemory[2][0]);
+    EXPECT_FLOAT_EQ(-5.0f, slotMemory[3][0]);  // appended after what the line held
+    EXPECT_FLOAT_EQ(11.125f, slotMemory[3][1]);
+    // A full line takes no more (nothing spills into the next slot); t = 1 is outside.
+    EXPECT_FLOAT_EQ(0.0f, slotMemory[5][0]);
+  }
+}
+
 // An application whose pointer heart starts another drawing, as a busy pointer may.
 class CReentrantAppl : public CResTestAppl {
  public:
