@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -282,6 +283,47 @@ TEST_F(OutlineFontTest, DrawingPlacesTheInkBoxByTheJustification) {
   EXPECT_GE(reach.right, 6);
   EXPECT_LE(reach.top, 5);
   EXPECT_GE(reach.bottom, 6);
+}
+
+// Wrapped text lands inside the pixels that Bounds promises, whatever the wrap width: measuring
+// and drawing break the lines in the same places. "A A A" (squares of advance 1, spaces of 0.5)
+// wrapped at 3.3 units breaks at its second space, where the line's advance with its first space
+// is 2.5 and the last word adds 1.
+TEST_F(OutlineFontTest, WrappedTextStaysInsideItsBounds) {
+  ASSERT_TRUE(PutTestFont(env, 1, ""));
+  std::unique_ptr<COutlineFont> font(Load(1));
+  struct SCase {
+    unsigned long wrap;  // pixels, at 10 pixels a unit
+    float jx, jy;
+    unsigned long lines;
+  };
+  const SCase cases[] = {{0, 0.0f, 0.0f, 1},   {24, 0.0f, 0.0f, 2}, {33, 0.0f, 0.0f, 2},
+                         {33, 1.0f, 1.0f, 2}, {33, 0.5f, 0.5f, 2}, {36, 0.0f, 0.0f, 1}};
+  char text[] = "A A A";
+  for (const SCase& c : cases) {
+    CFoStyle style(C22Matrix(10.0f, 0.0f, 0.0f, 10.0f), CImVector(0xFFFFFFFFul), C2Vector(c.jx, c.jy), 0.0f, 1.5f, 0,
+                   0, 0);
+    style.SetWrapWidth(c.wrap);
+    const C2Vector position(60.0f, 35.0f);
+    std::unique_ptr<CImage> image = Canvas(120, 70);
+    ASSERT_EQ(1, font->Draw(text, position, image.get(), style)) << c.wrap;
+    const CiRect reach = font->Bounds(text, position, style);
+    CPixelWords px = ImageWords(image.get());
+    double outside = 0, ink = 0, top = 70, bottom = 0;
+    for (unsigned long y = 0; y < 70; ++y) {
+      for (unsigned long x = 0; x < 120; ++x) {
+        const double v = (px[y * 120 + x] & 0xFF) / 255.0;
+        if (!v) continue;
+        ink += v;
+        top = std::min(top, (double)y), bottom = std::max(bottom, (double)y + 1);
+        if ((long)x < reach.left || (long)x >= reach.right || (long)y < reach.top || (long)y >= reach.bottom)
+          outside += v;
+      }
+    }
+    EXPECT_EQ(0.0, outside) << c.wrap << " " << c.jx;
+    EXPECT_NEAR(300.0, ink, 3.0) << c.wrap << " " << c.jx;
+    EXPECT_NEAR(10.0 + 15.0 * (c.lines - 1), bottom - top, 1.0) << c.wrap << " " << c.jx;
+  }
 }
 
 // A two-byte font wraps before the character that finds its line full, never before a line's
