@@ -220,15 +220,15 @@ long Fixed256(float v) { return (long)(256.0f * v); }
 
 // Takes the smaller (the larger) of a pixel and a value; pixels outside the line are left alone.
 inline void MinAt(unsigned char* line, long stride, long count, long k, long v) {
-  if (k >= 0 && k < count) {
+  if ((unsigned long)k < (unsigned long)count) {
     unsigned char& m = line[k * stride];
-    if (v < m) m = (unsigned char)v;
+    m = (unsigned char)std::min<long>(m, v);
   }
 }
 inline void MaxAt(unsigned char* line, long stride, long count, long k, long v) {
-  if (k >= 0 && k < count) {
+  if ((unsigned long)k < (unsigned long)count) {
     unsigned char& m = line[k * stride];
-    if (v > m) m = (unsigned char)v;
+    m = (unsigned char)std::max<long>(m, v);
   }
 }
 
