@@ -163,7 +163,7 @@ class QELCORVIX_API COutlineFont : public CSubscriber {
                           float y1, float x2, float y2);
   static void CalcYSects2(const CSmNavigator& mask, unsigned char* numsoy, float** solnpy, float x0, float y0, float x1,
                           float y1, float x2, float y2);
-  //  Each of lines lines' crossings in ascending order.
+  //  The crossings of each of the first lines lines in ascending order.
   static void SortSolns(unsigned char* nums, float** solnp, unsigned long lines);
   //  Coverage from the sorted crossings: filled spans along the rows, then their edges refined
   //  along the columns; or, in outline mode, a line one pixel wide at every crossing.
