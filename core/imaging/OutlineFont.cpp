@@ -75,15 +75,16 @@ CFoParms::CFoParms(unsigned char restore, const CResRef& reference, const CSmRef
 
 // --- life ---
 
-// Fields are not listed in the initialisers: a subscription with restore inside the base's
-// constructor may already have read the header into them (objects come zero-filled).
-COutlineFont::COutlineFont(const CSuCreation& creation) : CSubscriber(creation) {
-  if (numGlyphs == 0) invalid = 1;
-  if (fontcnt++ == 0 && CSubscriber::IsValid()) Initialize();
-}
+// The fields start empty through their initialisers, also in memory that was not zero-filled (a
+// font on the stack or inside another object). The base's constructor reads no header: a font in
+// a resource environment is subscribed by its owner after construction.
+COutlineFont::COutlineFont(const CSuCreation& creation) : CSubscriber(creation) { CountNewFont(); }
 
 COutlineFont::COutlineFont(const CSuCreation& creation, const CFoParms& parms) : CSubscriber(creation, parms) {
-  if (numGlyphs == 0) invalid = 1;
+  CountNewFont();
+}
+
+void COutlineFont::CountNewFont() {
   if (fontcnt++ == 0 && CSubscriber::IsValid()) Initialize();
 }
 
@@ -238,6 +239,7 @@ CRect COutlineFont::GlyphBounds(unsigned short glyph, const C2Vector& origin, co
 }
 
 CRect COutlineFont::InkBox(unsigned short glyph, const C2Vector& pen) const {
+  if (numGlyphs == 0) return CRect(0.0f);  // no header read: no glyph to measure
   if (glyph >= numGlyphs) glyph = 0;
   if (!inkBoxes) {
     inkBoxes = new CMemBlock(numGlyphs * (unsigned long)sizeof(CRect), CMemPool::Data());

@@ -81,6 +81,9 @@ TEST_F(GradientTest, CompressedFormsRoundTripWithinTolerance) {
       {"steps", [](unsigned long i) { return S8(i < 200 ? 255 : 10, i % 64 < 32 ? 250 : 3, i / 2, 255 - i / 2); }},
       {"steep", [](unsigned long i) { return S8(255, i < 3 ? 0 : 255, (i * 7) % 256, i == 256 ? 255 : 0); }},
       {"smooth", [](unsigned long i) { return CImVector64(65535 - 100 * i, 100 * i, 30000, 60000 - 90 * i); }},
+      // The last sample alone leaves the line: a segment that ended on it would ramp the 255
+      // samples before it.
+      {"last alone", [](unsigned long i) { return S8(255, i == 512 ? 255 : 0, 0, 0); }},
   };
   for (const SCase& c : cases) {
     std::unique_ptr<CCompressor> g(new CCompressor(CGradCreation(appl->SpoolEnv()), CGradParms()));
