@@ -3,7 +3,6 @@
 // by slot).
 #include <cstdio>
 #include <cstring>
-#include <utility>
 
 #include "components/zPlatformUtils/ResEnvUtils.h"
 #include "core/application/Appl.h"
@@ -18,14 +17,6 @@
 namespace {
 
 const unsigned long kStateRecordSize = zCUIPanel::SPanelStateInfo::kSize;
-
-void FlipWords(char* bytes) {
-  for (unsigned long w = 0; w < zCUIPanel::SPanelStateInfo::kWords; ++w) {
-    char* p = bytes + 4 * w;
-    std::swap(p[0], p[3]);
-    std::swap(p[1], p[2]);
-  }
-}
 
 // Remembers the descendants' places in batch mode and repaints what moved afterwards.
 class CBatchMove {
@@ -86,7 +77,7 @@ bool zCUICanvas::PanelStateStorageP(CSpoolMem* block, CSpoolMem::EStorageMsg mes
         block->SetSmResult(kErrInvalidFormat);
         return false;
       }
-      FlipWords(static_cast<CSubscriber*>(block)->Get());
+      CorvixFlip32_(block->Get(), zCUIPanel::SPanelStateInfo::kWords);
       return block->SmResult() == 0;
     default:
       return CSpoolMem::StorageP(block, message, argument);

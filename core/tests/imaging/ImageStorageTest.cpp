@@ -24,10 +24,7 @@ std::string EntryOf(CImage& image, unsigned long entry) {
   return bytes;
 }
 
-unsigned long Be(const std::string& bytes, size_t at) {
-  const unsigned char* b = reinterpret_cast<const unsigned char*>(bytes.data()) + at;
-  return ((unsigned long)b[0] << 24) | ((unsigned long)b[1] << 16) | ((unsigned long)b[2] << 8) | b[3];
-}
+unsigned long Be(const std::string& bytes, size_t at) { return CorvixGetBE32_(bytes.data() + at); }
 
 TEST(ImageStorage, ScratchFilesKeepRawPixelsAcrossPurges) {
   CSpoolEnv env;
