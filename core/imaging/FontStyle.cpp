@@ -175,6 +175,10 @@ long CFoStyle::SetupFromRes(CResourceEnv& env, long identity, char* const name) 
     status = CorvixError_(env.ResResult());
   } else if (!record->CSpoolMem::Hold()) {
     status = CorvixError_(record->SmResult());
+  } else if (record->Size() != kRecordSize) {
+    // An empty entry is read without the storage procedure and its size check.
+    record->CSpoolMem::Release(0, 0);
+    status = kErrInvalidFormat;
   } else {
     const char* r = record->Get();
     transform = C22Matrix(CorvixGet_<float>(r + 60), CorvixGet_<float>(r + 64), CorvixGet_<float>(r + 68),

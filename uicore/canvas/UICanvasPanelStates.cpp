@@ -143,15 +143,19 @@ long zCUICanvas::RestoreDefPanelStates(unsigned char batch) {
                    kDefaultPriority);
     if (zCResEnvUtils::LoadResource(env, block, parms, 0)) continue;
     {
+      // A record of another size is not loaded and the panel keeps its state: the storage
+      // procedure refuses it as it is read, and an empty one, read without the procedure, here.
       CHolder holder(&block, 0, 0, nullptr, 1);
-      if (!holder.IsHeld()) {
+      if (!holder.IsHeld() && block.SmResult() != kErrInvalidFormat) {
         block.Unsubscribe();
         delete env;
         return kErrOutOfMemory;
       }
-      zCUIPanel::SPanelStateInfo info;
-      std::memcpy(&info, block.Get(), kStateRecordSize);
-      panel->SetPanelStateInfo(info);
+      if (holder.IsHeld() && block.Size() == kStateRecordSize) {
+        zCUIPanel::SPanelStateInfo info;
+        std::memcpy(&info, block.Get(), kStateRecordSize);
+        panel->SetPanelStateInfo(info);
+      }
     }
     block.Unsubscribe();
   }
