@@ -93,6 +93,25 @@ bool FormatNameFits(const char* format) {
   return !format || std::strlen(format) < CCmFile::kFormatNameSize;
 }
 
+// Whether every entry of a directory just read fits a file of fileSize bytes: each used entry's
+// first block lies inside the file, and the data of all chains (directory, free list and
+// entries, a tag at least for each) fits the room behind the header, as chains never share a
+// block. An entry that claims more would have a rebuild copy bytes that the file does not hold.
+bool EntriesFitTheFile(const CCmFile::SDirectory& directory, const CDynTable<CCmFile::SEntry>& table,
+                       unsigned long fileSize) {
+  const unsigned long long room = fileSize - CCmFile::kFirstBlockOffset;
+  unsigned long long taken =
+      (unsigned long long)directory.dirEntry.size + CCmFile::kTagSize + directory.freeEntry.size;
+  for (unsigned long i = 0; i < table.Count(); ++i) {
+    const CCmFile::SEntry& slot = *table.Entry(i);
+    if (!slot.used || !slot.size) continue;
+    if (slot.first && (slot.first < CCmFile::kFirstBlockOffset || slot.first > fileSize - CCmFile::kTagSize))
+      return false;
+    taken += (unsigned long long)slot.size + CCmFile::kTagSize;
+  }
+  return taken <= room;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -634,6 +653,7 @@ long CCmFile::LoadDirectory(const char* format) {
   status = ReadE(directory.dirEntry, table->Get());
   if (status) return status;
   FlipDirEntries();
+  if (!EntriesFitTheFile(directory, *table, fileSize)) return kErrDamagedCompositeFile;
   freeListChanged = 0;
   directoryChanged = 0;
   return kErrNone;
