@@ -1,7 +1,6 @@
 #include "components/zPlatformUtils/PresetFile.h"
 
 #include <gtest/gtest.h>
-#include <windows.h>
 
 #include <cstring>
 #include <string>
@@ -12,6 +11,7 @@
 #include "core/runtime/resources/ResourceEnv.h"
 #include "core/runtime/spool/Subscriber.h"
 #include "core/runtime/status/CorvixStatus.h"
+#include "testsupport/HalfWrites.h"
 #include "testsupport/SpoolAppl.h"
 #include "testsupport/TempFolder.h"
 
@@ -78,15 +78,6 @@ class TextLoader : public zCPresetLoader {
   void (*afterSave)() = nullptr;
 };
 
-// While armed, every write delivers only the first half of its bytes and reports success.
-bool halfWrites = false;
-
-int HalfWrite(void* handle, const char* data, unsigned long count, unsigned long& written) {
-  DWORD done = 0;
-  BOOL ok = WriteFile(handle, data, halfWrites ? count / 2 : count, &done, nullptr);
-  written = done;
-  return ok;
-}
 
 class PresetFileTest : public ::testing::Test {
  protected:
@@ -274,12 +265,12 @@ TEST_F(PresetFileTest, ALastFileThatDoesNotCloseWholeKeepsTheOldOne) {
   loader.data = "first";
   ASSERT_EQ(0, zCPresetFile::LoadSaveLast(&loader, (char*)"last.qel", 0));
   const std::string old = CTestFolder::Read(folder / "last.qel");
-  CFile::CWriteProc previous = CFile::SetWriteProc(HalfWrite);
-  loader.data = "second";
-  loader.afterSave = [] { halfWrites = true; };
-  EXPECT_EQ(kErrDiskFull, zCPresetFile::LoadSaveLast(&loader, (char*)"last.qel", 0));
-  halfWrites = false;
-  CFile::SetWriteProc(previous);
+  {
+    CHalfWrites writes;
+    loader.data = "second";
+    loader.afterSave = [] { CHalfWrites::armed = true; };
+    EXPECT_EQ(kErrDiskFull, zCPresetFile::LoadSaveLast(&loader, (char*)"last.qel", 0));
+  }
   loader.afterSave = nullptr;
   EXPECT_TRUE(old == CTestFolder::Read(folder / "last.qel"));
   EXPECT_EQ((std::vector<std::string>{"last.qel"}), folder.Names());
