@@ -82,23 +82,18 @@ long CClipboard::GetCImageFromClipboard(CImage*& image) {
   return status;
 }
 
-// The header and the rows it describes must lie inside the block; From checks them against
-// its size before it reads a pixel.
+// The header and the rows it describes must lie inside the block; the import checks them
+// against its size before it reads a pixel.
 long CClipboard::ImportLocked(const BITMAPINFOHEADER* header, SIZE_T bytes, CImage*& image) {
   CAppl* appl = CAppl::Appl();
   const unsigned long long size = bytes;  // the import takes a 32-bit count
   if (!appl || size < sizeof(BITMAPINFOHEADER) || header->biSize < sizeof(BITMAPINFOHEADER) ||
       header->biSize > size || size > 0xFFFFFFFFull)
     return kErrOutOfMemory;
-  unsigned long width = 0, height = 0;
-  if (!CImage::PictDimensions(header, width, height) || (long)width < 1 || (long)height < 1) return kErrOutOfMemory;
-  CImCreation creation(appl->SpoolEnv(), width, height);
+  CImCreation creation(appl->SpoolEnv(), 0, 0);
   CImParms parms(0, CImResRef(0l, 1), CSmRef(), CImage::StorageP, CSpoolSys::SSCFProc, CSpoolSys::kDefaultPriority);
-  CImage* made = new CImage(creation, parms);
-  if (!made || !made->IsValid() || !made->From(header, 1, (unsigned long)bytes)) {
-    delete made;
-    return kErrOutOfMemory;
-  }
+  CImage* made = CImage::CreateFrom(creation, parms, header, 1, (unsigned long)bytes);
+  if (!made) return kErrOutOfMemory;
   image = made;
   return 0;
 }

@@ -15,10 +15,67 @@
 
 namespace {
 
-const unsigned long kTxelSize = 268;
-const unsigned short kTxelWords[] = {88, 92, 128, 132, 168, 204, 208, 212, 216, 220, 224, 228,
-                                     232, 236, 240, 244, 248, 252, 256, 260, 264};
+// Fields of a 'txel' record (byte offsets). Its numeric fields are stored big-endian and turned
+// by the storage procedure.
+enum ETxelField : unsigned long {
+  kTxelString = 24,          // char[64]: the element's own string
+  kTxelStringSize = 88,      // least size of the buffer that holds the own string's copy
+  kTxelTextId = 92,          // indexed text: id, name (char[32]), entry index
+  kTxelTextName = 96,
+  kTxelTextIndex = 128,
+  kTxelStyleId = 132,        // font style ('fost'): id, name (char[32])
+  kTxelStyleName = 136,
+  kTxelProcId = 168,         // set-up procedure text: id, name (char[32])
+  kTxelProcName = 172,
+  kTxelOrigin = 204,         // logical origin x, y (floats)
+  kTxelTextLayer = 212,
+  kTxelShadowOffset = 216,   // x, y
+  kTxelShadowRadius = 224,
+  kTxelShadowOpacity = 228,  // float
+  kTxelShadowLayer = 232,
+  kTxelGlowOffset = 236,     // x, y
+  kTxelGlowRadius = 244,
+  kTxelGlowOpacity = 248,    // float
+  kTxelGlowColour = 252,     // 0xAARRGGBB
+  kTxelGlowLayer = 256,
+  kTxelOpacity = 260,        // float
+  kTxelFlags = 264,
+  kTxelSize = 268
+};
+const unsigned long kTxelStringField = 64;
+
+// Bits of the flags word. A reference takes three bits from its first: present, by name, and
+// same (the record's own id or name instead of the reference's fields).
+enum ETxelFlag : unsigned {
+  kTxelOwnString = 0,
+  kTxelDestructString = 1,
+  kTxelTextRef = 2,
+  kTxelStyleRef = 5,
+  kTxelHasShadow = 8,
+  kTxelShadowOnPhysical = 9,
+  kTxelResizeAround = 10,
+  kTxelResizeSetDeltas = 11,
+  kTxelProcRef = 12,
+  kTxelHasGlow = 15,
+  kTxelGlowOnPhysical = 16,
+  kTxelGlowUsesFill = 17,
+  kTxelGlowAuto = 18
+};
+
+const unsigned short kTxelWords[] = {
+    kTxelStringSize,   kTxelTextId,         kTxelTextIndex,       kTxelStyleId,      kTxelProcId,
+    kTxelOrigin,       kTxelOrigin + 4,     kTxelTextLayer,       kTxelShadowOffset, kTxelShadowOffset + 4,
+    kTxelShadowRadius, kTxelShadowOpacity,  kTxelShadowLayer,     kTxelGlowOffset,   kTxelGlowOffset + 4,
+    kTxelGlowRadius,   kTxelGlowOpacity,    kTxelGlowColour,      kTxelGlowLayer,    kTxelOpacity,
+    kTxelFlags};
 const CCanvasRecordForm kTxelForm = {kTxelSize, "txel", kTxelWords, sizeof(kTxelWords) / sizeof(kTxelWords[0])};
+
+unsigned char Bit(unsigned long flags, unsigned bit) { return (flags >> bit) & 1; }
+
+// The reference whose three flag bits start at bit, with its id at idField and its name behind.
+CKindRecordRef RecordReference(const CKindRecord& record, unsigned long flags, unsigned bit, unsigned long idField) {
+  return record.Reference(flags, bit, bit + 1, bit + 2, idField, idField + 4);
+}
 
 CiRect PackedArea(CImage* packed) {
   const C2iVector o = packed->LogicalOrigin();
@@ -637,47 +694,49 @@ long CTxElement::SetupFromRes(CResourceEnv& env, long id, const char* name) {
   CKindRecord record(env, id, name);
   status = record.Load(kCTxElementResType, TxElementStorageP, kTxelSize);
   if (status || record.Missing()) return status;
-  const unsigned long flags = record.Flags(264);
-  SetTxLogicalOrigin(C2Vector(record.Float(204), record.Float(208)), 0, 1, 0);
-  textLayer = (unsigned long)record.Long(212);
-  textShade.hasShadow = (flags >> 8) & 1;
-  SetTxShadowOnPhysical((flags >> 9) & 1, 0);
-  SetTxShadowData(CShadowData(C2iVector(record.Long(216), record.Long(220)), (unsigned long)record.Long(224),
-                              record.Float(228)), 0);
-  textShade.shadowLayer = (unsigned long)record.Long(232);
-  textShade.hasGlow = (flags >> 15) & 1;
-  SetTxGlowOnPhysical((flags >> 16) & 1, 0);
-  SetTxGlowData(CShadowData(C2iVector(record.Long(236), record.Long(240)), (unsigned long)record.Long(244),
-                            record.Float(248)), 0);
-  textShade.glowColor = CImVector((unsigned long)record.Long(252));
-  textShade.glowUseFillColor = (flags >> 17) & 1;
-  textShade.glowAuto = (flags >> 18) & 1;
-  textShade.glowLayer = (unsigned long)record.Long(256);
-  opacity = Clamped(record.Float(260));
-  destructString = (flags >> 1) & 1;
+  const unsigned long flags = record.Flags(kTxelFlags);
+  SetTxLogicalOrigin(C2Vector(record.Float(kTxelOrigin), record.Float(kTxelOrigin + 4)), 0, 1, 0);
+  textLayer = (unsigned long)record.Long(kTxelTextLayer);
+  textShade.hasShadow = Bit(flags, kTxelHasShadow);
+  SetTxShadowOnPhysical(Bit(flags, kTxelShadowOnPhysical), 0);
+  SetTxShadowData(CShadowData(C2iVector(record.Long(kTxelShadowOffset), record.Long(kTxelShadowOffset + 4)),
+                              (unsigned long)record.Long(kTxelShadowRadius), record.Float(kTxelShadowOpacity)),
+                  0);
+  textShade.shadowLayer = (unsigned long)record.Long(kTxelShadowLayer);
+  textShade.hasGlow = Bit(flags, kTxelHasGlow);
+  SetTxGlowOnPhysical(Bit(flags, kTxelGlowOnPhysical), 0);
+  SetTxGlowData(CShadowData(C2iVector(record.Long(kTxelGlowOffset), record.Long(kTxelGlowOffset + 4)),
+                            (unsigned long)record.Long(kTxelGlowRadius), record.Float(kTxelGlowOpacity)),
+                0);
+  textShade.glowColor = CImVector((unsigned long)record.Long(kTxelGlowColour));
+  textShade.glowUseFillColor = Bit(flags, kTxelGlowUsesFill);
+  textShade.glowAuto = Bit(flags, kTxelGlowAuto);
+  textShade.glowLayer = (unsigned long)record.Long(kTxelGlowLayer);
+  opacity = Clamped(record.Float(kTxelOpacity));
+  destructString = Bit(flags, kTxelDestructString);
 
-  if (flags & 0x1) {
-    char own[65];
-    record.Text(24, 64, own);
-    status = SetTxLocalString(own, (unsigned long)record.Long(88), 1, 1, 1, 0);
+  if (Bit(flags, kTxelOwnString)) {
+    char own[kTxelStringField + 1];
+    record.Text(kTxelString, kTxelStringField, own);
+    status = SetTxLocalString(own, (unsigned long)record.Long(kTxelStringSize), 1, 1, 1, 0);
     if (status) return status;
   }
-  const CKindRecordRef table = record.Reference(flags, 2, 3, 4, 92, 96);
+  const CKindRecordRef table = RecordReference(record, flags, kTxelTextRef, kTxelTextId);
   if (table.present) {
-    const unsigned long index = (unsigned long)record.Long(128);
+    const unsigned long index = (unsigned long)record.Long(kTxelTextIndex);
     status = table.byName ? SetTxText(env, table.name, index, 1, 0) : SetTxText(env, table.id, index, 1, 0);
     if (status) return status;
   }
-  const CKindRecordRef styleRef = record.Reference(flags, 5, 6, 7, 132, 136);
+  const CKindRecordRef styleRef = RecordReference(record, flags, kTxelStyleRef, kTxelStyleId);
   if (styleRef.present) {
     status = styleRef.byName ? SetTxStyle(env, styleRef.name, 1, 1, 1, 0) : SetTxStyle(env, styleRef.id, 1, 1, 1, 0);
     if (status) return status;
   }
-  if (flags & 0x400) {
-    status = ResizeAroundTx((flags >> 11) & 1, 1, 0, C2iVector(0, 0), C2iVector(0, 0));
+  if (Bit(flags, kTxelResizeAround)) {
+    status = ResizeAroundTx(Bit(flags, kTxelResizeSetDeltas), 1, 0, C2iVector(0, 0), C2iVector(0, 0));
     if (status) return status;
   }
-  const CKindRecordRef procedure = record.Reference(flags, 12, 13, 14, 168, 172);
+  const CKindRecordRef procedure = RecordReference(record, flags, kTxelProcRef, kTxelProcId);
   if (procedure.present) return ElCallRecordProc(env, procedure, this);
   return 0;
 }

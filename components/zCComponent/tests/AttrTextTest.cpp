@@ -7,6 +7,7 @@
 #include "components/zCComponent/zCCompList.h"
 #include "components/zCComponent/zKeySearch.h"
 #include "core/runtime/status/CorvixStatus.h"
+#include "testsupport/GuardedBytes.h"
 
 namespace {
 
@@ -51,6 +52,7 @@ TEST_F(AttrText, ComponentRoundTripPassesOverEmbeddedDataThatLooksLikeText) {
   EXPECT_EQ(std::vector<char>(out.GetMem(), out.GetMem() + out.Size()), text);  // the text is given back as it was
 }
 
+// Damaged forms of a component text, each in a buffer that ends where an inaccessible page begins.
 TEST_F(AttrText, MalformedTextsRestoreWhatIsSoundAndReadNothingBeyondTheText) {
   struct Case {
     const char* what;
@@ -77,14 +79,29 @@ TEST_F(AttrText, MalformedTextsRestoreWhatIsSoundAndReadNothingBeyondTheText) {
       {"level only in the next block", "!Begin!" + base + "!End!" + std::string(1, '\0') +
                                            "!Begin!zCTestComp::name::other;;" + base + "!End!",
        0, "keep", 1, 5},
+      {"embedded size 0", "!Begin!zCTestComp::blob::" + Embedded("bin", "") + ";count::4;;" + base + "!End!", 0,
+       "keep", 4, 5},
+      {"embedded size 1", "!Begin!zCTestComp::blob::" + Embedded("bin", "z") + ";count::4;;" + base + "!End!", 0,
+       "keep", 4, 5},
+      {"embedded size at its largest", "!Begin!zCTestComp::blob::%%ebedded%bin%4294967295%" +
+                                           std::string(1, '\0') + "ab;count::4;;" + base + "!End!",
+       0, "keep", 1, 0},
+      {"embedded size beyond 32 bits", "!Begin!zCTestComp::blob::%%ebedded%bin%4294967296%" +
+                                           std::string(1, '\0') + "ab;count::4;;" + base + "!End!",
+       kErrNotFound, "keep", 1, 0},
   };
-  for (const Case& c : cases) {
+  // A sound text cut anywhere (at each of its fields too) restores nothing: its end is missing.
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+  const std::string whole = cases[0].text;
+  for (size_t at = 0; at < whole.size(); ++at) all.push_back({"cut", whole.substr(0, at), 0, "keep", 1, 0});
+  for (const Case& c : all) {
     TestComp target;
     target.name = "keep";
     target.count = 1;
-    std::vector<char> text = Text(c.text);
-    EXPECT_EQ(c.status, zCComponent::RestoreComp(text.data(), static_cast<unsigned long>(text.size()), &target))
-        << c.what;
+    CGuardedBytes text(c.text);
+    ASSERT_TRUE(text.IsValid());
+    EXPECT_EQ(c.status, zCComponent::RestoreComp(text.Data(), text.Length(), &target))
+        << c.what << " " << c.text.size();
     EXPECT_EQ(c.name, target.name) << c.what;
     EXPECT_EQ(c.count, target.count) << c.what;
     EXPECT_EQ(c.oid, target.Oid()) << c.what;
@@ -156,8 +173,9 @@ TEST_F(AttrText, ListBlocksOfUnknownOrOverlongClassesAreSkippedAndErrorsFreeWhat
   };
   for (const Case& c : cases) {
     zCCompList list;
-    std::vector<char> text = Text(c.text);
-    EXPECT_EQ(c.status, zCComponent::RestoreList(text.data(), static_cast<unsigned long>(text.size()), list))
+    CGuardedBytes text(c.text);
+    ASSERT_TRUE(text.IsValid());
+    EXPECT_EQ(c.status, zCComponent::RestoreList(text.Data(), text.Length(), list))
         << c.what;
     EXPECT_EQ(c.restored, list.Count()) << c.what;
     EXPECT_EQ(static_cast<int>(c.restored), TestComp::live) << c.what;
@@ -205,12 +223,12 @@ TEST(zKeySearch, EmbeddedHeadersAreWrittenAndReadWithinTheirBuffers) {
       {"other text", "%%embedded%pic%1%", 8, kErrNotFound, 0},
   };
   for (const Case& c : cases) {
-    std::vector<char> text = Text(c.text);
+    CGuardedBytes text(c.text);
+    ASSERT_TRUE(text.IsValid());
     char name[8] = "garbage";
     unsigned long size = 77;
-    char* data = text.data();
-    EXPECT_EQ(c.status, zKeySearch::GetEmbedInfo(text.data(), static_cast<unsigned long>(text.size()), name,
-                                                 c.nameSize, size, data))
+    char* data = text.Data();
+    EXPECT_EQ(c.status, zKeySearch::GetEmbedInfo(text.Data(), text.Length(), name, c.nameSize, size, data))
         << c.what;
     EXPECT_EQ(c.size, size) << c.what;
     if (c.status == 0) {

@@ -8,6 +8,7 @@
 #include "components/zCParmServer/zCGridCImage.h"
 #include "components/zCParmServer/zCParmServer.h"
 #include "core/runtime/status/CorvixStatus.h"
+#include "testsupport/GuardedBytes.h"
 
 namespace {
 
@@ -139,7 +140,7 @@ TEST(zCParmServer, RestoreSendsEachRecordToANewComponentOfItsClass) {
     int made;
     std::vector<std::pair<std::string, std::string>> records;
   };
-  const Case cases[] = {
+  std::vector<Case> cases = {
       {"one record", "zCParmServer:mask:zCRecorder:v1;", 0, 1, {{"mask", "v1"}}},
       {"two records and noise", "x zCParmServer:a:zCRecorder:1; y zCParmServer:b:zCRecorder:2;z", 0, 2,
        {{"a", "1"}, {"b", "2"}}},
@@ -154,13 +155,19 @@ TEST(zCParmServer, RestoreSendsEachRecordToANewComponentOfItsClass) {
       {"120-character name", "zCParmServer:" + name120 + ":zCRecorder:v;zCParmServer:b:zCRecorder:2;", 0, 1,
        {{"b", "2"}}},
   };
+  // The record cut at every byte (so at each of its fields): nothing is sent without the closing
+  // ';', and the text that ends right behind the class name's colon has no value.
+  const std::string whole = cases[0].text;
+  for (size_t cut = 0; cut < whole.size(); ++cut)
+    cases.push_back({"cut", whole.substr(0, cut), cut == 29 ? (long)kErrInvalidFormat : 0L, cut > 29 ? 1 : 0, {}});
   for (const Case& c : cases) {
     seen.clear();
     recordersMade = 0;
     zCParmServer server;
-    std::vector<char> text(c.text.begin(), c.text.end());
-    EXPECT_EQ(c.status, server.Restore(text.data(), static_cast<unsigned long>(text.size()))) << c.what;
-    EXPECT_EQ(c.text, std::string(text.begin(), text.end())) << c.what;
+    CGuardedBytes text(c.text);  // the text ends where an inaccessible page begins
+    ASSERT_TRUE(text.IsValid());
+    EXPECT_EQ(c.status, server.Restore(text.Data(), text.Length())) << c.what << " " << c.text;
+    EXPECT_EQ(c.text, std::string(text.Data(), text.Size())) << c.what;
     EXPECT_EQ(c.made, recordersMade) << c.what;
     ASSERT_EQ(c.records.size(), seen.size()) << c.what;
     for (size_t i = 0; i < seen.size(); ++i) {

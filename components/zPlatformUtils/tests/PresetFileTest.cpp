@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "core/runtime/files/File.h"
+#include "core/runtime/resources/ResTables.h"
 #include "core/runtime/resources/ResourceEnv.h"
 #include "core/runtime/spool/Subscriber.h"
 #include "core/runtime/status/CorvixStatus.h"
+#include "testsupport/HalfWrites.h"
 #include "testsupport/SpoolAppl.h"
 #include "testsupport/TempFolder.h"
 
@@ -60,6 +62,7 @@ class TextLoader : public zCPresetLoader {
     if (failSave) return 13;
     long status = PutText(file, zCPresetFile::InfoResType(), id, "info");
     if (status == 0) status = PutText(file, zCPresetFile::DataResType(), id, data);
+    if (afterSave) afterSave();
     return status;
   }
   long Delete(zCPresetFile* file, long id) override {
@@ -72,7 +75,9 @@ class TextLoader : public zCPresetLoader {
   std::vector<long> deleted;
   long failDelete = 0;
   unsigned char failSave = 0;
+  void (*afterSave)() = nullptr;
 };
+
 
 class PresetFileTest : public ::testing::Test {
  protected:
@@ -251,6 +256,90 @@ TEST_F(PresetFileTest, LastFileIsReplacedWholeAndKeptWhenSavingFails) {
   EXPECT_EQ("second", loader.loaded);
   EXPECT_EQ((std::vector<std::string>{"last.qel"}), folder.Names());
   EXPECT_EQ(kErrFileNotFound, zCPresetFile::LoadSaveLast(&loader, (char*)"other.qel", 1));
+}
+
+// The "last" file replaces the old one only when it closed whole: writes that come up short once
+// the loader has saved (the tables and the directory are written as the file closes) leave the
+// old file as it was, and nothing else behind.
+TEST_F(PresetFileTest, ALastFileThatDoesNotCloseWholeKeepsTheOldOne) {
+  loader.data = "first";
+  ASSERT_EQ(0, zCPresetFile::LoadSaveLast(&loader, (char*)"last.qel", 0));
+  const std::string old = CTestFolder::Read(folder / "last.qel");
+  {
+    CHalfWrites writes;
+    loader.data = "second";
+    loader.afterSave = [] { CHalfWrites::armed = true; };
+    EXPECT_EQ(kErrDiskFull, zCPresetFile::LoadSaveLast(&loader, (char*)"last.qel", 0));
+  }
+  loader.afterSave = nullptr;
+  EXPECT_TRUE(old == CTestFolder::Read(folder / "last.qel"));
+  EXPECT_EQ((std::vector<std::string>{"last.qel"}), folder.Names());
+  ASSERT_EQ(0, zCPresetFile::LoadSaveLast(&loader, (char*)"last.qel", 1));
+  EXPECT_EQ("first", loader.loaded);
+}
+
+// Damaged forms of a preset file (five presets and free blocks left by a removed resource): the
+// file cut at its header's and directory's boundaries and halfway, an entry that reaches past the
+// file and one whose size has no blocks. Opening refuses what it cannot trust (a block that ends
+// past the file is refused when it is read); closing with forced compaction never leaves a larger
+// file nor a file beside it, and keeps a file it cannot rebuild.
+TEST_F(PresetFileTest, DamagedFilesAreRefusedAndNeverCompactedLarger) {
+  MakeFivePresets();
+  unsigned long dataEntry = 0;
+  {
+    zCPresetFile file;
+    ASSERT_EQ(0, file.OpenPresetFile(fsp, 0, 1));
+    ASSERT_EQ(0, PutText(&file, "bulk", 0, std::string(5000, 'b')));
+    ASSERT_EQ(0, PutText(&file, "tail", 0, "behind the bulk"));
+    ASSERT_EQ(0, file.CloseFile(0, 0));
+    ASSERT_EQ(0, file.OpenPresetFile(fsp, 0, 1));
+    ASSERT_TRUE(file.Environment()->RemoveResEntry(CResRef("bulk", 0l, 0)));
+    CResEntry row;
+    ASSERT_TRUE(file.Environment()->GetResEntry(CResRef(zCPresetFile::DataResType(), 3l, 0), row));
+    dataEntry = row.Reference().DataR();
+    ASSERT_EQ(0, file.CloseFile(0, 0));
+  }
+  const std::string pristine = CTestFolder::Read(folder / "effect.qel");
+  const size_t slot = 668 + 12 * dataEntry;  // the directory's slots, 12 bytes each
+  ASSERT_EQ(1, pristine[slot]);
+  ASSERT_EQ(2ul, CorvixGetBE32_(&pristine[slot + 4]));  // "p3"
+  auto patched = [&](size_t at, unsigned long word) {
+    std::string bytes = pristine;
+    CorvixPutBE32_(&bytes[at], word);
+    return bytes;
+  };
+  struct SCase {
+    std::string name;
+    std::string bytes;
+    long opened;  // -1: any refusal
+  } const cases[] = {
+      {"intact", pristine, kErrNone},
+      {"empty", "", kErrCompositeFileExpected},
+      {"cut in the header", pristine.substr(0, 584), kErrCompositeFileExpected},
+      {"cut after the directory block", pristine.substr(0, 656), kErrCompositeFileExpected},
+      {"cut halfway", pristine.substr(0, pristine.size() / 2), -1},
+      {"cut by one byte", pristine.substr(0, pristine.size() - 1), kErrNone},  // the last block is refused when read
+      {"an entry past the file", patched(slot + 4, (unsigned long)pristine.size()), kErrDamagedCompositeFile},
+      {"an entry without blocks", patched(slot + 8, 0), kErrNone},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(CTestFolder::Write(folder / "effect.qel", c.bytes));
+    zCPresetFile file;
+    const long opened = file.OpenPresetFile(fsp, 0, 1);
+    if (c.opened < 0) {
+      EXPECT_NE(0, opened);
+    } else {
+      EXPECT_EQ(c.opened, opened);
+    }
+    EXPECT_EQ(0, file.CloseFile(1, 1));
+    const std::string after = CTestFolder::Read(folder / "effect.qel");
+    EXPECT_LE(after.size(), c.bytes.size());
+    if (c.name != "intact") {
+      EXPECT_TRUE(after == c.bytes);
+    }
+    EXPECT_EQ((std::vector<std::string>{"effect.qel"}), folder.Names());
+  }
 }
 
 }  // namespace

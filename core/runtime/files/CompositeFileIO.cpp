@@ -599,13 +599,20 @@ long CCmFile::RebuildInto(CCmFile& copy, const char* format, unsigned long buffe
   return kErrNone;
 }
 
+// The entry's chain must hold exactly its size before anything is given to the copy: a partial
+// read of a slot without blocks reads nothing and answers success, and the copy would take the
+// size on trust.
 long CCmFile::CopyEntryTo(CCmFile& copy, unsigned long index, unsigned long bufferSize) {
   const SEntry& slot = *table->Entry(index);
   if (!slot.used) return kErrNone;
   unsigned long size = slot.size;
+  unsigned long blocks = 0, held = 0, total = 0;
+  long status = NavigateE(slot, blocks, held, total);
+  if (status) return status;
+  if (held != size) return kErrDamagedData;
   CMemBlock buffer(std::min(bufferSize, size), CMemPool::Data());
   if (!buffer.IsValid()) return kErrOutOfMemory;
-  long status = copy.UseEntry(index);
+  status = copy.UseEntry(index);
   if (!status) status = copy.AllocateEntry(index, size);
   for (unsigned long offset = 0; !status && offset < size;) {
     unsigned long n = std::min(buffer.Size(), size - offset);

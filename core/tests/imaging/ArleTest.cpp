@@ -6,6 +6,7 @@
 
 #include "core/runtime/status/CorvixStatus.h"
 #include "core/tests/imaging/ImageTestSupport.h"
+#include "testsupport/GuardedBytes.h"
 
 namespace {
 
@@ -180,6 +181,8 @@ TEST_F(ArleTest, LargeImagesAreCodedAsTheDefinitionSays) {
   }
 }
 
+// Damaged forms of a stream for 2 x 2 pixels (four samples a plane): group headers of 0, 1 and
+// the largest counts, groups past their plane or past the stream, streams cut short.
 TEST_F(ArleTest, DamagedStreamsAreRefused) {
   auto image = NewTestImage(&env, 2, 2);
   ASSERT_TRUE(FillImage(image.get(), [](unsigned long x, unsigned long y) { return TestNoise(x, y, 3); }));
@@ -198,13 +201,18 @@ TEST_F(ArleTest, DamagedStreamsAreRefused) {
       {"run without its sample", CBytes{0x04}},
       {"ends before the last plane", CBytes(good.begin(), good.end() - 1)},
       {"empty", CBytes()},
+      {"run of 127", CBytes{0x7F, 1}},
+      {"literal of 127", CBytes{0xFF, 1, 2, 3, 4}},
+      {"runs of 1 short of the planes", CBytes{0x01, 1, 0x01, 2, 0x01, 3}},
   };
   for (const Case& c : cases) {
     auto copy = NewTestImage(&env, 2, 2);
     ASSERT_TRUE(FillImage(copy.get(), [](unsigned long, unsigned long) { return 0x5A5A5A5Aul; }));
-    CBytes stream = c.stream;
-    const unsigned char* bytes = stream.empty() ? nullptr : stream.data();
-    EXPECT_EQ(kErrInvalidFormat, CImage::ARLEExpand(copy.get(), bytes, (unsigned long)stream.size())) << c.name;
+    // The stream ends where an inaccessible page begins.
+    CGuardedBytes stream(c.stream.data(), c.stream.size());
+    ASSERT_TRUE(stream.IsValid());
+    const unsigned char* bytes = c.stream.empty() ? nullptr : stream.As<unsigned char>();
+    EXPECT_EQ(kErrInvalidFormat, CImage::ARLEExpand(copy.get(), bytes, stream.Length())) << c.name;
     EXPECT_EQ(CPixelWords(4, 0x5A5A5A5Aul), ImageWords(copy.get())) << c.name << ": pixels changed";
   }
   // The length bounds the reader even when the buffer holds more.

@@ -8,6 +8,8 @@
 #include <new>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/imaging/FontStyle.h"
 #include "core/imaging/Image.h"
@@ -141,6 +143,55 @@ TEST_F(OutlineFontTest, MalformedGlyphRunsFailTheHold) {
     ASSERT_EQ(1, font->ValidFont()) << c.name;
     EXPECT_EQ(0, font->Hold()) << c.name;
     EXPECT_EQ(kErrDamagedData, font->SmResult()) << c.name;
+  }
+}
+
+// Damaged forms of a stored font (the test font: 6 glyphs, 25 points, a data entry of 529 bytes
+// whose sections end at 256, 280, 304, 329 and 529): the header and the data cut at their field
+// and section boundaries, and the counts of points and glyphs at 0, 1, their largest values and
+// where 9 x points passes 32 bits. A damaged font stays invalid or its hold fails; a sound one
+// is held.
+TEST_F(OutlineFontTest, DamagedFormsAreNeitherValidNorHeld) {
+  const std::pair<std::string, std::string> sound = TestFontBytes(SFontSpec());
+  ASSERT_EQ(68u, sound.first.size());
+  ASSERT_EQ(529u, sound.second.size());
+  SFontSpec twoByteSpec;
+  twoByteSpec.twoByte = true;
+  const std::pair<std::string, std::string> twoByte = TestFontBytes(twoByteSpec);
+  struct SCase {
+    std::string name;
+    std::string header, data;
+    bool usable;
+  };
+  auto counted = [&](size_t at, unsigned long count) {
+    std::string header = sound.first;
+    CorvixPutBE32_(&header[at], count);
+    return header;
+  };
+  std::vector<SCase> cases = {
+      {"sound", sound.first, sound.second, true},
+      {"header one byte long", sound.first + '\0', sound.second, false},
+      {"0 points", counted(8, 0), sound.second, false},
+      {"1 point", counted(8, 1), sound.second, false},
+      {"points at their largest", counted(8, 0xFFFFFFFFul), sound.second, false},
+      {"9 x points past 32 bits", counted(8, 0x1C71C71Dul), sound.second, false},
+      {"0 glyphs", counted(12, 0), sound.second, false},
+      {"1 glyph", counted(12, 1), sound.second, true},
+      {"32768 glyphs", counted(12, 32768), sound.second, false},
+      {"glyphs at their largest", counted(12, 0xFFFFFFFFul), sound.second, false},
+      {"two-byte map cut", twoByte.first, twoByte.second.substr(0, twoByte.second.size() - 2), false},
+  };
+  for (size_t cut = 0; cut < 68; cut += 4)
+    cases.push_back({"header cut at " + std::to_string(cut), sound.first.substr(0, cut), sound.second, false});
+  for (size_t cut : {0, 255, 256, 280, 304, 329, 528})
+    cases.push_back({"data cut at " + std::to_string(cut), sound.first, sound.second.substr(0, cut), false});
+  long id = 40;
+  for (const SCase& c : cases) {
+    ASSERT_TRUE(PutWithHeader(env, "OutlineFont", id, "", c.header, c.data)) << c.name;
+    std::unique_ptr<COutlineFont> font(Load(id++));
+    const bool usable = font->ValidFont() && font->Hold();
+    EXPECT_EQ(c.usable, usable) << c.name;
+    if (usable) font->Release(0, 0);
   }
 }
 

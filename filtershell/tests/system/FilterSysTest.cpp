@@ -12,6 +12,7 @@
 #include "filtershell/system/zCPSFilterSys.h"
 #include "filtershell/tests/support/ShellFixtures.h"
 #include "hostplugin/zPSUtils/tests/FakeHost.h"
+#include "testsupport/GuardedBytes.h"
 
 namespace {
 const long kTestEffectType = 'tefx';
@@ -250,4 +251,30 @@ TEST_F(FilterSys, ProgressPacingAndAbort) {
   EXPECT_EQ(kErrCancelled, zCPSFilterSys::ApplyProgressProc(0, &advanced, &data));
   EXPECT_EQ(3, progressCalls);  // the cancel shows no position
   EXPECT_EQ(122, data.Data0());
+}
+
+// Damaged forms of the host's parameter text, read from where the host's lock puts it: a text
+// that ends where an inaccessible page begins, cut at every byte of two blocks (so at each of
+// their markers and fields). Only the blocks whose end marker is there are restored.
+static const CGuardedBytes* hostText = nullptr;
+
+TEST_F(FilterSys, CutParameterTextsRestoreTheWholeBlocksOnly) {
+  const std::string whole = Block("first") + Block("second");
+  const size_t firstEnd = Block("first").size() - 1;  // the first block without its NUL
+  host.record.parameters = SFakeHost::Make("x");
+  host.handles.getSizeProc = [](HostHandle) -> int32_t { return (int32_t)hostText->Size(); };
+  host.handles.lockProc = [](HostHandle, unsigned char) -> char* { return hostText->Data(); };
+  host.handles.unlockProc = [](HostHandle) {};
+  for (size_t cut = 1; cut <= whole.size(); ++cut) {
+    SCOPED_TRACE(cut);
+    CGuardedBytes text(whole.substr(0, cut));
+    ASSERT_TRUE(text.IsValid());
+    hostText = &text;
+    delete system;
+    system = new zCPSFilterSys;
+    EXPECT_EQ(0, Send(kMsgGetAttribute, kFilterSysClass, kFilterSysClass));
+    const unsigned long expected = cut < firstEnd ? 0 : cut < whole.size() - 1 ? 1 : 2;
+    EXPECT_EQ(expected, system->Effects().Count());
+    hostText = nullptr;
+  }
 }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "components/zPlatformUtils/ResEnvUtils.h"
 #include "core/runtime/files/FileSpec.h"
@@ -212,25 +213,38 @@ TEST_F(PanelStatesTest, ADefaultThatCannotBeHeldKeepsTheOldRecord) {
   }
 }
 
-// A defaults record one byte short or long is refused by its storage procedure when it is read:
-// the panel keeps its state and the restore reports that it could not take the record.
-TEST_F(PanelStatesTest, DefaultsOfAnotherSizeAreRefused) {
-  for (unsigned long size : {75ul, 77ul}) {
-    SCOPED_TRACE(size);
+// Damaged forms of a stored panel state: a record of any other length than its 76 bytes (empty
+// and cut at every word included) leaves the panel where it is, in the defaults file as in the
+// persistent store (which takes longer records by their first 76 bytes).
+TEST_F(PanelStatesTest, RecordsOfAnotherLengthLeaveThePanel) {
+  panels[1]->SetPanelLocation(C2iVector(30, 40), 0);
+  std::vector<unsigned long> sizes;
+  for (unsigned long size = 0; size < 76; size += 4) sizes.push_back(size);
+  sizes.push_back(75);
+  sizes.push_back(77);
+  for (unsigned long size : sizes) {
+    const std::string bytes(size, '\x11');
     CResourceEnv* env = nullptr;
     ASSERT_EQ(0, zCResEnvUtils::CreateData(env, (char*)"defaults.dat", CFile::kPermReadWrite));
-    CSubscriber block(CSuCreation(platform->SpoolEnv(), size, 0), CSuParms());
+    CSubscriber* block = new CSubscriber(CSuCreation(platform->SpoolEnv(), size, 0), CSuParms());
     {
-      CHolder holder(&block, 1, 0, nullptr, 1);
+      CHolder holder(block, 1, 0, nullptr, 1);
       ASSERT_TRUE(holder.IsHeld());
-      std::memset(block.Get(), 0, size);  // every word 0: a panel at the origin
+      if (size) std::memcpy(block->Get(), bytes.data(), size);
     }
-    ASSERT_EQ(0, zCResEnvUtils::AddResource(env, &block, CSuParms(0, CResRef("States", "first panel800600", 0)), 1));
+    EXPECT_EQ(0, zCResEnvUtils::AddResource(env, block, CSuParms(0, CResRef("States", "second panel800600", 0)), 1));
+    delete block;
     delete env;
-    panels[0]->SetPanelLocation(C2iVector(40, 50), 0);
-    EXPECT_NE(0, canvas->RestoreLastPanelStates(5, 0));
-    EXPECT_EQ(C2iVector(40, 50), panels[0]->PanelLocation());
+    EXPECT_EQ(0, canvas->RestoreDefPanelStates(0)) << size;
+    EXPECT_EQ(C2iVector(30, 40), panels[1]->PanelLocation()) << size;
+    if (size >= 76) continue;
+    CMemBlock stored(size, CMemPool::Data());
+    if (size) std::memcpy(stored.Get(), bytes.data(), size);
+    ASSERT_EQ(0, platform->PersAdd("States", "second panel03", stored));
+    EXPECT_EQ(kErrNotFound, canvas->RestoreLastPanelStates(3, 0)) << size;
+    EXPECT_EQ(C2iVector(30, 40), panels[1]->PanelLocation()) << size;
   }
 }
+
 
 }  // namespace

@@ -3,6 +3,7 @@
 // temporary folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -1012,6 +1013,69 @@ TEST_F(CompositeFileTest, EntriesBeyondTwoGigabytesAreReached) {
   ASSERT_EQ(kErrNone, file->FreeEntry(2));
   ASSERT_EQ(kErrNone, file->Flush());  // the freed end is cut off
   EXPECT_EQ(2316ul, SizeOnDisk(*file));
+}
+
+// Damaged forms of a file with two entries of 100 bytes (directory data at 668, slots of 12
+// bytes {used, pad, size, first}, the entries' blocks at 716 and 828; 940 bytes in all): the file
+// cut at its field boundaries, entries reaching past the file, chains that do not hold their
+// entry's size. Open refuses what reaches past the file; a rebuild answers what it cannot copy,
+// keeps the file as it was and leaves nothing behind; no rebuild grows the file.
+TEST_F(CompositeFileTest, DamagedEntriesAreRefusedAndNeverRebuiltLarger) {
+  {
+    auto file = OpenNew("template.cmf", 4, 4);
+    AddEntry(*file, 0, 100);
+    AddEntry(*file, 1, 100, 2);
+  }
+  const std::string pristine = CTestFolder::Read(PathOf("template.cmf"));
+  ASSERT_EQ(940u, pristine.size());
+  const size_t slot0 = 668, slot1 = 680;
+  struct SCase {
+    std::string what;
+    std::string bytes;
+    long opened, rebuilt;
+  };
+  auto patched = [&](size_t at, unsigned long word) {
+    std::string bytes = pristine;
+    PutBE32(bytes, at, word);
+    return bytes;
+  };
+  std::vector<SCase> cases = {
+      {"intact", pristine, kErrNone, kErrNone},
+      {"entry size past the file", patched(slot0 + 4, 940), kErrDamagedCompositeFile, kErrDamagedCompositeFile},
+      {"entry size at its largest", patched(slot0 + 4, 0xFFFFFFFFul), kErrDamagedCompositeFile,
+       kErrDamagedCompositeFile},
+      {"entries that fit alone but not together", patched(slot1 + 4, 160), kErrDamagedCompositeFile,
+       kErrDamagedCompositeFile},
+      {"first block past the end", patched(slot0 + 8, 5000), kErrDamagedCompositeFile, kErrDamagedCompositeFile},
+      {"first block in the header", patched(slot0 + 8, 100), kErrDamagedCompositeFile, kErrDamagedCompositeFile},
+      {"a size without a block", patched(slot0 + 8, 0), kErrNone, kErrDamagedData},
+      {"a chain longer than its size", patched(slot1 + 4, 99), kErrNone, kErrDamagedData},
+      {"a chain shorter than its size", patched(828 + 4, 90), kErrNone, kErrDamagedData},
+  };
+  for (size_t cut : {0, 512, 544, 548, 552, 584, 656})
+    cases.push_back({"cut at " + std::to_string(cut), pristine.substr(0, cut), kErrCompositeFileExpected,
+                     kErrCompositeFileExpected});
+  for (size_t cut : {668, 716, 828, 939})
+    cases.push_back({"cut at " + std::to_string(cut), pristine.substr(0, cut), kErrDamagedCompositeFile,
+                     kErrDamagedCompositeFile});
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(CTestFolder::Write(PathOf("case.cmf"), c.bytes));
+    {
+      CCmFile file(FileAt("case.cmf"));
+      EXPECT_EQ(c.opened, file.Open(CFile::kPermRead, nullptr));
+    }
+    CCmFile file(FileAt("case.cmf"));
+    EXPECT_EQ(c.rebuilt, file.Rebuild(nullptr, 0));
+    const std::string after = CTestFolder::Read(PathOf("case.cmf"));
+    EXPECT_LE(after.size(), c.bytes.size());
+    if (c.rebuilt) {
+      EXPECT_TRUE(after == c.bytes);
+    }
+    std::vector<std::string> names = folder.Names();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ((std::vector<std::string>{"case.cmf", "template.cmf"}), names);
+  }
 }
 
 }  // namespace

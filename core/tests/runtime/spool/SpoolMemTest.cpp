@@ -359,7 +359,9 @@ TEST_F(SpoolMemTest, AHolderReportsAFailedReleaseThroughItsErrorProcedure) {
   EXPECT_TRUE(block->IsDirty());
 }
 
-TEST_F(SpoolMemTest, ADamagedScratchFileFailsTheHoldWithAStatus) {
+// A scratch file cut short is refused as it opens (its last entry reaches past the end), so no
+// block can read what is not there.
+TEST_F(SpoolMemTest, ADamagedScratchFileIsRefusedAsItOpens) {
   std::unique_ptr<CSpoolMem> block(NewLinked(4096));
   Store(*block, 15);
   ASSERT_TRUE(block->Purge());
@@ -372,12 +374,8 @@ TEST_F(SpoolMemTest, ADamagedScratchFileFailsTheHoldWithAStatus) {
   SetFilePointer(h, (LONG)(size.QuadPart - 1000), nullptr, FILE_BEGIN);
   ASSERT_TRUE(SetEndOfFile(h));
   CloseHandle(h);
-  ASSERT_EQ(kErrNone, scratch.File()->Open(CFile::kPermReadWrite, nullptr));
-
-  EXPECT_FALSE(block->Hold());
-  EXPECT_NE(kErrNone, block->SmResult());
-  EXPECT_FALSE(block->IsAllocated());
-  EXPECT_FALSE(block->IsHeld());
+  EXPECT_EQ(kErrDamagedCompositeFile, scratch.File()->Open(CFile::kPermReadWrite, nullptr));
+  EXPECT_FALSE(scratch.File()->IsOpen());
 }
 
 // --- Fills, copies, compares and swaps ---
