@@ -13,6 +13,7 @@
 #include "core/runtime/resources/ResourceEnv.h"
 #include "core/runtime/spool/SpoolSys.h"
 #include "core/runtime/spool/Subscriber.h"
+#include "core/runtime/status/CorvixStatus.h"
 #include "testsupport/TempFolder.h"
 #include "testsupport/TestAppl.h"
 
@@ -49,11 +50,7 @@ class CBeBytes {
   }
   CBeBytes& U16(unsigned long v) { return U8((unsigned)(v >> 8)).U8((unsigned)v); }
   CBeBytes& U32(unsigned long v) { return U16(v >> 16).U16(v & 0xFFFF); }
-  CBeBytes& F32(float v) {
-    unsigned long word;
-    std::memcpy(&word, &v, 4);
-    return U32(word);
-  }
+  CBeBytes& F32(float v) { return U32(CorvixBitCast_<unsigned long>(v)); }
   // The text in a field of size bytes, NUL-padded (not terminated when it fills the field).
   CBeBytes& Text(const char* text, size_t size) {
     size_t length = std::strlen(text);

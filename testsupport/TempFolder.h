@@ -29,10 +29,12 @@ class CTestFolder {
   std::string operator/(const std::string& name) const { return path + "\\" + name; }
 
   // Names in the folder (not recursive), without "." and "..".
-  std::vector<std::string> Names() const {
+  std::vector<std::string> Names() const { return NamesIn(path); }
+  // The same for any folder; empty when it does not exist.
+  static std::vector<std::string> NamesIn(const std::string& folder) {
     std::vector<std::string> names;
     WIN32_FIND_DATAA found;
-    HANDLE h = FindFirstFileA((path + "\\*").c_str(), &found);
+    HANDLE h = FindFirstFileA((folder + "\\*").c_str(), &found);
     if (h == INVALID_HANDLE_VALUE) return names;
     do {
       std::string name = found.cFileName;

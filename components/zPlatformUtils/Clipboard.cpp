@@ -16,18 +16,21 @@ CClipboard::CClipboard(HWND owner) : valid(1), owner(owner ? owner : GetForegrou
 
 CClipboard::~CClipboard() { valid = 0; }
 
-BITMAPINFOHEADER* CClipboard::DibFromCImage(CImage* image) {
+// The rows are written through a lock of the movable block, as the clipboard asks of the memory
+// it is handed.
+HGLOBAL CClipboard::DibFromCImage(CImage* image) {
   if (!image) return nullptr;
   const unsigned long width = image->Width(), height = image->Rows();
   const unsigned long long rowBytes = RowBytes24(width);
   const unsigned long long bytes = sizeof(BITMAPINFOHEADER) + rowBytes * height;
   if (bytes > 0x7FFFFFFFull) return nullptr;
-  BITMAPINFOHEADER* header = (BITMAPINFOHEADER*)GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, (SIZE_T)bytes);
-  if (!header) return nullptr;
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, (SIZE_T)bytes);
+  if (!block) return nullptr;
   CiRect whole(0, 0, (long)height, (long)width);
   CImNavigator navigator(image, &whole);
-  if (!navigator.IsValid()) {
-    GlobalFree(header);
+  BITMAPINFOHEADER* header = navigator.IsValid() ? (BITMAPINFOHEADER*)GlobalLock(block) : nullptr;
+  if (!header) {
+    GlobalFree(block);
     return nullptr;
   }
   header->biSize = sizeof(BITMAPINFOHEADER);
@@ -44,17 +47,18 @@ BITMAPINFOHEADER* CClipboard::DibFromCImage(CImage* image) {
       row[3 * x + 2] = (unsigned char)pixel[x].R_();
     }
   }
-  return header;
+  GlobalUnlock(block);
+  return block;
 }
 
 unsigned char CClipboard::PlaceCImageOnClipboard(CImage* image) {
-  BITMAPINFOHEADER* block = DibFromCImage(image);
+  HGLOBAL block = DibFromCImage(image);
   if (!block) return 0;
   if (!OpenClipboard(owner)) {
     GlobalFree(block);
     return 0;
   }
-  unsigned char placed = EmptyClipboard() && SetClipboardData(CF_DIB, (HANDLE)block);
+  unsigned char placed = EmptyClipboard() && SetClipboardData(CF_DIB, block);
   if (!placed) GlobalFree(block);  // the clipboard owns the block only once it took it
   CloseClipboard();
   return placed;
@@ -78,23 +82,18 @@ long CClipboard::GetCImageFromClipboard(CImage*& image) {
   return status;
 }
 
-// The header and the rows it describes must lie inside the block; From checks them against
-// its size before it reads a pixel.
+// The header and the rows it describes must lie inside the block; the import checks them
+// against its size before it reads a pixel.
 long CClipboard::ImportLocked(const BITMAPINFOHEADER* header, SIZE_T bytes, CImage*& image) {
   CAppl* appl = CAppl::Appl();
   const unsigned long long size = bytes;  // the import takes a 32-bit count
   if (!appl || size < sizeof(BITMAPINFOHEADER) || header->biSize < sizeof(BITMAPINFOHEADER) ||
       header->biSize > size || size > 0xFFFFFFFFull)
     return kErrOutOfMemory;
-  unsigned long width = 0, height = 0;
-  if (!CImage::PictDimensions(header, width, height) || (long)width < 1 || (long)height < 1) return kErrOutOfMemory;
-  CImCreation creation(appl->SpoolEnv(), width, height);
+  CImCreation creation(appl->SpoolEnv(), 0, 0);
   CImParms parms(0, CImResRef(0l, 1), CSmRef(), CImage::StorageP, CSpoolSys::SSCFProc, CSpoolSys::kDefaultPriority);
-  CImage* made = new CImage(creation, parms);
-  if (!made || !made->IsValid() || !made->From(header, 1, (unsigned long)bytes)) {
-    delete made;
-    return kErrOutOfMemory;
-  }
+  CImage* made = CImage::CreateFrom(creation, parms, header, 1, (unsigned long)bytes);
+  if (!made) return kErrOutOfMemory;
   image = made;
   return 0;
 }

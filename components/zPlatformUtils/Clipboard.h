@@ -26,8 +26,8 @@ class ZPLATFORMUTILS_API CClipboard : public CBaseRecord {
   long GetCImageFromClipboard(CImage*& image);
 
  protected:
-  // The clipboard's memory block for the image (fixed global memory), or null.
-  BITMAPINFOHEADER* DibFromCImage(CImage* image);
+  // The clipboard's memory block for the image (movable global memory, unlocked), or null.
+  HGLOBAL DibFromCImage(CImage* image);
 
  private:
   long ImportLocked(const BITMAPINFOHEADER* header, SIZE_T bytes, CImage*& image);

@@ -12,43 +12,30 @@ namespace {
 // Longest text of any code: four floats of "%f" (up to 47 characters each) and three blanks.
 const unsigned long kLongestTypeText = 4 * 48 + 4;
 
-template <class T>
-T ValueAt(const char* p) {
-  T v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-
-float FloatBits(uint32_t bits) {
-  float f;
-  std::memcpy(&f, &bits, sizeof f);
-  return f;
-}
-
 // Writes the text of a pointer code; -1 for a code that is not one.
 int FormatAt(zEParmTypes type, const char* p, char* out, size_t size) {
   switch (type) {
     case kParmFlagAt: return std::snprintf(out, size, "%s", *p ? "true" : "false");
-    case kParmInt8At: return std::snprintf(out, size, "%ld", (long)ValueAt<int8_t>(p));
-    case kParmInt16At: return std::snprintf(out, size, "%ld", (long)ValueAt<int16_t>(p));
-    case kParmInt32At: return std::snprintf(out, size, "%ld", (long)ValueAt<int32_t>(p));
-    case kParmUInt8At: return std::snprintf(out, size, "%lu", (unsigned long)ValueAt<uint8_t>(p));
-    case kParmUInt16At: return std::snprintf(out, size, "%lu", (unsigned long)ValueAt<uint16_t>(p));
-    case kParmUInt32At: return std::snprintf(out, size, "%lu", (unsigned long)ValueAt<uint32_t>(p));
-    case kParmRealAt: return std::snprintf(out, size, "%f", (double)ValueAt<float>(p));
-    case kParmDoubleAt: return std::snprintf(out, size, "%lf", ValueAt<double>(p));
+    case kParmInt8At: return std::snprintf(out, size, "%ld", (long)CorvixGet_<int8_t>(p));
+    case kParmInt16At: return std::snprintf(out, size, "%ld", (long)CorvixGet_<int16_t>(p));
+    case kParmInt32At: return std::snprintf(out, size, "%ld", (long)CorvixGet_<int32_t>(p));
+    case kParmUInt8At: return std::snprintf(out, size, "%lu", (unsigned long)CorvixGet_<uint8_t>(p));
+    case kParmUInt16At: return std::snprintf(out, size, "%lu", (unsigned long)CorvixGet_<uint16_t>(p));
+    case kParmUInt32At: return std::snprintf(out, size, "%lu", (unsigned long)CorvixGet_<uint32_t>(p));
+    case kParmRealAt: return std::snprintf(out, size, "%f", (double)CorvixGet_<float>(p));
+    case kParmDoubleAt: return std::snprintf(out, size, "%lf", CorvixGet_<double>(p));
     case kParm2iVector:
-      return std::snprintf(out, size, "%ld %ld", (long)ValueAt<int32_t>(p), (long)ValueAt<int32_t>(p + 4));
+      return std::snprintf(out, size, "%ld %ld", (long)CorvixGet_<int32_t>(p), (long)CorvixGet_<int32_t>(p + 4));
     case kParm2rVector:
-      return std::snprintf(out, size, "%f %f", (double)ValueAt<float>(p), (double)ValueAt<float>(p + 4));
+      return std::snprintf(out, size, "%f %f", (double)CorvixGet_<float>(p), (double)CorvixGet_<float>(p + 4));
     case kParm4iVector:
     case kParmIntRect:
-      return std::snprintf(out, size, "%ld %ld %ld %ld", (long)ValueAt<int32_t>(p), (long)ValueAt<int32_t>(p + 4),
-                           (long)ValueAt<int32_t>(p + 8), (long)ValueAt<int32_t>(p + 12));
+      return std::snprintf(out, size, "%ld %ld %ld %ld", (long)CorvixGet_<int32_t>(p), (long)CorvixGet_<int32_t>(p + 4),
+                           (long)CorvixGet_<int32_t>(p + 8), (long)CorvixGet_<int32_t>(p + 12));
     case kParm4rVector:
     case kParmRealRect:
-      return std::snprintf(out, size, "%f %f %f %f", (double)ValueAt<float>(p), (double)ValueAt<float>(p + 4),
-                           (double)ValueAt<float>(p + 8), (double)ValueAt<float>(p + 12));
+      return std::snprintf(out, size, "%f %f %f %f", (double)CorvixGet_<float>(p), (double)CorvixGet_<float>(p + 4),
+                           (double)CorvixGet_<float>(p + 8), (double)CorvixGet_<float>(p + 12));
     default: return -1;
   }
 }
@@ -63,7 +50,7 @@ int FormatWord(zEParmTypes type, intptr_t word, char* out, size_t size) {
     case kParmUInt8:
     case kParmUInt16:
     case kParmUInt32: return std::snprintf(out, size, "%llu", (unsigned long long)(uintptr_t)word);
-    case kParmReal: return std::snprintf(out, size, "%f", (double)FloatBits((uint32_t)word));
+    case kParmReal: return std::snprintf(out, size, "%f", (double)CorvixBitCast_<float>((uint32_t)word));
     case kParmColour:
       return std::snprintf(out, size, "%ld %ld %ld", (long)CImVector::R_((unsigned long)word),
                            (long)CImVector::G_((unsigned long)word), (long)CImVector::B_((unsigned long)word));

@@ -61,6 +61,13 @@ void zCPresetFile::CloseEnvironment() {
   environment = nullptr;
 }
 
+long zCPresetFile::CloseWritten() {
+  LetGoOfList();
+  long status = environment ? environment->Close() : kErrNone;
+  CloseEnvironment();
+  return status;
+}
+
 long zCPresetFile::Open(const CFileSp& fsp, unsigned char ignoreOpenFailure, unsigned char forWriting,
                         const char* creator, const char* type, unsigned char probe) {
   LetGoOfList();
@@ -336,7 +343,9 @@ long zCPresetFile::LoadSaveLast(zCPresetLoader* loader, char* const name, unsign
   if (status) return status;
   status = file.OpenPresetFile(fresh, 1, 1);
   if (status == 0) status = loader->Save(&file, 0);
-  file.CloseFile(0, 0);
+  // The fresh file replaces the old one only when it is whole: its tables are written as it closes.
+  long closed = file.CloseWritten();
+  if (status == 0) status = closed;
   CFile freshFile(fresh);
   if (status == 0) {
     CFile old(fsp);

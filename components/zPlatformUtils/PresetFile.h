@@ -89,6 +89,9 @@ class ZPLATFORMUTILS_API zCPresetFile : public zCBase {
             const char* type, unsigned char probe);
   void LetGoOfList();
   void CloseEnvironment();
+  // Closes without compacting, as CloseFile does, but answers the first failure to write the
+  // tables or close the file.
+  long CloseWritten();
   long RenumberType(const char* typeName, const long* order, unsigned long presets);
 
   CResourceEnv* environment;

@@ -2,8 +2,9 @@
 
 #include <cstring>
 
-#include "core/runtime/status/CorvixStatus.h"
 #include "core/application/Timer.h"
+#include "core/runtime/files/CompositeFile.h"
+#include "core/runtime/status/CorvixStatus.h"
 
 CDynTable<CProgress*>* CProgress::thar = nullptr;
 CCmFunction* CProgress::tlcf = nullptr;
@@ -16,6 +17,15 @@ const char kTooManyLevels[] = "Too many nested progresses in a single thread.";
 unsigned long ClockSeconds() { return CTimer::Seconds(); }
 unsigned long ClockTicks() { return CTimer::Ticks(); }
 unsigned long ClockMilliSeconds() { return CTimer::MilliSeconds(); }
+
+// A composite file's rebuild reports its progress as a level of its own.
+void* BeginRebuildLevel(unsigned long steps) { return new CProgress(steps, nullptr, 0); }
+void AdvanceRebuildLevel(void* level) { (void)static_cast<CProgress*>(level)->Advance(nullptr, 1); }
+void EndRebuildLevel(void* level) { delete static_cast<CProgress*>(level); }
+
+struct SRebuildProgressInstaller {
+  SRebuildProgressInstaller() { CCmFile::SetProgressProcs({BeginRebuildLevel, AdvanceRebuildLevel, EndRebuildLevel}); }
+} rebuildProgressInstaller;
 
 }  // namespace
 

@@ -1,8 +1,11 @@
 #pragma once
-// The clock of the whole system: ticks of 1/60 second from the multimedia timer, seconds, and
-// milliseconds and microseconds from the performance counter, with remembered start values,
-// differences and busy-wait delays. Every value wraps in 32 bits, so compare two readings by
-// their unsigned difference, never by order.
+// The clock of the whole system, all of it read from the performance counter: ticks of 1/60
+// second and seconds from a 64-bit count of milliseconds (the multimedia timer only when the
+// counter fails), so they do not jump back when a 32-bit millisecond count would wrap; and
+// milliseconds and microseconds as the low 32 bits of the scaled count. With remembered start
+// values, differences and busy-wait delays. Readings are unsigned 32-bit values that wrap (the
+// microseconds after 71 minutes), so compare two readings by their unsigned difference, never by
+// order.
 #include "core/runtime/memory/MemPool.h"
 #include "core/qelcorvix_export.h"
 
@@ -13,7 +16,7 @@ class QELCORVIX_API CTimer : public CBaseObject {
   CTimer& operator=(const CTimer&) = default;
 
   static unsigned long Seconds();
-  static unsigned long Ticks();  // (system milliseconds x 3) / 50, in unsigned 32-bit arithmetic
+  static unsigned long Ticks();  // (milliseconds x 3) / 50 of the 64-bit count, its low 32 bits
   static unsigned long MilliSeconds();
   static unsigned long MicroSeconds();
   static float SecondsF() { return MicroSeconds() * 0.000001f; }

@@ -2,6 +2,8 @@
 
 #include <vfw.h>
 
+#include "core/runtime/status/CorvixSys.h"
+
 unsigned long CWindowsEnv::envOSVersion = 0;
 unsigned short CWindowsEnv::envOSMajorVersion = 0;
 unsigned short CWindowsEnv::envOSMinorVersion = 0;
@@ -15,9 +17,21 @@ intptr_t CWindowsEnv::resrefs[CWindowsEnv::kResourceSlots] = {};
 
 namespace {
 
+// The core library's own module joins the list while it is loaded, so that resources are also
+// looked up in it.
+void ListLibraryModule(intptr_t module, unsigned char attach) {
+  if (attach)
+    CWindowsEnv::AddResReference(module);
+  else
+    CWindowsEnv::RemoveResReference(module);
+}
+
 // Screens of 8 bits or fewer would draw through a DrawDib handle; the facts are read once.
 struct WindowsEnvLoader {
-  WindowsEnvLoader() { CWindowsEnv::Initialize(); }
+  WindowsEnvLoader() {
+    CWindowsEnv::Initialize();
+    CorvixSetModuleProc_(ListLibraryModule);
+  }
 } windowsEnvLoader;
 
 }  // namespace
@@ -29,8 +43,7 @@ void CWindowsEnv::Initialize() {
 #pragma GCC diagnostic pop
   envOSMajorVersion = (unsigned short)(envOSVersion & 0xFF);
   envOSMinorVersion = (unsigned short)((envOSVersion >> 8) & 0xFF);
-  bool highBit = (envOSVersion & 0x80000000ul) != 0;
-  envOSType = !highBit ? kOSWindowsNT : (envOSMajorVersion < 4 ? kOSWindows32s : kOSWindows95);
+  envOSType = OSTypeOf(envOSVersion);
   envAllocMethod = (envOSType == kOSWindowsNT || envOSType == kOSWindows95) ? kAllocStandard : kAllocLegacy;
 
   SYSTEM_INFO info;
@@ -46,8 +59,16 @@ void CWindowsEnv::Initialize() {
   envOSDrawDibHandle = envOSScreenDepth == 8 ? DrawDibOpen() : nullptr;
 }
 
-const char* CWindowsEnv::OSDescription() {
-  switch (envOSType) {
+CWindowsEnv::EOSType CWindowsEnv::OSTypeOf(unsigned long version) {
+  const bool highBit = (version & 0x80000000ul) != 0;
+  const unsigned long major = version & 0xFF;
+  return !highBit ? kOSWindowsNT : (major < 4 ? kOSWindows32s : kOSWindows95);
+}
+
+const char* CWindowsEnv::OSDescription() { return OSDescriptionOf(envOSType); }
+
+const char* CWindowsEnv::OSDescriptionOf(EOSType type) {
+  switch (type) {
     case kOSWindowsNT:
       return "Windows NT";
     case kOSWindows32s:
@@ -66,8 +87,10 @@ unsigned long CWindowsEnv::PhysicalMemory() {
   return status.ullTotalPhys > 0xFFFFFFFFull ? 0xFFFFFFFFul : (unsigned long)status.ullTotalPhys;
 }
 
-const char* CWindowsEnv::ProcessorDescription() {
-  switch (envProcessorType) {
+const char* CWindowsEnv::ProcessorDescription() { return ProcessorDescriptionOf(envProcessorType); }
+
+const char* CWindowsEnv::ProcessorDescriptionOf(unsigned long processorType) {
+  switch (processorType) {
     case 386:
       return "Intel i386";
     case 486:

@@ -30,6 +30,11 @@ class QELCORVIX_API CWindowsEnv {
   static unsigned short NumberProcessors() { return envNumberProcessors; }
   static unsigned long ProcessorType() { return envProcessorType; }
   static const char* ProcessorDescription();
+  // What the raw words say: the system type of a version word, the names of a system type and of
+  // a processor type (the facts above apply them to this system's words).
+  static EOSType OSTypeOf(unsigned long version);
+  static const char* OSDescriptionOf(EOSType type);
+  static const char* ProcessorDescriptionOf(unsigned long processorType);
   static unsigned char UseExplorerOpenFile();
 
   // The resource-module list.

@@ -14,12 +14,6 @@ const unsigned long kFirstSwappedWord = 24;
 const unsigned long kSwappedWords = 11;
 const unsigned long kFlagsOffset = 64;
 
-float FloatAt(const unsigned char* at) {
-  float v;
-  std::memcpy(&v, at, 4);
-  return v;
-}
-
 }  // namespace
 
 CPositioner::CPositioner()
@@ -115,12 +109,7 @@ bool CPositioner::PositionerStorageP(CSpoolMem* block, CSpoolMem::EStorageMsg me
         block->SetSmResult(kErrInvalidFormat);
         return false;
       }
-      for (unsigned long i = 0; i < kSwappedWords; ++i) {
-        unsigned long word;
-        std::memcpy(&word, record + kFirstSwappedWord + 4 * i, 4);
-        word = CorvixByteFlip_(word);
-        std::memcpy(record + kFirstSwappedWord + 4 * i, &word, 4);
-      }
+      CorvixFlip32_(record + kFirstSwappedWord, kSwappedWords);
       if (std::memcmp(record, kCPositionerResType, 4) != 0 || std::memcmp(record + 4, "0100", 4) != 0) {
         block->SetSmResult(kErrInvalidFormat);
         return false;
@@ -134,13 +123,12 @@ bool CPositioner::PositionerStorageP(CSpoolMem* block, CSpoolMem::EStorageMsg me
 }
 
 void CPositioner::LoadRecord(const unsigned char* record) {
-  dPos = C2Vector(FloatAt(record + 24), FloatAt(record + 28));
-  sPos = C2Vector(FloatAt(record + 32), FloatAt(record + 36));
-  dSize = C2Vector(FloatAt(record + 40), FloatAt(record + 44));
-  sSize = C2Vector(FloatAt(record + 48), FloatAt(record + 52));
-  align = C2Vector(FloatAt(record + 56), FloatAt(record + 60));
-  unsigned long flags;
-  std::memcpy(&flags, record + kFlagsOffset, 4);
+  dPos = C2Vector(CorvixGet_<float>(record + 24), CorvixGet_<float>(record + 28));
+  sPos = C2Vector(CorvixGet_<float>(record + 32), CorvixGet_<float>(record + 36));
+  dSize = C2Vector(CorvixGet_<float>(record + 40), CorvixGet_<float>(record + 44));
+  sSize = C2Vector(CorvixGet_<float>(record + 48), CorvixGet_<float>(record + 52));
+  align = C2Vector(CorvixGet_<float>(record + 56), CorvixGet_<float>(record + 60));
+  const unsigned long flags = CorvixGet_<unsigned long>(record + kFlagsOffset);
   fixXSize = (flags & 1) ? 1 : 0;
   fixYSize = (flags & 2) ? 1 : 0;
   fixXPos = (flags & 4) ? 1 : 0;

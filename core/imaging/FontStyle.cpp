@@ -14,17 +14,6 @@ namespace {
 const char kFostKind[4] = {'f', 'o', 's', 't'};
 const char kFostVersion[4] = {'0', '1', '0', '0'};
 
-unsigned long Word(const char* record, unsigned long offset) {
-  unsigned long v;
-  std::memcpy(&v, record + offset, 4);
-  return v;
-}
-float Real(const char* record, unsigned long offset) {
-  float v;
-  std::memcpy(&v, record + offset, 4);
-  return v;
-}
-
 }  // namespace
 
 // --- construction ---
@@ -163,9 +152,8 @@ bool CFoStyle::FontStyleStorageP(CSpoolMem* block, CSpoolMem::EStorageMsg messag
     return false;
   }
   char* record = block->Get();
-  unsigned long* words = reinterpret_cast<unsigned long*>(record);
-  CorvixByteFlip_X(words[6]);
-  for (unsigned long i = 15; i <= 25; ++i) CorvixByteFlip_X(words[i]);
+  CorvixFlip32_(record + 24);
+  CorvixFlip32_(record + 60, 11);
   if (std::memcmp(record, kFostKind, 4) || std::memcmp(record + 4, kFostVersion, 4)) {
     block->SetSmResult(kErrInvalidFormat);
     return false;
@@ -187,22 +175,27 @@ long CFoStyle::SetupFromRes(CResourceEnv& env, long identity, char* const name) 
     status = CorvixError_(env.ResResult());
   } else if (!record->CSpoolMem::Hold()) {
     status = CorvixError_(record->SmResult());
+  } else if (record->Size() != kRecordSize) {
+    // An empty entry is read without the storage procedure and its size check.
+    record->CSpoolMem::Release(0, 0);
+    status = kErrInvalidFormat;
   } else {
     const char* r = record->Get();
-    transform = C22Matrix(Real(r, 60), Real(r, 64), Real(r, 68), Real(r, 72));
-    colour = CImVector(Word(r, 76));
-    justification = C2Vector(Real(r, 80), Real(r, 84));
-    spacing = Real(r, 88);
-    leading = Real(r, 92);
-    wrapWidth = Word(r, 96);
-    const unsigned long flags = Word(r, 100);
+    transform = C22Matrix(CorvixGet_<float>(r + 60), CorvixGet_<float>(r + 64), CorvixGet_<float>(r + 68),
+                          CorvixGet_<float>(r + 72));
+    colour = CImVector(CorvixGet_<unsigned long>(r + 76));
+    justification = C2Vector(CorvixGet_<float>(r + 80), CorvixGet_<float>(r + 84));
+    spacing = CorvixGet_<float>(r + 88);
+    leading = CorvixGet_<float>(r + 92);
+    wrapWidth = CorvixGet_<unsigned long>(r + 96);
+    const unsigned long flags = CorvixGet_<unsigned long>(r + 100);
     alpha = (flags & kFlagAlpha) ? 1 : 0;
     outline = (flags & kFlagOutline) ? 1 : 0;
     ignoreDescender = (flags & kFlagIgnoreDescender) ? 1 : 0;
     // The font name of the record is bounded by its field, terminated or not.
     char fontName[CResRef::kNameSize] = {};
     std::memcpy(fontName, r + 28, CResRef::kNameSize - 1);
-    const long fontIdentity = (long)Word(r, 24);
+    const long fontIdentity = CorvixGet_<long>(r + 24);
     record->CSpoolMem::Release(0, 0);
     if (flags & kFlagHasFont) {
       if (flags & kFlagSameAsStyle) {

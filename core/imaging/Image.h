@@ -116,11 +116,13 @@ class QELCORVIX_API CImage : public CSpoolGridT<CImVector> {
   unsigned char From(CFile& file, unsigned char processAlpha);
   // A packed DIB in the caller's memory; bytes is its length (0: as long as the header says).
   unsigned char From(const BITMAPINFOHEADER* header, unsigned char processAlpha, unsigned long bytes = 0);
-  // A new image of the bitmap's size filled from it, or null; creation takes the size.
+  // A new image of the bitmap's size filled from it, or null; creation takes the size. A packed
+  // DIB from outside (clipboard, files, host) is given with its length (bytes; 0: as long as the
+  // header says).
   static CImage* CreateFrom(CImCreation& creation, const CImParms& parms, long resourceId, unsigned char processAlpha);
   static CImage* CreateFrom(CImCreation& creation, const CImParms& parms, CFile& file, unsigned char processAlpha);
   static CImage* CreateFrom(CImCreation& creation, const CImParms& parms, const BITMAPINFOHEADER* header,
-                            unsigned char processAlpha);
+                            unsigned char processAlpha, unsigned long bytes = 0);
   // A new shadow image (MakeShadow with creation and parms) of the bitmap, or null; where, when
   // given, receives the bitmap's place in the shadow image's grid.
   static CImage* CreateFrom(CImCreation& creation, const CImParms& parms, const CShadowData& shadowData,
@@ -128,7 +130,8 @@ class QELCORVIX_API CImage : public CSpoolGridT<CImVector> {
   static CImage* CreateFrom(CImCreation& creation, const CImParms& parms, const CShadowData& shadowData,
                             CFile& file, unsigned char processAlpha, CiRect* where);
   static CImage* CreateFrom(CImCreation& creation, const CImParms& parms, const CShadowData& shadowData,
-                            const BITMAPINFOHEADER* header, unsigned char processAlpha, CiRect* where);
+                            const BITMAPINFOHEADER* header, unsigned char processAlpha, CiRect* where,
+                            unsigned long bytes = 0);
 
   // After a 32-bit import: when up to 1000 random pixels of the active area all have alpha 0,
   // the active area becomes opaque. 0 when the pixels cannot be held.
@@ -163,8 +166,7 @@ class QELCORVIX_API CImage : public CSpoolGridT<CImVector> {
   unsigned char FlipFormat();
 
  private:
-  unsigned char ImportPacked(const unsigned char* packed, unsigned long bytes, unsigned long bitsOffset,
-                             unsigned char processAlpha);
+  unsigned char ImportPacked(const unsigned char* packed, unsigned long bytes, unsigned char processAlpha);
 
   HBITMAP dib;
 

@@ -1,6 +1,7 @@
 // Images from device-independent bitmaps: bitmap resources, ".bmp" files and packed DIBs in
 // memory. Only uncompressed bottom-up bitmaps of 24 or 32 bits are taken. Every size a header
-// gives is checked against the bytes really there before a pixel is read.
+// gives is checked against the bytes really there before a pixel is read. The rows are read
+// backwards from where the header says the bits end; a ".bmp" file's bits offset is not used.
 #include <cstring>
 #include <memory>
 
@@ -17,35 +18,39 @@ const unsigned long kFileHeaderSize = 14;  // BITMAPFILEHEADER
 const unsigned short kFileMagic = 0x4D42;  // "BM"
 const unsigned long kAlphaProbes = 1000;
 
-// The checked description of a packed DIB: where its rows start and how long they are.
+// The checked description of a packed DIB: its header, its row length and where its bits end.
 struct SDibLayout {
   BITMAPINFOHEADER header;
   unsigned long long rowBytes;
-  unsigned long long bitsStart;
+  unsigned long long bitsEnd;
 };
 
-// The header's own idea of the bytes a packed DIB takes: header, colour table and bits.
-unsigned long long ClaimedSize(const BITMAPINFOHEADER& h) {
-  const unsigned long long rowBytes = (((unsigned long long)h.biBitCount * (unsigned long)h.biWidth + 31) / 32) * 4;
-  const unsigned long long bits = h.biSizeImage ? h.biSizeImage : (unsigned long long)(unsigned long)h.biHeight * rowBytes;
+unsigned long long RowBytes(const BITMAPINFOHEADER& h) {
+  return (((unsigned long long)h.biBitCount * (unsigned long)h.biWidth + 31) / 32) * 4;
+}
+
+// Where the header says the bits end, counted from its first byte: behind the header, its colour
+// table and biSizeImage bytes (biHeight rows when that is 0).
+unsigned long long BitsEnd(const BITMAPINFOHEADER& h) {
+  const unsigned long long bits =
+      h.biSizeImage ? h.biSizeImage : (unsigned long long)(unsigned long)h.biHeight * RowBytes(h);
   return (unsigned long long)h.biSize + 4ull * h.biClrUsed + bits;
 }
 
-// bitsOffset: where the rows start in the packed bytes (0: right after the header and its colour
-// table). False for anything but an uncompressed bottom-up 24- or 32-bit bitmap whose rows lie
-// wholly inside the bytes.
-bool ReadLayout(const unsigned char* packed, unsigned long bytes, unsigned long bitsOffset, SDibLayout& layout) {
+// False for anything but an uncompressed bottom-up 24- or 32-bit bitmap whose bits hold its rows
+// and lie wholly inside the bytes.
+bool ReadLayout(const unsigned char* packed, unsigned long bytes, SDibLayout& layout) {
   if (!packed || bytes < kInfoHeaderSize) return false;
   BITMAPINFOHEADER& h = layout.header;
   std::memcpy(&h, packed, kInfoHeaderSize);
   if (h.biSize < kInfoHeaderSize || (h.biBitCount != 24 && h.biBitCount != 32) || h.biCompression != BI_RGB ||
       h.biWidth < 1 || h.biHeight < 1)
     return false;
-  layout.rowBytes = (((unsigned long long)h.biBitCount * (unsigned long)h.biWidth + 31) / 32) * 4;
-  const unsigned long long table = (unsigned long long)h.biSize + 4ull * h.biClrUsed;
-  if (bitsOffset && bitsOffset < h.biSize) return false;
-  layout.bitsStart = bitsOffset ? bitsOffset : table;
-  return layout.bitsStart + (unsigned long long)(unsigned long)h.biHeight * layout.rowBytes <= bytes;
+  layout.rowBytes = RowBytes(h);
+  layout.bitsEnd = BitsEnd(h);
+  const unsigned long long bitsStart = (unsigned long long)h.biSize + 4ull * h.biClrUsed;
+  const unsigned long long rows = (unsigned long long)(unsigned long)h.biHeight * layout.rowBytes;
+  return layout.bitsEnd - bitsStart >= rows && layout.bitsEnd <= bytes;
 }
 
 void CopyRow32(const unsigned char* from, CImVector* to, unsigned long count) {
@@ -60,7 +65,7 @@ void CopyRow24(const unsigned char* from, CImVector* to, unsigned long count) {
 // A ".bmp" file read whole from the system heap, freed when it goes.
 class CBmpFileBytes {
  public:
-  explicit CBmpFileBytes(CFile& file) : bytes(nullptr), size(0), bitsOffset(0) { Load(file); }
+  explicit CBmpFileBytes(CFile& file) : bytes(nullptr), size(0) { Load(file); }
   CBmpFileBytes(const CBmpFileBytes&) = delete;
   CBmpFileBytes& operator=(const CBmpFileBytes&) = delete;
   ~CBmpFileBytes() {
@@ -70,8 +75,6 @@ class CBmpFileBytes {
   // The packed DIB behind the file header (null when the file was refused).
   const unsigned char* Packed() const { return bytes; }
   unsigned long PackedSize() const { return size; }
-  // Where the rows start inside the packed DIB (from the file header's bits offset).
-  unsigned long BitsOffset() const { return bitsOffset; }
 
  private:
   void Load(CFile& named) {
@@ -82,14 +85,10 @@ class CBmpFileBytes {
     unsigned long count = kFileHeaderSize;
     if (file.GetSize(fileSize) == 0 && fileSize >= kFileHeaderSize + kInfoHeaderSize &&
         file.Read(count, reinterpret_cast<char*>(head), 1) == 0 && (head[0] | (head[1] << 8)) == kFileMagic) {
-      const unsigned long offBits = head[10] | (head[11] << 8) | ((unsigned long)head[12] << 16) |
-                                    ((unsigned long)head[13] << 24);
       size = fileSize - kFileHeaderSize;
       bytes = static_cast<unsigned char*>(CMemPool::AllocateSys(size));
       count = size;
       if (!bytes || file.Read(count, reinterpret_cast<char*>(bytes), 1) != 0) Drop();
-      // A bits offset of 0 (or one inside the file header) means rows right after the header.
-      bitsOffset = offBits > kFileHeaderSize ? offBits - kFileHeaderSize : 0;
     }
     file.Close();
   }
@@ -101,7 +100,6 @@ class CBmpFileBytes {
 
   unsigned char* bytes;
   unsigned long size;
-  unsigned long bitsOffset;
 };
 
 // A bitmap resource of the registered resource modules, with its real size.
@@ -142,10 +140,9 @@ unsigned char CImage::PictDimensions(CFile& file, unsigned long& width, unsigned
 
 // --- Filling ---
 
-unsigned char CImage::ImportPacked(const unsigned char* packed, unsigned long bytes, unsigned long bitsOffset,
-                                   unsigned char processAlpha) {
+unsigned char CImage::ImportPacked(const unsigned char* packed, unsigned long bytes, unsigned char processAlpha) {
   SDibLayout layout;
-  if (!ReadLayout(packed, bytes, bitsOffset, layout)) return 0;
+  if (!ReadLayout(packed, bytes, layout)) return 0;
   const BITMAPINFOHEADER& h = layout.header;
   const CiRect active = ActiveArea();
   const unsigned long activeW = active.right - active.left, activeH = active.bottom - active.top;
@@ -155,10 +152,10 @@ unsigned char CImage::ImportPacked(const unsigned char* packed, unsigned long by
     CiRect area(active.top, active.left, active.top + (long)n, active.left + (long)w);
     CImNavigator navigator(this, &area, 1);
     if (!navigator.IsValid()) return 0;
-    // Bottom-up: the last stored row is the picture's top.
-    const unsigned char* top = packed + layout.bitsStart + ((unsigned long)h.biHeight - 1) * layout.rowBytes;
+    // Read backwards from the end of the bits: the last stored row is the picture's top.
+    const unsigned char* end = packed + layout.bitsEnd;
     for (unsigned long r = 0; r < n; ++r) {
-      const unsigned char* row = top - r * layout.rowBytes;
+      const unsigned char* row = end - (r + 1) * layout.rowBytes;
       if (h.biBitCount == 32)
         CopyRow32(row, navigator.Row(r), w);
       else
@@ -171,24 +168,24 @@ unsigned char CImage::ImportPacked(const unsigned char* packed, unsigned long by
 unsigned char CImage::From(const BITMAPINFOHEADER* header, unsigned char processAlpha, unsigned long bytes) {
   if (!header) return 0;
   if (bytes == 0) {
-    const unsigned long long claimed = ClaimedSize(*header);
+    const unsigned long long claimed = BitsEnd(*header);
     if (claimed > 0xFFFFFFFFull) return 0;
     bytes = (unsigned long)claimed;
   }
-  return ImportPacked(reinterpret_cast<const unsigned char*>(header), bytes, 0, processAlpha);
+  return ImportPacked(reinterpret_cast<const unsigned char*>(header), bytes, processAlpha);
 }
 
 unsigned char CImage::From(long resourceId, unsigned char processAlpha) {
   unsigned long bytes;
   const BITMAPINFOHEADER* header = ResourceDIB(resourceId, bytes);
   if (!header || bytes == 0) return 0;
-  return ImportPacked(reinterpret_cast<const unsigned char*>(header), bytes, 0, processAlpha);
+  return ImportPacked(reinterpret_cast<const unsigned char*>(header), bytes, processAlpha);
 }
 
 unsigned char CImage::From(CFile& file, unsigned char processAlpha) {
   CBmpFileBytes bmp(file);
   if (!bmp.Packed()) return 0;
-  return ImportPacked(bmp.Packed(), bmp.PackedSize(), bmp.BitsOffset(), processAlpha);
+  return ImportPacked(bmp.Packed(), bmp.PackedSize(), processAlpha);
 }
 
 // --- New images ---
@@ -214,11 +211,11 @@ CImage* CreateFilled(CImCreation& creation, const CImParms& parms, unsigned long
 }  // namespace
 
 CImage* CImage::CreateFrom(CImCreation& creation, const CImParms& parms, const BITMAPINFOHEADER* header,
-                           unsigned char processAlpha) {
+                           unsigned char processAlpha, unsigned long bytes) {
   unsigned long width, height;
-  if (!PictDimensions(header, width, height)) return nullptr;
+  if ((bytes && bytes < kInfoHeaderSize) || !PictDimensions(header, width, height)) return nullptr;
   return CreateFilled(creation, parms, width, height,
-                      [&](CImage* image) { return image->From(header, processAlpha) != 0; });
+                      [&](CImage* image) { return image->From(header, processAlpha, bytes) != 0; });
 }
 
 CImage* CImage::CreateFrom(CImCreation& creation, const CImParms& parms, long resourceId, unsigned char processAlpha) {
@@ -269,9 +266,11 @@ CImage* CImage::CreateFrom(CImCreation& creation, const CImParms& parms, const C
 }
 
 CImage* CImage::CreateFrom(CImCreation& creation, const CImParms& parms, const CShadowData& shadowData,
-                           const BITMAPINFOHEADER* header, unsigned char processAlpha, CiRect* where) {
-  return CreateShadow(creation, parms, shadowData, where,
-                      [&](CImCreation& c, const CImParms& p) { return CreateFrom(c, p, header, processAlpha); });
+                           const BITMAPINFOHEADER* header, unsigned char processAlpha, CiRect* where,
+                           unsigned long bytes) {
+  return CreateShadow(creation, parms, shadowData, where, [&](CImCreation& c, const CImParms& p) {
+    return CreateFrom(c, p, header, processAlpha, bytes);
+  });
 }
 
 // --- Alpha probe ---

@@ -22,17 +22,6 @@ const char kLead[] = "arle";
 const unsigned long kFieldCount = 10;
 const unsigned long long kLargestPixels = 0x7FFFFFFFull;
 
-void PutBE(unsigned char* at, unsigned long v) {
-  at[0] = (unsigned char)(v >> 24);
-  at[1] = (unsigned char)(v >> 16);
-  at[2] = (unsigned char)(v >> 8);
-  at[3] = (unsigned char)v;
-}
-
-unsigned long GetBE(const unsigned char* at) {
-  return ((unsigned long)at[0] << 24) | ((unsigned long)at[1] << 16) | ((unsigned long)at[2] << 8) | at[3];
-}
-
 bool IsResourceSystem(CSpoolSys* system) { return system && system->Identify() == CSpoolSys::kSysResourceEnv; }
 
 }  // namespace
@@ -82,7 +71,7 @@ unsigned char CImage::SpPreserve_(CMemBlock* header) {
                                              (unsigned long)area.left,
                                              (unsigned long)area.bottom,
                                              (unsigned long)area.right};
-  for (unsigned long i = 0; i < kFieldCount; ++i) PutBE(at + 8 + 4 * i, fields[i]);
+  for (unsigned long i = 0; i < kFieldCount; ++i) CorvixPutBE32_(at + 8 + 4 * i, fields[i]);
   return 1;
 }
 
@@ -95,7 +84,7 @@ unsigned char CImage::SpRestore_(CMemBlock* header) {
   }
   const unsigned char* at = reinterpret_cast<const unsigned char*>(header->Get());
   unsigned long f[kFieldCount];
-  for (unsigned long i = 0; i < kFieldCount; ++i) f[i] = GetBE(at + 8 + 4 * i);
+  for (unsigned long i = 0; i < kFieldCount; ++i) f[i] = CorvixGetBE32_(at + 8 + 4 * i);
   if (std::memcmp(at, kKind, 4) != 0 || std::memcmp(at + 4, kFormat, 4) != 0) {
     SetSmResult(kErrInvalidFormat);
     return 0;
@@ -123,12 +112,20 @@ unsigned char CImage::SpRestore_(CMemBlock* header) {
 
 // --- Data ---
 
+// An empty data entry reads as success: an image without pixels stores nothing, and a new one
+// has not been written yet. An image resource whose header was written has its pixels written
+// too (the pixels go first); without them it is damaged, not black.
 unsigned char CImage::SpRead() {
   CCmFile* file = SpoolF();
   const unsigned long entry = SpoolFRef().DataR();
   const unsigned long stored = file->EntrySize(entry);
+  const unsigned char inResources = IsResourceSystem(SystemPhy());
+  if (stored == 0 && inResources && Size_() != 0 && file->EntrySize(SpoolFRef().PersR()) != 0) {
+    SetSmResult(kErrDamagedData);
+    return 0;
+  }
   if (stored == 0) return 1;
-  if (IsResourceSystem(SystemPhy())) return CompressorRead_(stored);
+  if (inResources) return CompressorRead_(stored);
   const unsigned long raw = Size_();
   long status = stored <= raw ? file->ReadEntry_(entry, *this) : file->ReadEntryPartial_(entry, *this, 0, raw);
   SetSmResult(status);
@@ -230,9 +227,6 @@ unsigned char CImage::FlipFormat() {
   if (whole.Empty()) return 1;
   CImNavigator navigator(this, &whole);
   if (!navigator.IsValid()) return 0;
-  for (unsigned long r = 0; r < navigator.Rows(); ++r) {
-    CImVector* row = navigator.Row(r);
-    for (unsigned long x = 0; x < navigator.Width(); ++x) row[x].Word = __builtin_bswap32(row[x].Word);
-  }
+  for (unsigned long r = 0; r < navigator.Rows(); ++r) CorvixFlip32_(navigator.Row(r), navigator.Width());
   return 1;
 }

@@ -21,47 +21,6 @@ C2Vector* COutlineFont::glyfcache = glyphPointCache;
 
 namespace {
 
-unsigned long ReadBe32(const unsigned char* p) {
-  return ((unsigned long)p[0] << 24) | ((unsigned long)p[1] << 16) | ((unsigned long)p[2] << 8) | p[3];
-}
-void WriteBe32(unsigned char* p, unsigned long v) {
-  p[0] = (unsigned char)(v >> 24);
-  p[1] = (unsigned char)(v >> 16);
-  p[2] = (unsigned char)(v >> 8);
-  p[3] = (unsigned char)v;
-}
-float BitsToFloat(unsigned long bits) {
-  float f;
-  uint32_t word = (uint32_t)bits;
-  std::memcpy(&f, &word, 4);
-  return f;
-}
-unsigned long FloatToBits(float f) {
-  uint32_t word;
-  std::memcpy(&word, &f, 4);
-  return word;
-}
-
-// Swaps count 32-bit words in place; the words need not be aligned.
-void Flip32(void* words, unsigned long count) {
-  unsigned char* p = static_cast<unsigned char*>(words);
-  for (unsigned long i = 0; i < count; ++i, p += 4) {
-    unsigned char a = p[0], b = p[1];
-    p[0] = p[3];
-    p[1] = p[2];
-    p[2] = b;
-    p[3] = a;
-  }
-}
-void Flip16(void* words, unsigned long count) {
-  unsigned char* p = static_cast<unsigned char*>(words);
-  for (unsigned long i = 0; i < count; ++i, p += 2) {
-    unsigned char a = p[0];
-    p[0] = p[1];
-    p[1] = a;
-  }
-}
-
 const char kOutfKind[4] = {'o', 'u', 't', 'f'};
 const char kOutfVersion[4] = {'0', '1', '0', '0'};
 
@@ -75,15 +34,16 @@ CFoParms::CFoParms(unsigned char restore, const CResRef& reference, const CSmRef
 
 // --- life ---
 
-// Fields are not listed in the initialisers: a subscription with restore inside the base's
-// constructor may already have read the header into them (objects come zero-filled).
-COutlineFont::COutlineFont(const CSuCreation& creation) : CSubscriber(creation) {
-  if (numGlyphs == 0) invalid = 1;
-  if (fontcnt++ == 0 && CSubscriber::IsValid()) Initialize();
-}
+// The fields start empty through their initialisers, also in memory that was not zero-filled (a
+// font on the stack or inside another object). The base's constructor reads no header: a font in
+// a resource environment is subscribed by its owner after construction.
+COutlineFont::COutlineFont(const CSuCreation& creation) : CSubscriber(creation) { CountNewFont(); }
 
 COutlineFont::COutlineFont(const CSuCreation& creation, const CFoParms& parms) : CSubscriber(creation, parms) {
-  if (numGlyphs == 0) invalid = 1;
+  CountNewFont();
+}
+
+void COutlineFont::CountNewFont() {
   if (fontcnt++ == 0 && CSubscriber::IsValid()) Initialize();
 }
 
@@ -207,7 +167,7 @@ long COutlineFont::FillCache(unsigned long glyph) const {
     status = file->ReadEntryPartial(SpoolFRef().DataR(), reinterpret_cast<char*>(glyfcache),
                                     (unsigned long)pointAt, pointBytes);
   if (status) return err_ = status;
-  Flip32(glyfcache, 2 * kCachePoints);
+  CorvixFlip32_(glyfcache, 2 * kCachePoints);
   cachechar = (long)glyph;
   cachefont = this;
   return kErrNone;
@@ -238,6 +198,7 @@ CRect COutlineFont::GlyphBounds(unsigned short glyph, const C2Vector& origin, co
 }
 
 CRect COutlineFont::InkBox(unsigned short glyph, const C2Vector& pen) const {
+  if (numGlyphs == 0) return CRect(0.0f);  // no header read: no glyph to measure
   if (glyph >= numGlyphs) glyph = 0;
   if (!inkBoxes) {
     inkBoxes = new CMemBlock(numGlyphs * (unsigned long)sizeof(CRect), CMemPool::Data());
@@ -314,9 +275,9 @@ unsigned char COutlineFont::HoldTwoByteBlock(CSubscriber*& block, unsigned long 
   }
   if (InResourceEnv()) {
     if (words16) {
-      Flip16(block->Get(), size / 2);
+      CorvixFlip16_(block->Get(), size / 2);
     } else {
-      Flip32(block->Get() + kCMapBytes, 2 * numGlyphs);
+      CorvixFlip32_(block->Get() + kCMapBytes, 2 * numGlyphs);
     }
   }
   return 1;
@@ -367,8 +328,8 @@ unsigned char COutlineFont::SpReadPost_() { return InResourceEnv() ? FlipFormat_
 unsigned char COutlineFont::FlipFormat_() {
   if (twoByte || !Get() || Size() < DataBytesNeeded()) return 1;
   char* base = Get();
-  Flip32(base + kCMapBytes, 2 * numGlyphs);
-  Flip32(base + kCMapBytes + 8 * numGlyphs + numPoints, 2 * numPoints);
+  CorvixFlip32_(base + kCMapBytes, 2 * numGlyphs);
+  CorvixFlip32_(base + kCMapBytes + 8 * numGlyphs + numPoints, 2 * numPoints);
   return 1;
 }
 
@@ -382,9 +343,9 @@ unsigned char COutlineFont::SpRestore_(CMemBlock* header) {
     SetSmResult(kErrInvalidFormat);
     return 0;
   }
-  unsigned long points = ReadBe32(h + 8), glyphs = ReadBe32(h + 12);
-  CRect bounds(BitsToFloat(ReadBe32(h + 16)), BitsToFloat(ReadBe32(h + 20)), BitsToFloat(ReadBe32(h + 24)),
-               BitsToFloat(ReadBe32(h + 28)));
+  unsigned long points = CorvixGetBE32_(h + 8), glyphs = CorvixGetBE32_(h + 12);
+  CRect bounds(CorvixBitCast_<float>(CorvixGetBE32_(h + 16)), CorvixBitCast_<float>(CorvixGetBE32_(h + 20)),
+               CorvixBitCast_<float>(CorvixGetBE32_(h + 24)), CorvixBitCast_<float>(CorvixGetBE32_(h + 28)));
   // A font without glyphs has no glyph 0 to fall back on.
   if (!(bounds.top < bounds.bottom) || !(bounds.left < bounds.right) || glyphs > kMaxGlyphs || glyphs == 0) {
     SetSmResult(kErrInvalidParameter);
@@ -413,13 +374,13 @@ unsigned char COutlineFont::SpPreserve_(CMemBlock* header) {
   std::memset(h, 0, kHeaderSize);
   std::memcpy(h, kOutfKind, 4);
   std::memcpy(h + 4, kOutfVersion, 4);
-  WriteBe32(h + 8, numPoints);
-  WriteBe32(h + 12, numGlyphs);
-  WriteBe32(h + 16, FloatToBits(fontBounds.top));
-  WriteBe32(h + 20, FloatToBits(fontBounds.left));
-  WriteBe32(h + 24, FloatToBits(fontBounds.bottom));
-  WriteBe32(h + 28, FloatToBits(fontBounds.right));
-  WriteBe32(h + 32, twoByte ? 1 : 0);
+  CorvixPutBE32_(h + 8, numPoints);
+  CorvixPutBE32_(h + 12, numGlyphs);
+  CorvixPutBE32_(h + 16, CorvixBitCast_<unsigned long>(fontBounds.top));
+  CorvixPutBE32_(h + 20, CorvixBitCast_<unsigned long>(fontBounds.left));
+  CorvixPutBE32_(h + 24, CorvixBitCast_<unsigned long>(fontBounds.bottom));
+  CorvixPutBE32_(h + 28, CorvixBitCast_<unsigned long>(fontBounds.right));
+  CorvixPutBE32_(h + 32, twoByte ? 1 : 0);
   return 1;
 }
 

@@ -29,6 +29,8 @@
 #include "core/qelcorvix_export.h"
 
 class CImage;
+class CImNavigator;
+class CSmNavigator;
 class CFoStyle;
 class CResourceEnv;
 
@@ -144,8 +146,48 @@ class QELCORVIX_API COutlineFont : public CSubscriber {
   static unsigned char HoldBuffers(unsigned long width, unsigned long height);
   static void ReleaseBuffers();
 
+  // The steps of the scan converter. The mask navigator spans the W x H coverage mask (one byte a
+  // pixel, 255 uncovered); numsox and solnpx are the crossing counts and slots of its W columns,
+  // numsoy and solnpy those of its H rows. A line keeps at most kMaxCrossings crossings.
+  //  Crossings of a segment with the sample lines: AddLine first moves end points that lie within
+  //  1/256 of a line by 1/64, AddLine_ takes them as they are; AddQuad moves the end points of a
+  //  quadratic and adds it through CalcXSects2 (columns) and CalcYSects2 (rows), or as the line
+  //  between its ends when it is straight in both coordinates.
+  static void AddLine(const CSmNavigator& mask, unsigned char* numsox, float** solnpx, unsigned char* numsoy,
+                      float** solnpy, float x0, float y0, float x1, float y1);
+  static void AddLine_(const CSmNavigator& mask, unsigned char* numsox, float** solnpx, unsigned char* numsoy,
+                       float** solnpy, float x0, float y0, float x1, float y1);
+  static void AddQuad(const CSmNavigator& mask, unsigned char* numsox, float** solnpx, unsigned char* numsoy,
+                      float** solnpy, float x0, float y0, float x1, float y1, float x2, float y2);
+  static void CalcXSects2(const CSmNavigator& mask, unsigned char* numsox, float** solnpx, float x0, float y0, float x1,
+                          float y1, float x2, float y2);
+  static void CalcYSects2(const CSmNavigator& mask, unsigned char* numsoy, float** solnpy, float x0, float y0, float x1,
+                          float y1, float x2, float y2);
+  //  The crossings of each of the first lines lines in ascending order.
+  static void SortSolns(unsigned char* nums, float** solnp, unsigned long lines);
+  //  Coverage from the sorted crossings: filled spans along the rows, then their edges refined
+  //  along the columns; or, in outline mode, a line one pixel wide at every crossing.
+  static void ScanAGlyphH(const CSmNavigator& mask, const unsigned char* numsoy, float** solnpy);
+  static void ScanAGlyphV(const CSmNavigator& mask, const unsigned char* numsox, float** solnpx);
+  static void MultAGlyphH(const CSmNavigator& mask, const unsigned char* numsoy, float** solnpy);
+  static void MultAGlyphV(const CSmNavigator& mask, const unsigned char* numsox, float** solnpx);
+  //  The inner (W - 2) x (H - 2) pixels of the mask onto the image area: blended in a colour, or
+  //  raising the image's alpha to the coverage.
+  static void BlastColor(const CSmNavigator& mask, CImNavigator& image, const CImVector& color);
+  static void BlastAlpha(const CSmNavigator& mask, CImNavigator& image);
+  //  Helpers the converter itself does not use. SolveQuadN: the roots of t^2 + bc[0] t + bc[1]
+  //  into roots[0] <= roots[1], 1 when there are two, else 0. CalcXSects1 and CalcYSects1 (the
+  //  same): for lines k = 0 .. n - 1 with t = k step - c, the value ((a t + b) t + c') t + d of
+  //  cubic = {a, b, c', d} is added to line k where 0 < t < 1.
+  static unsigned char SolveQuadN(const float* bc, float* roots);
+  static void CalcXSects1(const float* cubic, float c, float step, unsigned long n, unsigned char* nums,
+                          float** solnp);
+  static void CalcYSects1(const float* cubic, float c, float step, unsigned long n, unsigned char* nums,
+                          float** solnp);
+
  private:
   friend class CFontHolder;
+  void CountNewFont();
   unsigned char InResourceEnv() const;
   unsigned long DataBytesNeeded() const;
   // One-byte fonts: every glyph's point run lies inside the points and ends its glyph.
@@ -157,14 +199,14 @@ class QELCORVIX_API COutlineFont : public CSubscriber {
   // the origin (text is measured several times per drawing).
   CRect InkBox(unsigned short glyph, const C2Vector& pen) const;
 
-  unsigned long numPoints;
-  unsigned long numGlyphs;
-  CRect fontBounds;
-  unsigned char twoByte;
-  unsigned char invalid;
-  CSubscriber* tablesBlock;  // two-byte fonts: CMap, Loca, Hori in native order
-  CSubscriber* mapBlock;     // two-byte fonts: TwoBData in native order
-  mutable CMemBlock* inkBoxes;  // unit-scale ink boxes by glyph; NaN top = not yet known
+  unsigned long numPoints = 0;
+  unsigned long numGlyphs = 0;
+  CRect fontBounds{0.0f};
+  unsigned char twoByte = 0;
+  unsigned char invalid = 1;             // until a header has been read
+  CSubscriber* tablesBlock = nullptr;    // two-byte fonts: CMap, Loca, Hori in native order
+  CSubscriber* mapBlock = nullptr;       // two-byte fonts: TwoBData in native order
+  mutable CMemBlock* inkBoxes = nullptr;  // unit-scale ink boxes by glyph; NaN top = not yet known
 
  public:
   // Shared by every font (the glyph cache of two-byte fonts, and the count that creates and

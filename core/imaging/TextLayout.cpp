@@ -42,6 +42,55 @@ struct SInk {
   float Width() const { return any ? box.right - box.left : 0.0f; }
 };
 
+// The one rule by which measuring, justification and drawing break lines. It is fed the codes of
+// a text in order and keeps the advance of the current line: the advances plus spacing of the
+// codes drawn on it, spaces included. LF, which is not drawn, adds nothing (the measuring
+// operations still move their pen over it).
+class CLineBreaks {
+ public:
+  enum EBreak {
+    kNone,    // the code goes on the line
+    kAt,      // the code ends the line and is used up: CR, or a space whose next word does not fit
+    kBefore   // the code begins the next line: two-byte text that has filled its line
+  };
+
+  // A negative wrap does not wrap.
+  CLineBreaks(const COutlineFont& font, float spacing, float leading, float wrap)
+      : font(font), spacing(spacing), leading(leading), wrap(wrap) {}
+
+  // Reads the next code (0 at the end of the text) and decides; a code that begins the next line
+  // is left to be read again.
+  EBreak Next(const unsigned char*& p, unsigned long& code) const {
+    const unsigned char* at = p;
+    code = NextCode(p, font.TwoByte());
+    if (!code) return kNone;
+    EBreak rule = Decide(code, p);
+    if (rule == kBefore) p = at;
+    return rule;
+  }
+  void Placed(unsigned long code, float width) {
+    if (code != kLF) advance += width;
+  }
+  void NewLine() { advance = 0.0f; }
+
+ private:
+  // rest: the text after the code.
+  EBreak Decide(unsigned long code, const unsigned char* rest) const {
+    if (code == kCR) return kAt;
+    if (wrap < 0.0f) return kNone;
+    if (code == kSpace &&
+        font.WordWidth(reinterpret_cast<char*>(const_cast<unsigned char*>(rest)), spacing, leading) + advance > wrap)
+      return kAt;
+    // A line never breaks before its first character.
+    if (font.TwoByte() && advance > 0.0f && advance >= wrap) return kBefore;
+    return kNone;
+  }
+
+  const COutlineFont& font;
+  float spacing, leading, wrap;
+  float advance = 0.0f;
+};
+
 // Scope of one text drawing: the glyph cache and the scan converter's buffers are class-level,
 // so a drawing that starts inside another (through the pointer heart) is refused.
 class CDrawingScope {
@@ -94,16 +143,14 @@ float COutlineFont::LineWidth(char* const text, float spacing, float leading, fl
   if (!p) return 0.0f;
   SInk ink;
   C2Vector pen(0.0f, 0.0f);
-  float advance = 0.0f;
-  for (unsigned long code; (code = NextCode(p, twoByte)) != 0 && code != kCR;) {
-    if (wrap >= 0.0f && code == kSpace &&
-        WordWidth(reinterpret_cast<char*>(const_cast<unsigned char*>(p)), spacing, leading) + advance > wrap)
-      break;
+  CLineBreaks breaks(*this, spacing, leading, wrap);
+  unsigned long code;
+  while (breaks.Next(p, code) == CLineBreaks::kNone && code) {
     unsigned short glyph = CMap(code);
     ink.Add(InkBox(glyph, pen));
     float w = Hori(glyph) + spacing;
     pen.x += w;
-    if (code != kSpace) advance += w;
+    breaks.Placed(code, w);
   }
   return ink.Width();
 }
@@ -118,14 +165,12 @@ CRect COutlineFont::Bounds(float& descent, char* const text, float spacing, floa
   if (!p) return CRect(0.0f);
   SInk ink;
   C2Vector pen(0.0f, 0.0f);
-  float advance = 0.0f;
-  for (unsigned long code; (code = NextCode(p, twoByte)) != 0;) {
-    bool breaks = code == kCR;
-    if (!breaks && wrap >= 0.0f && code == kSpace)
-      breaks = WordWidth(reinterpret_cast<char*>(const_cast<unsigned char*>(p)), spacing, leading) + advance > wrap;
-    if (breaks) {
+  CLineBreaks breaks(*this, spacing, leading, wrap);
+  unsigned long code;
+  for (CLineBreaks::EBreak rule; (rule = breaks.Next(p, code)) != CLineBreaks::kNone || code;) {
+    if (rule != CLineBreaks::kNone) {
       pen = C2Vector(0.0f, pen.y + leading);
-      advance = 0.0f;
+      breaks.NewLine();
       descent = 0.0f;
       continue;
     }
@@ -135,7 +180,7 @@ CRect COutlineFont::Bounds(float& descent, char* const text, float spacing, floa
     descent = std::max(descent, r.bottom - pen.y);
     float w = Hori(glyph) + spacing;
     pen.x += w;
-    if (code != kSpace) advance += w;
+    breaks.Placed(code, w);
   }
   return ink.any ? ink.box : CRect(0.0f);
 }
@@ -193,28 +238,17 @@ unsigned char COutlineFont::Draw(char* const text, const C2Vector& position, CIm
   }
   const CImVector colour = style.Color();
   const CImVector* paint = style.Alpha() ? nullptr : &colour;
-  const bool wrapping = layout.wrap >= 0.0f;
 
   C2Vector lineStart = origin;
   float lw = LineWidth(text, style.Spacing(), style.Leading(), layout.wrap);
   C2Vector pen = LineStartPen(lineStart, m, W - lw, just.x);
-  float advance = 0.0f;
+  CLineBreaks breaks(*this, style.Spacing(), style.Leading(), layout.wrap);
   const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
-  for (;;) {
-    const unsigned char* at = p;
-    unsigned long code = NextCode(p, twoByte);
-    if (code == 0) break;
-    bool newLine = code == kCR;
-    if (!newLine && wrapping && code == kSpace)
-      newLine = WordWidth(reinterpret_cast<char*>(const_cast<unsigned char*>(p)), style.Spacing(), style.Leading()) +
-                    advance > layout.wrap;
-    if (!newLine && wrapping && twoByte && advance > 0.0f && advance >= layout.wrap) {
-      p = at;  // the character begins the next line
-      newLine = true;
-    }
-    if (newLine) {
+  unsigned long code;
+  for (CLineBreaks::EBreak rule; (rule = breaks.Next(p, code)) != CLineBreaks::kNone || code;) {
+    if (rule != CLineBreaks::kNone) {
       lineStart = C2Vector(lineStart.x + m.m01 * style.Leading(), lineStart.y + m.m11 * style.Leading());
-      advance = 0.0f;
+      breaks.NewLine();
       lw = LineWidth(reinterpret_cast<char*>(const_cast<unsigned char*>(p)), style.Spacing(), style.Leading(),
                      layout.wrap);
       pen = LineStartPen(lineStart, m, W - lw, just.x);
@@ -223,7 +257,7 @@ unsigned char COutlineFont::Draw(char* const text, const C2Vector& position, CIm
       if (!RasterizeGlyph(glyph, pen, m, image, paint, style.Outline())) return 0;
       float w = Hori(glyph) + style.Spacing();
       pen = C2Vector(pen.x + m.m00 * w, pen.y + m.m10 * w);
-      advance += w;
+      breaks.Placed(code, w);
     }
     PointerHeart();
   }

@@ -30,20 +30,20 @@ const char kCHoCanvasResType[] = "hoca";
 
 namespace {
 
+// An 'eset' record: a 76-byte header whose last word is the entry count, then the entries.
+const unsigned long kSetCount = 72;
 const unsigned long kSetHeaderSize = 76;
 const unsigned long kSetEntrySize = 80;
+// Fields of an entry (byte offsets from its start).
+enum ESetEntryField : unsigned long {
+  kEntryKind = 0,       // char[16]: the resource type of the child's kind record
+  kEntryId = 16,        // the child's records: id, then name (char[32])
+  kEntryName = 20,
+  kEntryPriority = 52,  // in the parent's table
+  kEntryUserData = 56,
+  kEntryFlags = 60      // bit 0: by name
+};
 const long kRecordPriority = 0x3FFFFFFF;
-
-unsigned long ReadWord(const unsigned char* at) {
-  unsigned long word;
-  std::memcpy(&word, at, 4);
-  return word;
-}
-
-void FlipWord(unsigned char* at) {
-  unsigned long word = CorvixByteFlip_(ReadWord(at));
-  std::memcpy(at, &word, 4);
-}
 
 bool SetFailure(CSpoolMem* block) {
   block->SetSmResult(kErrInvalidFormat);
@@ -56,16 +56,16 @@ bool ReadElementSet(CSpoolMem* block) {
   unsigned char* record = reinterpret_cast<unsigned char*>(block->Get());
   const unsigned long size = block->Size();
   if (!record || size < kSetHeaderSize) return SetFailure(block);
-  FlipWord(record + 72);
-  const unsigned long n = ReadWord(record + 72);
+  CorvixFlip32_(record + kSetCount);
+  const unsigned long n = CorvixGet_<unsigned long>(record + kSetCount);
   if (n > (size - kSetHeaderSize) / kSetEntrySize || size != kSetHeaderSize + n * kSetEntrySize)
     return SetFailure(block);
   for (unsigned long i = 0; i < n; ++i) {
     unsigned char* entry = record + kSetHeaderSize + i * kSetEntrySize;
-    FlipWord(entry + 16);
-    FlipWord(entry + 52);
-    FlipWord(entry + 56);
-    FlipWord(entry + 60);
+    CorvixFlip32_(entry + kEntryId);
+    CorvixFlip32_(entry + kEntryPriority);
+    CorvixFlip32_(entry + kEntryUserData);
+    CorvixFlip32_(entry + kEntryFlags);
   }
   if (std::memcmp(record, "eset", 4) != 0 || std::memcmp(record + 4, "0100", 4) != 0) return SetFailure(block);
   block->SetSmResult(kErrNone);
@@ -93,7 +93,7 @@ class CElementSetRecord {
     return block.Size() >= kSetHeaderSize ? kErrNone : kErrInvalidFormat;
   }
   const unsigned char* Bytes() const { return reinterpret_cast<const unsigned char*>(block.Get()); }
-  unsigned long Count() const { return ReadWord(Bytes() + 72); }
+  unsigned long Count() const { return CorvixGet_<unsigned long>(Bytes() + kSetCount); }
 
  private:
   CResourceEnv& env;
@@ -132,16 +132,16 @@ long CElRegistry::ConstructEntry(CElement* parent, CResourceEnv& env, const unsi
   // Names in records are outside input: copied bounded.
   char kind[17];
   char name[33];
-  CorvixRecordText_(entry, 16, kind);
-  CorvixRecordText_(entry + 20, 32, name);
-  CConstructR request = {&env, kind, (long)ReadWord(entry + 16), name, (unsigned char)(ReadWord(entry + 60) & 1),
-                         parent, nullptr, 0};
+  CorvixRecordText_(entry + kEntryKind, 16, kind);
+  CorvixRecordText_(entry + kEntryName, 32, name);
+  const unsigned char byName = CorvixGet_<unsigned long>(entry + kEntryFlags) & 1;
+  CConstructR request = {&env, kind, CorvixGet_<long>(entry + kEntryId), name, byName, parent, nullptr, 0};
   CCFEntryParms message(0, 0, reinterpret_cast<intptr_t>(&request), 0, 0, 0);
   known = Execute(&message) != 0;
   if (!known) return 0;
   if (request.element && !request.element->Parent()) {
-    long status = parent ? parent->AddDescendent(request.element, (long)ReadWord(entry + 52),
-                                                 (intptr_t)(long)ReadWord(entry + 56), nullptr,
+    long status = parent ? parent->AddDescendent(request.element, CorvixGet_<long>(entry + kEntryPriority),
+                                                 (intptr_t)CorvixGet_<long>(entry + kEntryUserData), nullptr,
                                                  CExSysCreation(CAppl::Appl() ? CAppl::Appl()->SpObjectsEnv() : nullptr,
                                                                 CDynParms(0, 32)))
                          : (long)kErrInvalidParameter;

@@ -17,30 +17,90 @@
 
 namespace {
 
-const unsigned long kElemRecordSize = 472;
-const unsigned long kPathChars = 63;
+// Fields of an 'elem' record (byte offsets). Every numeric field but the state bytes is stored
+// big-endian and turned by the storage procedure.
+enum EElemField : unsigned long {
+  kElemName = 24,             // char[32]; empty: the resource's own name
+  kElemClass = 56,            // char[32]
+  kElemGroup = 88,            // char[32]
+  kElemUserData = 120,        // four signed words
+  kElemSetId = 136,           // element set ('eset'): id, then its name, char[32]
+  kElemSetName = 140,
+  kElemDescendancy = 172,     // char[64]: the resource file of the children, at most 63 characters
+  kElemLinkId = 236,          // indexed text of the link: id, name (char[32]), entry index
+  kElemLinkName = 240,
+  kElemLinkIndex = 272,
+  kElemSymbolsId = 276,       // symbol reference table: id, name (char[32])
+  kElemSymbolsName = 280,
+  kElemProcId = 312,          // set-up procedure text: id, name (char[32])
+  kElemProcName = 316,
+  kElemPositionerId = 348,    // 'posi' record: id, name (char[32])
+  kElemPositionerName = 352,
+  kElemLocation = 384,        // top, left, bottom, right
+  kElemOptions = 400,
+  kElemPositioning = 404,     // x, y (floats)
+  kElemScaling = 412,         // x, y (floats)
+  kElemOrigin = 420,          // x, y
+  kElemOriginMap = 428,       // x, y (floats)
+  kElemPhDeltaUpper = 436,    // x, y
+  kElemPhDeltaLower = 444,    // x, y
+  kElemPriority = 452,
+  kElemStates = 456,          // State0 to State3, one byte each, not turned
+  kElemWants = 460,
+  kElemLinkFlags = 464,
+  kElemFlags = 468,
+  kElemRecordSize = 472
+};
+const unsigned long kNameField = 32;
+const unsigned long kPathField = 64;
+const unsigned long kPathChars = kPathField - 1;
+
+// Bits of the flags word. A reference takes three bits from its first: present, by name, and
+// same (the record's own id or name instead of the reference's fields).
+enum EElemFlag : unsigned {
+  kElemVisible = 0,
+  kElemActive = 1,
+  kElemBlitter = 2,
+  kElemBlitterOpt = 3,
+  kElemSetRef = 4,
+  kElemHitOnButton = 7,
+  kElemHitOnKey = 8,
+  kElemHitOnCustom = 9,
+  kElemInvisibleBeats = 10,
+  kElemResizeAround = 11,
+  kElemResizePhysical = 12,
+  kElemResizeVisibleOnly = 13,
+  kElemResizeSetDeltas = 14,
+  kElemSetOnDemand = 15,  // the element set is built by ConstructDescendents only
+  kElemSymbolsRef = 16,
+  kElemPositionerRef = 19,
+  kElemResizeWithoutOwn = 22,
+  kElemResizeDeltasOnly = 23,
+  kElemPhysicalHits = 24,
+  kElemHitOnPointer = 25,
+  kElemProcRef = 26,
+  kElemContainerMode = 29
+};
+// The link's reference starts at bit 0 of the link flags.
+const unsigned kElemLinkRef = 0;
+
 const CSpoolSys::ESortBy kPurgeOrder = (CSpoolSys::ESortBy)0;
 
-// The 32-bit words of an 'elem' record stored big-endian (the state bytes at 456 are not).
-const unsigned short kElemWords[] = {120, 124, 128, 132, 136, 236, 272, 276, 312, 348, 384, 388, 392, 396,
-                                     400, 404, 408, 412, 416, 420, 424, 428, 432, 436, 440, 444, 448, 452,
-                                     460, 464, 468};
+// The words that the storage procedure turns (the state bytes are not among them).
+const unsigned short kElemWords[] = {
+    kElemUserData,     kElemUserData + 4,     kElemUserData + 8,     kElemUserData + 12,    kElemSetId,
+    kElemLinkId,       kElemLinkIndex,        kElemSymbolsId,        kElemProcId,           kElemPositionerId,
+    kElemLocation,     kElemLocation + 4,     kElemLocation + 8,     kElemLocation + 12,    kElemOptions,
+    kElemPositioning,  kElemPositioning + 4,  kElemScaling,          kElemScaling + 4,      kElemOrigin,
+    kElemOrigin + 4,   kElemOriginMap,        kElemOriginMap + 4,    kElemPhDeltaUpper,     kElemPhDeltaUpper + 4,
+    kElemPhDeltaLower, kElemPhDeltaLower + 4, kElemPriority,         kElemWants,            kElemLinkFlags,
+    kElemFlags};
 const CCanvasRecordForm kElemForm = {kElemRecordSize, "elem", kElemWords, sizeof(kElemWords) / sizeof(kElemWords[0])};
 
-long Long(const unsigned char* at) {
-  long v;
-  std::memcpy(&v, at, 4);
-  return v;
-}
+unsigned char Bit(unsigned long flags, unsigned bit) { return (flags >> bit) & 1; }
 
-float Float(const unsigned char* at) {
-  float v;
-  std::memcpy(&v, at, 4);
-  return v;
-}
-
-C2iVector IntPair(const unsigned char* at) { return C2iVector(Long(at), Long(at + 4)); }
-C2Vector FloatPair(const unsigned char* at) { return C2Vector(Float(at), Float(at + 4)); }
+C2iVector IntPair(const unsigned char* at) { return C2iVector(CorvixGet_<long>(at), CorvixGet_<long>(at + 4)); }
+C2Vector FloatPair(const unsigned char* at) { return C2Vector(CorvixGet_<float>(at), CorvixGet_<float>(at + 4)); }
 
 // One reference of a record: three flag bits (present, by name, same as the record itself).
 struct CRecordRef {
@@ -52,18 +112,28 @@ struct CRecordRef {
   const char* Name() const { return byName ? name : nullptr; }
 };
 
-CRecordRef Reference(unsigned long flags, unsigned bit, const CRecordSelf& self, long id, const unsigned char* name) {
+// The reference whose three flag bits start at bit, with its id and name fields at idField and
+// idField + 4.
+CRecordRef Reference(const unsigned char* r, unsigned long flags, unsigned bit, const CRecordSelf& self,
+                     unsigned long idField) {
   CRecordRef ref;
-  ref.present = (flags >> bit) & 1;
-  ref.byName = (flags >> (bit + 1)) & 1;
-  if ((flags >> (bit + 2)) & 1) {
+  ref.present = Bit(flags, bit);
+  ref.byName = Bit(flags, bit + 1);
+  if (Bit(flags, bit + 2)) {
     ref.id = self.id;
     std::memcpy(ref.name, self.name, sizeof(ref.name));
   } else {
-    ref.id = id;
-    CorvixRecordText_(name, 32, ref.name);
+    ref.id = CorvixGet_<long>(r + idField);
+    CorvixRecordText_(r + idField + 4, kNameField, ref.name);
   }
   return ref;
+}
+
+// Resizes the element around its children as the flags' resize bits ask.
+long ResizeAroundByFlags(CElement& element, unsigned long flags, unsigned char update) {
+  return element.ResizeAroundDe(Bit(flags, kElemResizePhysical), Bit(flags, kElemResizeVisibleOnly),
+                                Bit(flags, kElemResizeSetDeltas), !Bit(flags, kElemResizeWithoutOwn),
+                                Bit(flags, kElemResizeDeltasOnly), update, C2iVector(0, 0), C2iVector(0, 0));
 }
 
 // The symbol kinds of the entries of a symbol reference table (entry 3 binds nothing).
@@ -90,90 +160,89 @@ long CElement::SetupFromRes(CResourceEnv& env, long id, const char* name) {
   ResetPositioner(1);
   Hide(0);
 
-  char text[65];
-  CorvixRecordText_(r + 24, 32, text);
+  char text[kPathField + 1];
+  CorvixRecordText_(r + kElemName, kNameField, text);
   SetName(text[0] ? text : self.name);
-  CorvixRecordText_(r + 56, 32, text);
+  CorvixRecordText_(r + kElemClass, kNameField, text);
   SetClass(text);
-  CorvixRecordText_(r + 88, 32, text);
+  CorvixRecordText_(r + kElemGroup, kNameField, text);
   SetGroup(text);
-  for (int i = 0; i < 4; ++i) SetUserData((EUserData)i, (intptr_t)Long(r + 120 + 4 * i));
+  for (int i = 0; i < 4; ++i) SetUserData((EUserData)i, (intptr_t)CorvixGet_<long>(r + kElemUserData + 4 * i));
 
-  const CiRect requested(Long(r + 384), Long(r + 388), Long(r + 392), Long(r + 396));
-  const unsigned long flags = (unsigned long)Long(r + 468);
-  const unsigned long linkFlags = (unsigned long)Long(r + 464);
+  const CiRect requested(CorvixGet_<long>(r + kElemLocation), CorvixGet_<long>(r + kElemLocation + 4),
+                         CorvixGet_<long>(r + kElemLocation + 8), CorvixGet_<long>(r + kElemLocation + 12));
+  const unsigned long flags = CorvixGet_<unsigned long>(r + kElemFlags);
+  const unsigned long linkFlags = CorvixGet_<unsigned long>(r + kElemLinkFlags);
   SetLocation_d(0, requested, 0);
-  SetOptions((unsigned long)Long(r + 400), 0);
-  SetPositioning(FloatPair(r + 404), 0);
-  SetScaling(FloatPair(r + 412), 0);
-  SetOrigin(IntPair(r + 420), 0);
-  SetOriginMap(FloatPair(r + 428), 0);
-  SetPhDelta(IntPair(r + 436), IntPair(r + 444), 0);
+  SetOptions(CorvixGet_<unsigned long>(r + kElemOptions), 0);
+  SetPositioning(FloatPair(r + kElemPositioning), 0);
+  SetScaling(FloatPair(r + kElemScaling), 0);
+  SetOrigin(IntPair(r + kElemOrigin), 0);
+  SetOriginMap(FloatPair(r + kElemOriginMap), 0);
+  SetPhDelta(IntPair(r + kElemPhDeltaUpper), IntPair(r + kElemPhDeltaLower), 0);
   SetLocation(requested, 0);
-  SetRelativePriority(Long(r + 452), 0);
-  wants = (unsigned long)Long(r + 460);
+  SetRelativePriority(CorvixGet_<long>(r + kElemPriority), 0);
+  wants = CorvixGet_<unsigned long>(r + kElemWants);
 
-  SetBlitterOpt((flags >> 3) & 1, 0);
+  SetBlitterOpt(Bit(flags, kElemBlitterOpt), 0);
   SetBlitterDirect(0, 0);
-  if (flags & 0x4) EnableBlitter(0); else DisableBlitter(0);
-  if (flags & 0x2) Activate(0); else Deactivate(0);
-  SetHitOnButton((flags >> 7) & 1);
-  SetHitOnKey((flags >> 8) & 1);
-  SetHitOnPointer((flags >> 25) & 1);
-  SetHitOnCustom((flags >> 9) & 1);
-  SetInvisibleBeats((flags >> 10) & 1);
-  SetPhysicalHits((flags >> 24) & 1);
-  SetContainerMode((flags >> 29) & 1);
+  if (Bit(flags, kElemBlitter)) EnableBlitter(0); else DisableBlitter(0);
+  if (Bit(flags, kElemActive)) Activate(0); else Deactivate(0);
+  SetHitOnButton(Bit(flags, kElemHitOnButton));
+  SetHitOnKey(Bit(flags, kElemHitOnKey));
+  SetHitOnPointer(Bit(flags, kElemHitOnPointer));
+  SetHitOnCustom(Bit(flags, kElemHitOnCustom));
+  SetInvisibleBeats(Bit(flags, kElemInvisibleBeats));
+  SetPhysicalHits(Bit(flags, kElemPhysicalHits));
+  SetContainerMode(Bit(flags, kElemContainerMode));
 
-  // The path field is 64 bytes; a text that fills it without a terminator is too long.
+  // A path that fills its field without a terminator is too long.
   unsigned long pathLength = 0;
-  while (pathLength < 64 && r[172 + pathLength]) ++pathLength;
+  while (pathLength < kPathField && r[kElemDescendancy + pathLength]) ++pathLength;
   if (pathLength > kPathChars) return kErrInvalidParameter;
-  CorvixRecordText_(r + 172, 64, text);
+  CorvixRecordText_(r + kElemDescendancy, kPathField, text);
   if (text[0]) {
     status = SetupDescendencyResEnv(env, text);
     if (status) return status;
   }
   CResourceEnv& children = descendancyEnv ? *descendancyEnv : env;
 
-  const CRecordRef linkRef = Reference(linkFlags, 0, self, Long(r + 236), r + 240);
+  const CRecordRef linkRef = Reference(r, linkFlags, kElemLinkRef, self, kElemLinkId);
   if (linkRef.present) {
-    const unsigned long index = (unsigned long)Long(r + 272);
+    const unsigned long index = CorvixGet_<unsigned long>(r + kElemLinkIndex);
     status = linkRef.byName ? SetLink(env, linkRef.name, index, 0) : SetLink(env, linkRef.id, index, 0);
     if (status) return status;
   }
-  const CRecordRef positionerRef = Reference(flags, 19, self, Long(r + 348), r + 352);
+  const CRecordRef positionerRef = Reference(r, flags, kElemPositionerRef, self, kElemPositionerId);
   if (positionerRef.present) {
     status = positionerRef.byName ? SetPositioner(env, positionerRef.name, 1) : SetPositioner(env, positionerRef.id, 1);
     if (!status) status = SetLocation(0);
     if (status) return status;
   }
-  const CRecordRef setRef = Reference(flags, 4, self, Long(r + 136), r + 140);
-  if (setRef.present && !(flags & 0x8000)) {
+  const CRecordRef setRef = Reference(r, flags, kElemSetRef, self, kElemSetId);
+  if (setRef.present && !Bit(flags, kElemSetOnDemand)) {
     if (!CCorvixUI::IsReady()) return kErrUnexpectedStatus;
     status = CCorvixUI::ElRegistry().ConstructFromRes(this, children, setRef.id, setRef.Name());
     if (status) return status;
   }
-  const CRecordRef symbolRef = Reference(flags, 16, self, Long(r + 276), r + 280);
+  const CRecordRef symbolRef = Reference(r, flags, kElemSymbolsRef, self, kElemSymbolsId);
   if (symbolRef.present) {
     status = LinkSymbolReferenceTable(env, symbolRef.id, symbolRef.Name());
     if (status) return status;
   }
-  if (flags & 0x800)
-    status = ResizeAroundDe((flags >> 12) & 1, (flags >> 13) & 1, (flags >> 14) & 1, !((flags >> 22) & 1),
-                            (flags >> 23) & 1, 0, C2iVector(0, 0), C2iVector(0, 0));
+  if (Bit(flags, kElemResizeAround)) status = ResizeAroundByFlags(*this, flags, 0);
   if (status) return status;
   for (int i = 0; i < 4; ++i) {
-    status = SetState(i, (signed char)r[456 + i], 0);
+    status = SetState(i, (signed char)r[kElemStates + i], 0);
     if (status) return status;
   }
-  const CRecordRef procRef = Reference(flags, 26, self, Long(r + 312), r + 316);
+  const CRecordRef procRef = Reference(r, flags, kElemProcRef, self, kElemProcId);
   if (procRef.present) {
     CCFEntryParms message(0, 0, reinterpret_cast<intptr_t>(this), reinterpret_cast<intptr_t>(&children), 0, 0);
     status = procRef.byName ? CPdProc::call_(env, procRef.name, &message) : CPdProc::call_(env, procRef.id, &message);
     if (status) return status;
   }
-  if (flags & 0x1) Show(0);
+  if (Bit(flags, kElemVisible)) Show(0);
   return 0;
 }
 
@@ -269,17 +338,15 @@ long CElement::ConstructDescendents(unsigned char destroyFirst, unsigned char re
   long status = record.Load(kCElementResType, lastSetupId, nullptr, ElementStorageP, kElemRecordSize);
   if (status) return status;
   const unsigned char* r = record.Bytes();
-  const unsigned long flags = (unsigned long)Long(r + 468);
+  const unsigned long flags = CorvixGet_<unsigned long>(r + kElemFlags);
   CResourceEnv& children = descendancyEnv ? *descendancyEnv : *lastSetupEnv;
-  if (flags & 0x10) {
-    const CRecordSelf self = CorvixRecordSelf_(*lastSetupEnv, kCElementResType, lastSetupId, nullptr);
-    const CRecordRef setRef = Reference(flags, 4, self, Long(r + 136), r + 140);
+  if (Bit(flags, kElemSetRef)) {
+    const CRecordRef setRef =
+        Reference(r, flags, kElemSetRef, CorvixRecordSelf_(*lastSetupEnv, kCElementResType, lastSetupId, nullptr), kElemSetId);
     if (!CCorvixUI::IsReady()) return kErrUnexpectedStatus;
     status = CCorvixUI::ElRegistry().ConstructFromRes(this, children, setRef.id, setRef.Name());
   }
-  if (!status && resize && (flags & 0x800))
-    status = ResizeAroundDe((flags >> 12) & 1, (flags >> 13) & 1, (flags >> 14) & 1, !((flags >> 22) & 1),
-                            (flags >> 23) & 1, 1, C2iVector(0, 0), C2iVector(0, 0));
+  if (!status && resize && Bit(flags, kElemResizeAround)) status = ResizeAroundByFlags(*this, flags, 1);
   return status;
 }
 

@@ -20,12 +20,6 @@ const unsigned short kHocaWords[] = {24, 60, 64, 100, 232};
 const CCanvasRecordForm kHocaForm = {CHoCanvas::kRecordSize, "hoca", kHocaWords, 5};
 const unsigned long kErrorQuietTicks = 180;
 
-long Long(const unsigned char* at) {
-  long v;
-  std::memcpy(&v, at, 4);
-  return v;
-}
-
 void Tell(long status) {
   CAppl* appl = CAppl::Appl();
   if (appl && CorvixReportError_(status)) appl->Tell(status);
@@ -43,7 +37,7 @@ CHocaRef HocaRef(CResourceEnv& env, const unsigned char* record, unsigned long f
                  unsigned long sameBit, unsigned long idAt, long canvasId, const char* canvasName) {
   CHocaRef ref;
   ref.byName = (flags & byNameBit) != 0;
-  ref.id = Long(record + idAt);
+  ref.id = CorvixGet_<long>(record + idAt);
   CorvixRecordText_(record + idAt + 4, 32, ref.name);
   if (!(flags & sameBit)) return ref;
   const CRecordSelf self = CorvixRecordSelf_(env, kCHoCanvasResType, canvasId, canvasName);
@@ -355,8 +349,8 @@ long CHoCanvas::SetupFromRes(CResourceEnv& env, long id, const char* name) {
   status = record.Load(kCHoCanvasResType, id, name, HoCanvasStorageP, kRecordSize);
   if (status) return !record.Subscribed() && status == kErrNotFound ? 0 : status;
   const unsigned char* r = record.Bytes();
-  const unsigned long flags = (unsigned long)Long(r + 232);
-  const unsigned long rootLayers = (unsigned long)Long(r + 60);
+  const unsigned long flags = CorvixGet_<unsigned long>(r + 232);
+  const unsigned long rootLayers = CorvixGet_<unsigned long>(r + 60);
   if (rootLayers != root->Layers()) {
     root->SetLayers(rootLayers, 0);
     if (root->Visible()) root->Invalidated_(1);
@@ -365,7 +359,7 @@ long CHoCanvas::SetupFromRes(CResourceEnv& env, long id, const char* name) {
     CHocaRef ref = HocaRef(env, r, flags, kHocaRootByName, kHocaRootSame, 24, id, name);
     status = root->CElement::SetupFromRes(env, ref.id, ref.byName ? ref.name : nullptr);
   }
-  const unsigned long pointerLayers = (unsigned long)Long(r + 100);
+  const unsigned long pointerLayers = CorvixGet_<unsigned long>(r + 100);
   if (pointerLayers != pointerRoot->Layers()) {
     pointerRoot->SetLayers(pointerLayers, 0);
     if (pointerRoot->Visible()) pointerRoot->Invalidated_(1);

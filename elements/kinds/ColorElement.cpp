@@ -31,34 +31,21 @@ CCoElement::CCoElement(const CElemCreate& create)
       fillColor(0ul),
       fillLayer(1),
       ixColor(nullptr),
-      shadowImage(nullptr),
-      shadowData(C2iVector(12, 12), 16, 1.0f),
-      shadowLayer(1),
-      glowImage(nullptr),
-      glowData(C2iVector(0, 0), 16, 1.0f),
-      glowColor(0xFFFFFFFFul),
-      glowLayer(1),
       opacity(1.0f),
       solidFill(0),
-      hasShadow(0),
-      hasGlow(0),
-      glowUseFillColor(0),
-      glowAuto(0),
       transpDisable(0) {
   SetWanted(kWantsRender, 1);
 }
 
 CCoElement::~CCoElement() {
   if (IsValid()) Hide(1);
-  delete shadowImage;
-  delete glowImage;
   delete ixColor;
 }
 
 unsigned char CCoElement::IsValid() const {
   if (!CElement::IsValid()) return 0;
-  if (shadowImage && !shadowImage->IsValid()) return 0;
-  if (glowImage && !glowImage->IsValid()) return 0;
+  if (fillShade.shadowImage && !fillShade.shadowImage->IsValid()) return 0;
+  if (fillShade.glowImage && !fillShade.glowImage->IsValid()) return 0;
   if (ixColor && (ixColor->Result() != 0 || !ixColor->IsValid())) return 0;
   return 1;
 }
@@ -77,16 +64,6 @@ CImVector CCoElement::GlowingColorOf(const CImVector& colour, unsigned char auto
   if (!automatic || State0() != 1) return colour;
   return CImVector(0, (unsigned char)(colour.R_() / 2), (unsigned char)(colour.G_() / 2),
                    (unsigned char)(colour.B_() / 2));
-}
-
-bool CCoElement::SameShape(const CShadowData& a, const CShadowData& b) {
-  return a.Offset() == b.Offset() && a.BlurRadius() == b.BlurRadius() && a.Opacity() == b.Opacity();
-}
-
-void CCoElement::TakeShape(CShadowData& to, const CShadowData& from) {
-  to.SetOffset(from.Offset());
-  to.SetBlurRadius(from.BlurRadius());
-  to.SetOpacity(from.Opacity());
 }
 
 // --- setters ---
@@ -128,48 +105,58 @@ long CCoElement::SetFillLayer(unsigned long layer, unsigned char update) {
   return Invalidated(0);
 }
 
-long CCoElement::SetHasShadow(unsigned char on, unsigned char update) { return SetValue(hasShadow, on, update, true); }
+// The colour element's side of its fill's shadow and glow: a change shows on the whole physical
+// location.
+class CCoElement::CShadeOwner final : public CShadowGlow::COwner {
+ public:
+  explicit CShadeOwner(CCoElement& element) : element(element) {}
+  unsigned char GlowShown(unsigned char automatic) const override { return element.GlowShownFor(automatic); }
+  long Redraw(unsigned char update, bool condition, unsigned char, unsigned char) const override {
+    return element.CoUpdate(update, condition);
+  }
+
+ private:
+  CCoElement& element;
+};
+
+long CCoElement::SetHasShadow(unsigned char on, unsigned char update) {
+  return fillShade.SetHasShadow(on, update, CShadeOwner(*this));
+}
 
 long CCoElement::SetShadowData(const CShadowData& data, unsigned char update) {
-  if (SameShape(shadowData, data)) return 0;
-  TakeShape(shadowData, data);
-  ResetShadow();
-  return CoUpdate(update, hasShadow);
+  return fillShade.SetShadowData(data, update, CShadeOwner(*this));
 }
 
 long CCoElement::SetShadowLayer(unsigned long layer, unsigned char update) {
-  return SetValue(shadowLayer, layer, update, hasShadow);
+  return fillShade.SetShadowLayer(layer, update, CShadeOwner(*this));
 }
 
 long CCoElement::SetHasGlow(unsigned char on, unsigned char update) {
-  return SetValue(hasGlow, on, update, Glowing_());
+  return fillShade.SetHasGlow(on, update, CShadeOwner(*this));
 }
 
 long CCoElement::SetGlowData(const CShadowData& data, unsigned char update) {
-  if (SameShape(glowData, data)) return 0;
-  TakeShape(glowData, data);
-  ResetGlow();
-  return CoUpdate(update, hasGlow && Glowing_());
+  return fillShade.SetGlowData(data, update, CShadeOwner(*this));
 }
 
 long CCoElement::SetGlowColor(const CImVector& colour, unsigned char update) {
-  if (glowColor.Word == colour.Word) return 0;
-  glowColor = colour;
-  return CoUpdate(update, hasGlow && Glowing_() && !glowUseFillColor);
+  return fillShade.SetGlowColor(colour, update, CShadeOwner(*this));
 }
 
 long CCoElement::SetGlowUseFillColor(unsigned char on, unsigned char update) {
-  return SetValue(glowUseFillColor, on, update, hasGlow && Glowing_());
+  return fillShade.SetGlowUseFillColor(on, update, CShadeOwner(*this));
 }
 
-long CCoElement::SetGlowAuto(unsigned char on, unsigned char update) { return SetValue(glowAuto, on, update, hasGlow); }
+long CCoElement::SetGlowAuto(unsigned char on, unsigned char update) {
+  return fillShade.SetGlowAuto(on, update, CShadeOwner(*this));
+}
 
 long CCoElement::SetGlowLayer(unsigned long layer, unsigned char update) {
-  return SetValue(glowLayer, layer, update, hasGlow && Glowing_());
+  return fillShade.SetGlowLayer(layer, update, CShadeOwner(*this));
 }
 
 long CCoElement::SetOpacity(float value, unsigned char update) {
-  return SetValue(opacity, Clamped(value), update, solidFill || hasShadow || hasGlow);
+  return SetValue(opacity, Clamped(value), update, solidFill || fillShade.hasShadow || fillShade.hasGlow);
 }
 
 // --- indexed colour ---
@@ -210,14 +197,12 @@ long CCoElement::ResetIxColor(unsigned char destroy) {
 // --- shadow and glow caches ---
 
 long CCoElement::ResetShadow() {
-  delete shadowImage;
-  shadowImage = nullptr;
+  fillShade.DropShadowImage();
   return 0;
 }
 
 long CCoElement::ResetGlow() {
-  delete glowImage;
-  glowImage = nullptr;
+  fillShade.DropGlowImage();
   return 0;
 }
 
@@ -286,13 +271,13 @@ long CCoElement::CoRendering(unsigned long layer, CImage* image) {
   const unsigned long amount = Amount(opacity);
   if (amount == 0) return 0;
   long status = 0;
-  if (layer == shadowLayer && hasShadow) {
-    status = ApplyPart(image, amount, shadowImage, shadowData, hasShadow, nullptr);
+  if (layer == fillShade.shadowLayer && fillShade.hasShadow) {
+    status = ApplyPart(image, amount, fillShade.shadowImage, fillShade.shadowData, fillShade.hasShadow, nullptr);
     if (status) return status;
   }
-  if (layer == glowLayer && hasGlow && Glowing_()) {
+  if (layer == fillShade.glowLayer && fillShade.hasGlow && Glowing_()) {
     const CImVector colour = GlowingColor();
-    status = ApplyPart(image, amount, glowImage, glowData, hasGlow, &colour);
+    status = ApplyPart(image, amount, fillShade.glowImage, fillShade.glowData, fillShade.hasGlow, &colour);
     if (status) return status;
   }
   if (layer == fillLayer && solidFill) {
@@ -343,22 +328,22 @@ C2iVector CCoElement::DeltaOf(const CShadowData& data, C2iVector& lower) const {
 
 long CCoElement::SetupDeltasForShadow(unsigned char update) {
   C2iVector upper(0, 0), lower(0, 0);
-  if (hasShadow) upper = DeltaOf(shadowData, lower);
+  if (fillShade.hasShadow) upper = DeltaOf(fillShade.shadowData, lower);
   return SetPhDelta(upper, lower, update);
 }
 
 long CCoElement::SetupDeltasForGlow(unsigned char update) {
   C2iVector upper(0, 0), lower(0, 0);
-  if (hasGlow) upper = DeltaOf(glowData, lower);
+  if (fillShade.hasGlow) upper = DeltaOf(fillShade.glowData, lower);
   return SetPhDelta(upper, lower, update);
 }
 
 long CCoElement::SetupDeltasForShadowAndGlow(unsigned char update) {
   C2iVector upper(0, 0), lower(0, 0);
-  if (hasShadow) upper = DeltaOf(shadowData, lower);
-  if (hasGlow) {
+  if (fillShade.hasShadow) upper = DeltaOf(fillShade.shadowData, lower);
+  if (fillShade.hasGlow) {
     C2iVector glowLower;
-    const C2iVector glowUpper = DeltaOf(glowData, glowLower);
+    const C2iVector glowUpper = DeltaOf(fillShade.glowData, glowLower);
     upper = C2iVector(glowUpper.x < upper.x ? glowUpper.x : upper.x, glowUpper.y < upper.y ? glowUpper.y : upper.y);
     lower = C2iVector(glowLower.x > lower.x ? glowLower.x : lower.x, glowLower.y > lower.y ? glowLower.y : lower.y);
   }

@@ -8,6 +8,7 @@
 #include "core/imaging/ShadowData.h"
 #include "core/runtime/spool/SpoolMem.h"
 #include "elements/element/Element.h"
+#include "elements/kinds/ShadowGlow.h"
 
 class CIxColor;
 
@@ -28,19 +29,19 @@ class QELCORVIXUI_API CCoElement : public CElement {
   unsigned char SolidFill() const { return solidFill; }
   const CImVector& FillColor() const { return fillColor; }
   unsigned long FillLayer() const { return fillLayer; }
-  unsigned char HasShadow() const { return hasShadow; }
-  const CShadowData& ShadowData() const { return shadowData; }
-  unsigned long ShadowLayer() const { return shadowLayer; }
-  unsigned char HasGlow() const { return hasGlow; }
-  const CShadowData& GlowData() const { return glowData; }
-  const CImVector& GlowColor() const { return glowColor; }
-  unsigned char GlowUseFillColor() const { return glowUseFillColor; }
-  unsigned char GlowAuto() const { return glowAuto; }
-  unsigned long GlowLayer() const { return glowLayer; }
+  unsigned char HasShadow() const { return fillShade.hasShadow; }
+  const CShadowData& ShadowData() const { return fillShade.shadowData; }
+  unsigned long ShadowLayer() const { return fillShade.shadowLayer; }
+  unsigned char HasGlow() const { return fillShade.hasGlow; }
+  const CShadowData& GlowData() const { return fillShade.glowData; }
+  const CImVector& GlowColor() const { return fillShade.glowColor; }
+  unsigned char GlowUseFillColor() const { return fillShade.glowUseFillColor; }
+  unsigned char GlowAuto() const { return fillShade.glowAuto; }
+  unsigned long GlowLayer() const { return fillShade.glowLayer; }
   float Opacity() const { return opacity; }
   CIxColor* IxColor() const { return ixColor; }
-  CImage* FillShadowImage() const { return shadowImage; }
-  CImage* FillGlowImage() const { return glowImage; }
+  CImage* FillShadowImage() const { return fillShade.shadowImage; }
+  CImage* FillGlowImage() const { return fillShade.glowImage; }
 
   long SetSolidFill(unsigned char on, unsigned char update);
   long SetFillColor(const CImVector& colour, unsigned char update);
@@ -85,9 +86,6 @@ class QELCORVIXUI_API CCoElement : public CElement {
   static unsigned long Amount(float value) { return (unsigned long)(value * 256.0f + 0.5f); }
   static unsigned char AlphaByte(float value) { return (unsigned char)(value * 255.0f + 0.5f); }
   static float Clamped(float value) { return value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value); }
-  // Offset, blur radius and opacity, the part of shadow data that callers give.
-  static bool SameShape(const CShadowData& a, const CShadowData& b);
-  static void TakeShape(CShadowData& to, const CShadowData& from);
   // The glow colour as shown: halved without alpha while glow auto is on and State0 is 1.
   CImVector GlowingColorOf(const CImVector& colour, unsigned char automatic) const;
   // Whether an automatic glow shows now (State0 1 to 3).
@@ -95,14 +93,16 @@ class QELCORVIXUI_API CCoElement : public CElement {
 
  protected:
   unsigned char SeeThrough() const { return !solidFill || opacity < 1.0f; }
-  unsigned char Glowing_() const { return GlowShownFor(glowAuto); }
-  unsigned char Glowing() const { return hasGlow ? Glowing_() : 0; }
-  CImVector GlowingColor() const { return GlowingColorOf(glowUseFillColor ? fillColor : glowColor, glowAuto); }
+  unsigned char Glowing_() const { return GlowShownFor(fillShade.glowAuto); }
+  unsigned char Glowing() const { return fillShade.hasGlow ? Glowing_() : 0; }
+  CImVector GlowingColor() const {
+    return GlowingColorOf(fillShade.glowUseFillColor ? fillColor : fillShade.glowColor, fillShade.glowAuto);
+  }
 
-  long ComputeShadow() { return ComputePart(shadowImage, shadowData, hasShadow); }
-  long ComputeGlow() { return ComputePart(glowImage, glowData, hasGlow); }
-  long ValidateShadow() { return ValidatePart(shadowImage, shadowData, hasShadow); }
-  long ValidateGlow() { return ValidatePart(glowImage, glowData, hasGlow); }
+  long ComputeShadow() { return ComputePart(fillShade.shadowImage, fillShade.shadowData, fillShade.hasShadow); }
+  long ComputeGlow() { return ComputePart(fillShade.glowImage, fillShade.glowData, fillShade.hasGlow); }
+  long ValidateShadow() { return ValidatePart(fillShade.shadowImage, fillShade.shadowData, fillShade.hasShadow); }
+  long ValidateGlow() { return ValidatePart(fillShade.glowImage, fillShade.glowData, fillShade.hasGlow); }
   long ResetIxColor(unsigned char destroy);
   long CoRendering(unsigned long layer, CImage* image);
   long LocationChanging(const CiRect& newLocation) override;
@@ -120,22 +120,13 @@ class QELCORVIXUI_API CCoElement : public CElement {
   C2iVector DeltaOf(const CShadowData& data, C2iVector& lower) const;
   template <class T>
   long SetValue(T& field, const T& value, unsigned char update, bool condition);
+  class CShadeOwner;
 
   CImVector fillColor;
   unsigned long fillLayer;
   CIxColor* ixColor;
-  CImage* shadowImage;
-  CShadowData shadowData;
-  unsigned long shadowLayer;
-  CImage* glowImage;
-  CShadowData glowData;
-  CImVector glowColor;
-  unsigned long glowLayer;
+  CShadowGlow fillShade;  // the fill's shadow and glow
   float opacity;
   unsigned char solidFill;
-  unsigned char hasShadow;
-  unsigned char hasGlow;
-  unsigned char glowUseFillColor;
-  unsigned char glowAuto;
   unsigned char transpDisable;
 };

@@ -19,17 +19,9 @@ long CKindRecord::Load(const char* type, CSmStorageProc storage, unsigned long s
   return status;
 }
 
-long CKindRecord::Long(unsigned long offset) const {
-  int32_t v;
-  std::memcpy(&v, Bytes() + offset, 4);
-  return v;
-}
+long CKindRecord::Long(unsigned long offset) const { return CorvixGet_<long>(Bytes() + offset); }
 
-float CKindRecord::Float(unsigned long offset) const {
-  float v;
-  std::memcpy(&v, Bytes() + offset, 4);
-  return v;
-}
+float CKindRecord::Float(unsigned long offset) const { return CorvixGet_<float>(Bytes() + offset); }
 
 void CKindRecord::Text(unsigned long offset, unsigned long size, char* out) const {
   CorvixRecordText_(Bytes() + offset, size, out);

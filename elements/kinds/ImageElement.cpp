@@ -49,21 +49,8 @@ CImElement::CImElement(const CElemCreate& create)
       originMap(0.0f, 0.0f),
       imLayer(1),
       ixImage(nullptr),
-      shadowImage(nullptr),
-      shadowData(C2iVector(12, 12), 16, 1.0f),
-      shadowLayer(1),
-      glowImage(nullptr),
-      glowData(C2iVector(0, 0), 16, 1.0f),
-      glowColor(0xFFFFFFFFul),
-      glowLayer(1),
       opacity(1.0f),
       opacityTest(0),
-      hasShadow(0),
-      shadowOnPhysical(0),
-      hasGlow(0),
-      glowOnPhysical(0),
-      glowUseFillColor(0),
-      glowAuto(0),
       useAlpha(0),
       sharedRes(0),
       autoDestroy(1),
@@ -86,7 +73,7 @@ CImElement::~CImElement() {
 
 unsigned char CImElement::IsValid() const {
   if (!CCoElement::IsValid()) return 0;
-  for (CImage* part : {image, render, shadowImage, glowImage})
+  for (CImage* part : {image, render, imageShade.shadowImage, imageShade.glowImage})
     if (part && !part->IsValid()) return 0;
   if (ixImage && (ixImage->Result() != 0 || !ixImage->IsValid())) return 0;
   return 1;
@@ -317,14 +304,12 @@ long CImElement::ImAbsoluteLorg(C2iVector& origin) {
 // --- shadow and glow of the image ---
 
 long CImElement::ResetImShadow() {
-  delete shadowImage;
-  shadowImage = nullptr;
+  imageShade.DropShadowImage();
   return 0;
 }
 
 long CImElement::ResetImGlow() {
-  delete glowImage;
-  glowImage = nullptr;
+  imageShade.DropGlowImage();
   return 0;
 }
 
@@ -376,8 +361,8 @@ long CImElement::ImCoverage(CiRect& area, unsigned char withShadow, unsigned cha
     const C2iVector position = AbsoluteLorg();
     area = CiRect(position.y, position.x, position.y + (long)render->Rows(), position.x + (long)render->Width());
     bool failed = false;
-    if (withShadow) AddPartCoverage(area, shadowImage, shadowData, hasShadow, failed);
-    if (withGlow) AddPartCoverage(area, glowImage, glowData, hasGlow, failed);
+    if (withShadow) AddPartCoverage(area, imageShade.shadowImage, imageShade.shadowData, imageShade.hasShadow, failed);
+    if (withGlow) AddPartCoverage(area, imageShade.glowImage, imageShade.glowData, imageShade.hasGlow, failed);
     if (failed) return 0;
   }
   switch (clip) {
@@ -388,8 +373,8 @@ long CImElement::ImCoverage(CiRect& area, unsigned char withShadow, unsigned cha
       area = ClipPh(area, nullptr);
       break;
     case kClipAuto: {
-      const bool physical = !autoTile && ((withShadow && shadowImage && shadowOnPhysical) ||
-                                          (withGlow && glowImage && glowOnPhysical));
+      const bool physical = !autoTile && ((withShadow && imageShade.shadowImage && imageShade.shadowOnPhysical) ||
+                                          (withGlow && imageShade.glowImage && imageShade.glowOnPhysical));
       area = physical ? ClipPh(area, nullptr) : Clip(area, nullptr);
       break;
     }
@@ -466,70 +451,68 @@ long CImElement::SetImGray(unsigned char on, unsigned char update) {
   return ImInvalidate(update, true, 1, 0);
 }
 
+// The image element's side of its image's shadow and glow: an auto-tiled image shows no glow, and
+// a change shows on the coverage of the part.
+class CImElement::CShadeOwner final : public CShadowGlow::COwner {
+ public:
+  explicit CShadeOwner(CImElement& element) : element(element) {}
+  unsigned char GlowShown(unsigned char automatic) const override {
+    return !element.autoTile && element.GlowShownFor(automatic);
+  }
+  long Redraw(unsigned char update, bool condition, unsigned char shadow, unsigned char glow) const override {
+    return element.ImInvalidate(update, condition, shadow, glow);
+  }
+  long Move(unsigned char update, bool condition, unsigned char shadow, unsigned char glow, unsigned char& field,
+            unsigned char value) const override {
+    return element.ImMove(update, condition, shadow, glow, [&] { field = value; });
+  }
+
+ private:
+  CImElement& element;
+};
+
 long CImElement::SetImHasShadow(unsigned char on, unsigned char update) {
-  if (hasShadow == on) return 0;
-  hasShadow = on;
-  return ImInvalidate(update, true, 1, 0);
+  return imageShade.SetHasShadow(on, update, CShadeOwner(*this));
 }
 
 long CImElement::SetImShadowOnPhysical(unsigned char on, unsigned char update) {
-  if (shadowOnPhysical == on) return 0;
-  return ImMove(update, hasShadow != 0, 1, 0, [&] { shadowOnPhysical = on; });
+  return imageShade.SetShadowOnPhysical(on, update, CShadeOwner(*this));
 }
 
 long CImElement::SetImShadowData(const CShadowData& data, unsigned char update) {
-  if (SameShape(shadowData, data)) return 0;
-  TakeShape(shadowData, data);
-  ResetImShadow();
-  return ImInvalidate(update, hasShadow != 0, 1, 0);
+  return imageShade.SetShadowData(data, update, CShadeOwner(*this));
 }
 
 long CImElement::SetImShadowLayer(unsigned long layer, unsigned char update) {
-  if (shadowLayer == layer) return 0;
-  shadowLayer = layer;
-  return ImInvalidate(update, hasShadow != 0, 1, 0);
+  return imageShade.SetShadowLayer(layer, update, CShadeOwner(*this));
 }
 
 long CImElement::SetImHasGlow(unsigned char on, unsigned char update) {
-  if (hasGlow == on) return 0;
-  hasGlow = on;
-  return ImInvalidate(update, !autoTile && ImGlowing_(), 0, 1);
+  return imageShade.SetHasGlow(on, update, CShadeOwner(*this));
 }
 
 long CImElement::SetImGlowOnPhysical(unsigned char on, unsigned char update) {
-  if (glowOnPhysical == on) return 0;
-  return ImMove(update, hasGlow && !autoTile && ImGlowing_(), 0, 1, [&] { glowOnPhysical = on; });
+  return imageShade.SetGlowOnPhysical(on, update, CShadeOwner(*this));
 }
 
 long CImElement::SetImGlowData(const CShadowData& data, unsigned char update) {
-  if (SameShape(glowData, data)) return 0;
-  TakeShape(glowData, data);
-  ResetImGlow();
-  return ImInvalidate(update, hasGlow && !autoTile && ImGlowing_(), 0, 1);
+  return imageShade.SetGlowData(data, update, CShadeOwner(*this));
 }
 
 long CImElement::SetImGlowColor(const CImVector& colour, unsigned char update) {
-  if (glowColor.Word == colour.Word) return 0;
-  glowColor = colour;
-  return ImInvalidate(update, hasGlow && !autoTile && ImGlowing_() && !glowUseFillColor, 0, 1);
+  return imageShade.SetGlowColor(colour, update, CShadeOwner(*this));
 }
 
 long CImElement::SetImGlowUseFillColor(unsigned char on, unsigned char update) {
-  if (glowUseFillColor == on) return 0;
-  glowUseFillColor = on;
-  return ImInvalidate(update, hasGlow && !autoTile && ImGlowing_(), 0, 1);
+  return imageShade.SetGlowUseFillColor(on, update, CShadeOwner(*this));
 }
 
 long CImElement::SetImGlowAuto(unsigned char on, unsigned char update) {
-  if (glowAuto == on) return 0;
-  glowAuto = on;
-  return ImInvalidate(update, hasGlow && !autoTile, 0, 1);
+  return imageShade.SetGlowAuto(on, update, CShadeOwner(*this));
 }
 
 long CImElement::SetImGlowLayer(unsigned long layer, unsigned char update) {
-  if (glowLayer == layer) return 0;
-  glowLayer = layer;
-  return ImInvalidate(update, hasGlow && !autoTile && ImGlowing_(), 0, 1);
+  return imageShade.SetGlowLayer(layer, update, CShadeOwner(*this));
 }
 
 long CImElement::SetImUseAlpha(unsigned char on, unsigned char update) {
@@ -638,13 +621,15 @@ long CImElement::ImRendering(unsigned long layer, CImage* target) {
   const unsigned long amount = Amount(opacity);
   if (amount == 0) return 0;
   long status;
-  if (layer == shadowLayer && !autoTile && hasShadow) {
-    status = ImApplyPart(target, amount, shadowImage, shadowData, hasShadow, shadowOnPhysical, nullptr);
+  if (layer == imageShade.shadowLayer && !autoTile && imageShade.hasShadow) {
+    status = ImApplyPart(target, amount, imageShade.shadowImage, imageShade.shadowData, imageShade.hasShadow,
+                         imageShade.shadowOnPhysical, nullptr);
     if (status) return status;
   }
-  if (layer == glowLayer && hasGlow && !autoTile && ImGlowing_()) {
+  if (layer == imageShade.glowLayer && imageShade.hasGlow && !autoTile && ImGlowing_()) {
     const CImVector colour = ImGlowingColor();
-    status = ImApplyPart(target, amount, glowImage, glowData, hasGlow, glowOnPhysical, &colour);
+    status = ImApplyPart(target, amount, imageShade.glowImage, imageShade.glowData, imageShade.hasGlow,
+                         imageShade.glowOnPhysical, &colour);
     if (status) return status;
   }
   if (layer != imLayer) return 0;
@@ -724,7 +709,7 @@ long CImElement::ResizeAroundIm(unsigned char deltas, unsigned char growOnly, un
   const CiRect ll = LocalLocation();
   const CiRect lp = LocalPhLocation();
   CiRect c;
-  long status = ImCoverage(c, !shadowOnPhysical, !glowOnPhysical, kClipNone);
+  long status = ImCoverage(c, !imageShade.shadowOnPhysical, !imageShade.glowOnPhysical, kClipNone);
   if (status) return status;
   if (growOnly && !ll.Empty()) c = CiRect::Union(c, ll);
   c = CiRect(c.top + upper.y, c.left + upper.x, c.bottom + lower.y, c.right + lower.x);
@@ -773,19 +758,19 @@ long CImElement::SetupFromRes(CResourceEnv& env, long id, const char* name) {
   SetImLogicalOrigin(C2iVector(record.Long(136), record.Long(140)), 0);
   SetImLogicalOriginMap(C2Vector(record.Float(144), record.Float(148)), 0);
   imLayer = (unsigned long)record.Long(152);
-  hasShadow = (flags >> 6) & 1;
+  imageShade.hasShadow = (flags >> 6) & 1;
   SetImShadowOnPhysical((flags >> 7) & 1, 0);
   SetImShadowData(CShadowData(C2iVector(record.Long(156), record.Long(160)), (unsigned long)record.Long(164),
                               record.Float(168)), 0);
-  shadowLayer = (unsigned long)record.Long(172);
-  hasGlow = (flags >> 23) & 1;
+  imageShade.shadowLayer = (unsigned long)record.Long(172);
+  imageShade.hasGlow = (flags >> 23) & 1;
   SetImGlowOnPhysical((flags >> 24) & 1, 0);
   SetImGlowData(CShadowData(C2iVector(record.Long(176), record.Long(180)), (unsigned long)record.Long(184),
                             record.Float(188)), 0);
-  glowColor = CImVector((unsigned long)record.Long(192));
-  glowUseFillColor = (flags >> 25) & 1;
-  glowAuto = (flags >> 26) & 1;
-  glowLayer = (unsigned long)record.Long(196);
+  imageShade.glowColor = CImVector((unsigned long)record.Long(192));
+  imageShade.glowUseFillColor = (flags >> 25) & 1;
+  imageShade.glowAuto = (flags >> 26) & 1;
+  imageShade.glowLayer = (unsigned long)record.Long(196);
   useAlpha = (flags >> 8) & 1;
   autoDestroy = (flags >> 5) & 1;
   opacity = Clamped(record.Float(200));

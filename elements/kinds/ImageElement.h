@@ -25,23 +25,23 @@ class QELCORVIXUI_API CImElement : public CCoElement {
 
   CImage* Image() const { return image; }
   CImage* ImRender() const { return render; }
-  CImage* Shadow() const { return shadowImage; }
-  CImage* ImGlowImage() const { return glowImage; }
+  CImage* Shadow() const { return imageShade.shadowImage; }
+  CImage* ImGlowImage() const { return imageShade.glowImage; }
   CIxImage* IxImage() const { return ixImage; }
   const C2iVector& ImLogicalOrigin() const { return logicalOrigin; }
   const C2Vector& ImLogicalOriginMap() const { return originMap; }
   unsigned long ImLayer() const { return imLayer; }
-  unsigned char ImHasShadow() const { return hasShadow; }
-  unsigned char ImShadowOnPhysical() const { return shadowOnPhysical; }
-  const CShadowData& ImShadowData() const { return shadowData; }
-  unsigned long ImShadowLayer() const { return shadowLayer; }
-  unsigned char ImHasGlow() const { return hasGlow; }
-  unsigned char ImGlowOnPhysical() const { return glowOnPhysical; }
-  const CShadowData& ImGlowData() const { return glowData; }
-  const CImVector& ImGlowColor() const { return glowColor; }
-  unsigned char ImGlowUseFillColor() const { return glowUseFillColor; }
-  unsigned char ImGlowAuto() const { return glowAuto; }
-  unsigned long ImGlowLayer() const { return glowLayer; }
+  unsigned char ImHasShadow() const { return imageShade.hasShadow; }
+  unsigned char ImShadowOnPhysical() const { return imageShade.shadowOnPhysical; }
+  const CShadowData& ImShadowData() const { return imageShade.shadowData; }
+  unsigned long ImShadowLayer() const { return imageShade.shadowLayer; }
+  unsigned char ImHasGlow() const { return imageShade.hasGlow; }
+  unsigned char ImGlowOnPhysical() const { return imageShade.glowOnPhysical; }
+  const CShadowData& ImGlowData() const { return imageShade.glowData; }
+  const CImVector& ImGlowColor() const { return imageShade.glowColor; }
+  unsigned char ImGlowUseFillColor() const { return imageShade.glowUseFillColor; }
+  unsigned char ImGlowAuto() const { return imageShade.glowAuto; }
+  unsigned long ImGlowLayer() const { return imageShade.glowLayer; }
   unsigned char ImUseAlpha() const { return useAlpha; }
   unsigned char ImIsSharedRes() const { return sharedRes; }
   unsigned char ImAutoDestroy() const { return autoDestroy; }
@@ -125,18 +125,22 @@ class QELCORVIXUI_API CImElement : public CCoElement {
  protected:
   C2iVector AbsoluteLorg() const;
   unsigned char ImSeeThrough() const { return !image || useAlpha || opacity < 1.0f || reverse; }
-  unsigned char ImGlowing_() const { return GlowShownFor(glowAuto); }
-  unsigned char ImGlowing() const { return hasGlow && !autoTile ? ImGlowing_() : 0; }
-  CImVector ImGlowingColor() const { return GlowingColorOf(glowUseFillColor ? FillColor() : glowColor, glowAuto); }
+  unsigned char ImGlowing_() const { return GlowShownFor(imageShade.glowAuto); }
+  unsigned char ImGlowing() const { return imageShade.hasGlow && !autoTile ? ImGlowing_() : 0; }
+  CImVector ImGlowingColor() const {
+    return GlowingColorOf(imageShade.glowUseFillColor ? FillColor() : imageShade.glowColor, imageShade.glowAuto);
+  }
 
   long ImValidateRendering(unsigned char force);
   void ImResetRendering();
   long ImResetImage(unsigned char destroy, unsigned char resetShadow, unsigned char resetGlow);
   long ImResetIxImage(unsigned char destroy);
-  long ImComputeShadow() { return ImComputePart(shadowImage, shadowData, hasShadow); }
-  long ImComputeGlow() { return ImComputePart(glowImage, glowData, hasGlow); }
-  long ImValidateShadow() { return ImValidatePart(shadowImage, shadowData, hasShadow); }
-  long ImValidateGlow() { return ImValidatePart(glowImage, glowData, hasGlow); }
+  long ImComputeShadow() { return ImComputePart(imageShade.shadowImage, imageShade.shadowData, imageShade.hasShadow); }
+  long ImComputeGlow() { return ImComputePart(imageShade.glowImage, imageShade.glowData, imageShade.hasGlow); }
+  long ImValidateShadow() {
+    return ImValidatePart(imageShade.shadowImage, imageShade.shadowData, imageShade.hasShadow);
+  }
+  long ImValidateGlow() { return ImValidatePart(imageShade.glowImage, imageShade.glowData, imageShade.hasGlow); }
   long ImRendering(unsigned long layer, CImage* target);
   long LocationChanging(const CiRect& newLocation) override;
 
@@ -156,6 +160,7 @@ class QELCORVIXUI_API CImElement : public CCoElement {
   long SetTableImage(CImage* entry, unsigned char shared, unsigned char destroy, unsigned char resetShadow,
                      unsigned char resetGlow, unsigned char update);
   void DropImage(unsigned char destroy);
+  class CShadeOwner;
 
   CImage* image;
   CImage* render;
@@ -163,21 +168,9 @@ class QELCORVIXUI_API CImElement : public CCoElement {
   C2Vector originMap;
   unsigned long imLayer;
   CIxImage* ixImage;
-  CImage* shadowImage;
-  CShadowData shadowData;
-  unsigned long shadowLayer;
-  CImage* glowImage;
-  CShadowData glowData;
-  CImVector glowColor;
-  unsigned long glowLayer;
+  CShadowGlow imageShade;  // the image's shadow and glow
   float opacity;
   unsigned char opacityTest;
-  unsigned char hasShadow;
-  unsigned char shadowOnPhysical;
-  unsigned char hasGlow;
-  unsigned char glowOnPhysical;
-  unsigned char glowUseFillColor;
-  unsigned char glowAuto;
   unsigned char useAlpha;
   unsigned char sharedRes;
   unsigned char autoDestroy;

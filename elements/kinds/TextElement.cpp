@@ -15,10 +15,67 @@
 
 namespace {
 
-const unsigned long kTxelSize = 268;
-const unsigned short kTxelWords[] = {88, 92, 128, 132, 168, 204, 208, 212, 216, 220, 224, 228,
-                                     232, 236, 240, 244, 248, 252, 256, 260, 264};
+// Fields of a 'txel' record (byte offsets). Its numeric fields are stored big-endian and turned
+// by the storage procedure.
+enum ETxelField : unsigned long {
+  kTxelString = 24,          // char[64]: the element's own string
+  kTxelStringSize = 88,      // least size of the buffer that holds the own string's copy
+  kTxelTextId = 92,          // indexed text: id, name (char[32]), entry index
+  kTxelTextName = 96,
+  kTxelTextIndex = 128,
+  kTxelStyleId = 132,        // font style ('fost'): id, name (char[32])
+  kTxelStyleName = 136,
+  kTxelProcId = 168,         // set-up procedure text: id, name (char[32])
+  kTxelProcName = 172,
+  kTxelOrigin = 204,         // logical origin x, y (floats)
+  kTxelTextLayer = 212,
+  kTxelShadowOffset = 216,   // x, y
+  kTxelShadowRadius = 224,
+  kTxelShadowOpacity = 228,  // float
+  kTxelShadowLayer = 232,
+  kTxelGlowOffset = 236,     // x, y
+  kTxelGlowRadius = 244,
+  kTxelGlowOpacity = 248,    // float
+  kTxelGlowColour = 252,     // 0xAARRGGBB
+  kTxelGlowLayer = 256,
+  kTxelOpacity = 260,        // float
+  kTxelFlags = 264,
+  kTxelSize = 268
+};
+const unsigned long kTxelStringField = 64;
+
+// Bits of the flags word. A reference takes three bits from its first: present, by name, and
+// same (the record's own id or name instead of the reference's fields).
+enum ETxelFlag : unsigned {
+  kTxelOwnString = 0,
+  kTxelDestructString = 1,
+  kTxelTextRef = 2,
+  kTxelStyleRef = 5,
+  kTxelHasShadow = 8,
+  kTxelShadowOnPhysical = 9,
+  kTxelResizeAround = 10,
+  kTxelResizeSetDeltas = 11,
+  kTxelProcRef = 12,
+  kTxelHasGlow = 15,
+  kTxelGlowOnPhysical = 16,
+  kTxelGlowUsesFill = 17,
+  kTxelGlowAuto = 18
+};
+
+const unsigned short kTxelWords[] = {
+    kTxelStringSize,   kTxelTextId,         kTxelTextIndex,       kTxelStyleId,      kTxelProcId,
+    kTxelOrigin,       kTxelOrigin + 4,     kTxelTextLayer,       kTxelShadowOffset, kTxelShadowOffset + 4,
+    kTxelShadowRadius, kTxelShadowOpacity,  kTxelShadowLayer,     kTxelGlowOffset,   kTxelGlowOffset + 4,
+    kTxelGlowRadius,   kTxelGlowOpacity,    kTxelGlowColour,      kTxelGlowLayer,    kTxelOpacity,
+    kTxelFlags};
 const CCanvasRecordForm kTxelForm = {kTxelSize, "txel", kTxelWords, sizeof(kTxelWords) / sizeof(kTxelWords[0])};
+
+unsigned char Bit(unsigned long flags, unsigned bit) { return (flags >> bit) & 1; }
+
+// The reference whose three flag bits start at bit, with its id at idField and its name behind.
+CKindRecordRef RecordReference(const CKindRecord& record, unsigned long flags, unsigned bit, unsigned long idField) {
+  return record.Reference(flags, bit, bit + 1, bit + 2, idField, idField + 4);
+}
 
 CiRect PackedArea(CImage* packed) {
   const C2iVector o = packed->LogicalOrigin();
@@ -48,21 +105,8 @@ CTxElement::CTxElement(const CElemCreate& create)
       style(nullptr),
       logicalOrigin(0.0f, 0.0f),
       textLayer(1),
-      shadowImage(nullptr),
-      shadowData(C2iVector(12, 12), 16, 1.0f),
-      shadowLayer(1),
-      glowImage(nullptr),
-      glowData(C2iVector(0, 0), 16, 1.0f),
-      glowColor(0xFFFFFFFFul),
-      glowLayer(1),
       cacheImage(nullptr),
       opacity(1.0f),
-      hasShadow(0),
-      shadowOnPhysical(0),
-      hasGlow(0),
-      glowOnPhysical(0),
-      glowUseFillColor(0),
-      glowAuto(0),
       destructString(0),
       cache(1),
       localString(0) {}
@@ -82,8 +126,8 @@ unsigned char CTxElement::IsValid() const {
   if (!CImElement::IsValid()) return 0;
   if (text && !text->IsValid()) return 0;
   if (style && !style->IsValid()) return 0;
-  if (shadowImage && !shadowImage->IsValid()) return 0;
-  if (glowImage && !glowImage->IsValid()) return 0;
+  if (textShade.shadowImage && !textShade.shadowImage->IsValid()) return 0;
+  if (textShade.glowImage && !textShade.glowImage->IsValid()) return 0;
   return 1;
 }
 
@@ -109,14 +153,12 @@ void CTxElement::DropImages(unsigned char shadow, unsigned char glow) {
 }
 
 long CTxElement::ResetTxShadow() {
-  delete shadowImage;
-  shadowImage = nullptr;
+  textShade.DropShadowImage();
   return 0;
 }
 
 long CTxElement::ResetTxGlow() {
-  delete glowImage;
-  glowImage = nullptr;
+  textShade.DropGlowImage();
   return 0;
 }
 
@@ -200,16 +242,17 @@ long CTxElement::TxCoverage(CiRect& area, unsigned char shadow, unsigned char gl
   long status = TxBounds(area);
   if (status || area.Empty()) return status;
   if (shadow) {
-    if (!shadowImage && TxComputeShadow() != 0) return 0;
-    if (shadowImage) area = CiRect::Union(area, PackedArea(shadowImage));
+    if (!textShade.shadowImage && TxComputeShadow() != 0) return 0;
+    if (textShade.shadowImage) area = CiRect::Union(area, PackedArea(textShade.shadowImage));
   }
   if (glow) {
-    if (!glowImage && TxComputeGlow() != 0) return 0;
-    if (glowImage) area = CiRect::Union(area, PackedArea(glowImage));
+    if (!textShade.glowImage && TxComputeGlow() != 0) return 0;
+    if (textShade.glowImage) area = CiRect::Union(area, PackedArea(textShade.glowImage));
   }
   switch (clip) {
     case kClipAuto: {
-      const bool physical = (shadow && shadowImage && shadowOnPhysical) || (glow && glowImage && glowOnPhysical);
+      const bool physical = (shadow && textShade.shadowImage && textShade.shadowOnPhysical) ||
+                            (glow && textShade.glowImage && textShade.glowOnPhysical);
       area = physical ? ClipPh(area, nullptr) : Clip(area, nullptr);
       break;
     }
@@ -241,7 +284,8 @@ long CTxElement::InvalidatedTx(unsigned char shadow, unsigned char glow) {
 long CTxElement::TxChanged(unsigned char shadow, unsigned char glow, unsigned char update) {
   DropImages(shadow, glow);
   if (!update || !Visible() || !TxCanRender()) return 0;
-  if ((hasShadow && shadowOnPhysical) || (hasGlow && TxGlowing_())) return Invalidated_(0);
+  if ((textShade.hasShadow && textShade.shadowOnPhysical) || (textShade.hasGlow && TxGlowing_()))
+    return Invalidated_(0);
   return Invalidated(0);
 }
 
@@ -460,84 +504,73 @@ long CTxElement::SetTxOpacity(float value, unsigned char update) {
   return TxArea(update, true, 1, 1);
 }
 
+// The text element's side of its text's shadow and glow: a change shows on the coverage of the
+// text's parts.
+class CTxElement::CShadeOwner final : public CShadowGlow::COwner {
+ public:
+  explicit CShadeOwner(CTxElement& element) : element(element) {}
+  unsigned char GlowShown(unsigned char automatic) const override { return element.GlowShownFor(automatic); }
+  long Redraw(unsigned char update, bool condition, unsigned char shadow, unsigned char glow) const override {
+    return element.TxArea(update, condition, shadow, glow);
+  }
+  long Move(unsigned char update, bool condition, unsigned char shadow, unsigned char glow, unsigned char& field,
+            unsigned char value) const override {
+    if (!condition) {
+      field = value;
+      return 0;
+    }
+    return element.TxBeforeAfter(update, shadow, glow, [&]() -> long {
+      field = value;
+      return 0;
+    });
+  }
+
+ private:
+  CTxElement& element;
+};
+
 long CTxElement::SetTxHasShadow(unsigned char on, unsigned char update) {
-  if (hasShadow == on) return 0;
-  hasShadow = on;
-  return TxArea(update, true, 1, 0);
+  return textShade.SetHasShadow(on, update, CShadeOwner(*this));
 }
 
 long CTxElement::SetTxShadowOnPhysical(unsigned char on, unsigned char update) {
-  if (shadowOnPhysical == on) return 0;
-  if (!hasShadow) {
-    shadowOnPhysical = on;
-    return 0;
-  }
-  return TxBeforeAfter(update, 1, 0, [&]() -> long {
-    shadowOnPhysical = on;
-    return 0;
-  });
+  return textShade.SetShadowOnPhysical(on, update, CShadeOwner(*this));
 }
 
 long CTxElement::SetTxShadowData(const CShadowData& data, unsigned char update) {
-  if (SameShape(shadowData, data)) return 0;
-  TakeShape(shadowData, data);
-  ResetTxShadow();
-  return TxArea(update, hasShadow != 0, 1, 0);
+  return textShade.SetShadowData(data, update, CShadeOwner(*this));
 }
 
 long CTxElement::SetTxShadowLayer(unsigned long layer, unsigned char update) {
-  if (shadowLayer == layer) return 0;
-  shadowLayer = layer;
-  return TxArea(update, hasShadow != 0, 1, 0);
+  return textShade.SetShadowLayer(layer, update, CShadeOwner(*this));
 }
 
 long CTxElement::SetTxHasGlow(unsigned char on, unsigned char update) {
-  if (hasGlow == on) return 0;
-  hasGlow = on;
-  return TxArea(update, TxGlowing_() != 0, 0, 1);
+  return textShade.SetHasGlow(on, update, CShadeOwner(*this));
 }
 
 long CTxElement::SetTxGlowOnPhysical(unsigned char on, unsigned char update) {
-  if (glowOnPhysical == on) return 0;
-  if (!hasGlow || !TxGlowing_()) {
-    glowOnPhysical = on;
-    return 0;
-  }
-  return TxBeforeAfter(update, 0, 1, [&]() -> long {
-    glowOnPhysical = on;
-    return 0;
-  });
+  return textShade.SetGlowOnPhysical(on, update, CShadeOwner(*this));
 }
 
 long CTxElement::SetTxGlowData(const CShadowData& data, unsigned char update) {
-  if (SameShape(glowData, data)) return 0;
-  TakeShape(glowData, data);
-  ResetTxGlow();
-  return TxArea(update, hasGlow && TxGlowing_(), 0, 1);
+  return textShade.SetGlowData(data, update, CShadeOwner(*this));
 }
 
 long CTxElement::SetTxGlowColor(const CImVector& colour, unsigned char update) {
-  if (glowColor.Word == colour.Word) return 0;
-  glowColor = colour;
-  return TxArea(update, hasGlow && TxGlowing_() && !glowUseFillColor, 0, 1);
+  return textShade.SetGlowColor(colour, update, CShadeOwner(*this));
 }
 
 long CTxElement::SetTxGlowUseFillColor(unsigned char on, unsigned char update) {
-  if (glowUseFillColor == on) return 0;
-  glowUseFillColor = on;
-  return TxArea(update, hasGlow && TxGlowing_(), 0, 1);
+  return textShade.SetGlowUseFillColor(on, update, CShadeOwner(*this));
 }
 
 long CTxElement::SetTxGlowAuto(unsigned char on, unsigned char update) {
-  if (glowAuto == on) return 0;
-  glowAuto = on;
-  return TxArea(update, hasGlow != 0, 0, 1);
+  return textShade.SetGlowAuto(on, update, CShadeOwner(*this));
 }
 
 long CTxElement::SetTxGlowLayer(unsigned long layer, unsigned char update) {
-  if (glowLayer == layer) return 0;
-  glowLayer = layer;
-  return TxArea(update, hasGlow && TxGlowing_(), 0, 1);
+  return textShade.SetGlowLayer(layer, update, CShadeOwner(*this));
 }
 
 // --- drawing ---
@@ -567,13 +600,15 @@ long CTxElement::TxRendering(unsigned long layer, CImage* target) {
   if (!TxCanRender()) return 0;
   const unsigned long amount = Amount(opacity);
   long status;
-  if (layer == shadowLayer && hasShadow) {
-    status = TxApplyPart(target, amount, shadowImage, shadowData, hasShadow, shadowOnPhysical, nullptr);
+  if (layer == textShade.shadowLayer && textShade.hasShadow) {
+    status = TxApplyPart(target, amount, textShade.shadowImage, textShade.shadowData, textShade.hasShadow,
+                         textShade.shadowOnPhysical, nullptr);
     if (status) return status;
   }
-  if (layer == glowLayer && hasGlow && TxGlowing_()) {
+  if (layer == textShade.glowLayer && textShade.hasGlow && TxGlowing_()) {
     const CImVector colour = TxGlowingColor();
-    status = TxApplyPart(target, amount, glowImage, glowData, hasGlow, glowOnPhysical, &colour);
+    status = TxApplyPart(target, amount, textShade.glowImage, textShade.glowData, textShade.hasGlow,
+                         textShade.glowOnPhysical, &colour);
     if (status) return status;
   }
   if (layer != textLayer) return 0;
@@ -630,7 +665,7 @@ long CTxElement::ResizeAroundTx(unsigned char physical, unsigned char keep, unsi
   const CiRect ll = LocalLocation();
   const CiRect lp = LocalPhLocation();
   CiRect area;
-  long status = TxCoverage(area, !shadowOnPhysical, !glowOnPhysical, kClipNone);
+  long status = TxCoverage(area, !textShade.shadowOnPhysical, !textShade.glowOnPhysical, kClipNone);
   if (status) return status;
   if (keep && ll.NotEmpty()) area = CiRect::Union(area, ll);
   area = CiRect(area.top + upper.y, area.left + upper.x, area.bottom + lower.y, area.right + lower.x);
@@ -659,47 +694,49 @@ long CTxElement::SetupFromRes(CResourceEnv& env, long id, const char* name) {
   CKindRecord record(env, id, name);
   status = record.Load(kCTxElementResType, TxElementStorageP, kTxelSize);
   if (status || record.Missing()) return status;
-  const unsigned long flags = record.Flags(264);
-  SetTxLogicalOrigin(C2Vector(record.Float(204), record.Float(208)), 0, 1, 0);
-  textLayer = (unsigned long)record.Long(212);
-  hasShadow = (flags >> 8) & 1;
-  SetTxShadowOnPhysical((flags >> 9) & 1, 0);
-  SetTxShadowData(CShadowData(C2iVector(record.Long(216), record.Long(220)), (unsigned long)record.Long(224),
-                              record.Float(228)), 0);
-  shadowLayer = (unsigned long)record.Long(232);
-  hasGlow = (flags >> 15) & 1;
-  SetTxGlowOnPhysical((flags >> 16) & 1, 0);
-  SetTxGlowData(CShadowData(C2iVector(record.Long(236), record.Long(240)), (unsigned long)record.Long(244),
-                            record.Float(248)), 0);
-  glowColor = CImVector((unsigned long)record.Long(252));
-  glowUseFillColor = (flags >> 17) & 1;
-  glowAuto = (flags >> 18) & 1;
-  glowLayer = (unsigned long)record.Long(256);
-  opacity = Clamped(record.Float(260));
-  destructString = (flags >> 1) & 1;
+  const unsigned long flags = record.Flags(kTxelFlags);
+  SetTxLogicalOrigin(C2Vector(record.Float(kTxelOrigin), record.Float(kTxelOrigin + 4)), 0, 1, 0);
+  textLayer = (unsigned long)record.Long(kTxelTextLayer);
+  textShade.hasShadow = Bit(flags, kTxelHasShadow);
+  SetTxShadowOnPhysical(Bit(flags, kTxelShadowOnPhysical), 0);
+  SetTxShadowData(CShadowData(C2iVector(record.Long(kTxelShadowOffset), record.Long(kTxelShadowOffset + 4)),
+                              (unsigned long)record.Long(kTxelShadowRadius), record.Float(kTxelShadowOpacity)),
+                  0);
+  textShade.shadowLayer = (unsigned long)record.Long(kTxelShadowLayer);
+  textShade.hasGlow = Bit(flags, kTxelHasGlow);
+  SetTxGlowOnPhysical(Bit(flags, kTxelGlowOnPhysical), 0);
+  SetTxGlowData(CShadowData(C2iVector(record.Long(kTxelGlowOffset), record.Long(kTxelGlowOffset + 4)),
+                            (unsigned long)record.Long(kTxelGlowRadius), record.Float(kTxelGlowOpacity)),
+                0);
+  textShade.glowColor = CImVector((unsigned long)record.Long(kTxelGlowColour));
+  textShade.glowUseFillColor = Bit(flags, kTxelGlowUsesFill);
+  textShade.glowAuto = Bit(flags, kTxelGlowAuto);
+  textShade.glowLayer = (unsigned long)record.Long(kTxelGlowLayer);
+  opacity = Clamped(record.Float(kTxelOpacity));
+  destructString = Bit(flags, kTxelDestructString);
 
-  if (flags & 0x1) {
-    char own[65];
-    record.Text(24, 64, own);
-    status = SetTxLocalString(own, (unsigned long)record.Long(88), 1, 1, 1, 0);
+  if (Bit(flags, kTxelOwnString)) {
+    char own[kTxelStringField + 1];
+    record.Text(kTxelString, kTxelStringField, own);
+    status = SetTxLocalString(own, (unsigned long)record.Long(kTxelStringSize), 1, 1, 1, 0);
     if (status) return status;
   }
-  const CKindRecordRef table = record.Reference(flags, 2, 3, 4, 92, 96);
+  const CKindRecordRef table = RecordReference(record, flags, kTxelTextRef, kTxelTextId);
   if (table.present) {
-    const unsigned long index = (unsigned long)record.Long(128);
+    const unsigned long index = (unsigned long)record.Long(kTxelTextIndex);
     status = table.byName ? SetTxText(env, table.name, index, 1, 0) : SetTxText(env, table.id, index, 1, 0);
     if (status) return status;
   }
-  const CKindRecordRef styleRef = record.Reference(flags, 5, 6, 7, 132, 136);
+  const CKindRecordRef styleRef = RecordReference(record, flags, kTxelStyleRef, kTxelStyleId);
   if (styleRef.present) {
     status = styleRef.byName ? SetTxStyle(env, styleRef.name, 1, 1, 1, 0) : SetTxStyle(env, styleRef.id, 1, 1, 1, 0);
     if (status) return status;
   }
-  if (flags & 0x400) {
-    status = ResizeAroundTx((flags >> 11) & 1, 1, 0, C2iVector(0, 0), C2iVector(0, 0));
+  if (Bit(flags, kTxelResizeAround)) {
+    status = ResizeAroundTx(Bit(flags, kTxelResizeSetDeltas), 1, 0, C2iVector(0, 0), C2iVector(0, 0));
     if (status) return status;
   }
-  const CKindRecordRef procedure = record.Reference(flags, 12, 13, 14, 168, 172);
+  const CKindRecordRef procedure = RecordReference(record, flags, kTxelProcRef, kTxelProcId);
   if (procedure.present) return ElCallRecordProc(env, procedure, this);
   return 0;
 }

@@ -30,22 +30,22 @@ class QELCORVIXUI_API CTxElement : public CImElement {
   CFoStyle* TxStyle() const { return style; }
   const C2Vector& TxLogicalOrigin() const { return logicalOrigin; }
   unsigned long TxLayer() const { return textLayer; }
-  unsigned char TxHasShadow() const { return hasShadow; }
-  unsigned char TxShadowOnPhysical() const { return shadowOnPhysical; }
-  const CShadowData& TxShadowData() const { return shadowData; }
-  unsigned long TxShadowLayer() const { return shadowLayer; }
-  unsigned char TxHasGlow() const { return hasGlow; }
-  unsigned char TxGlowOnPhysical() const { return glowOnPhysical; }
-  const CShadowData& TxGlowData() const { return glowData; }
-  const CImVector& TxGlowColor() const { return glowColor; }
-  unsigned char TxGlowUseFillColor() const { return glowUseFillColor; }
-  unsigned char TxGlowAuto() const { return glowAuto; }
-  unsigned long TxGlowLayer() const { return glowLayer; }
+  unsigned char TxHasShadow() const { return textShade.hasShadow; }
+  unsigned char TxShadowOnPhysical() const { return textShade.shadowOnPhysical; }
+  const CShadowData& TxShadowData() const { return textShade.shadowData; }
+  unsigned long TxShadowLayer() const { return textShade.shadowLayer; }
+  unsigned char TxHasGlow() const { return textShade.hasGlow; }
+  unsigned char TxGlowOnPhysical() const { return textShade.glowOnPhysical; }
+  const CShadowData& TxGlowData() const { return textShade.glowData; }
+  const CImVector& TxGlowColor() const { return textShade.glowColor; }
+  unsigned char TxGlowUseFillColor() const { return textShade.glowUseFillColor; }
+  unsigned char TxGlowAuto() const { return textShade.glowAuto; }
+  unsigned long TxGlowLayer() const { return textShade.glowLayer; }
   float TxOpacity() const { return opacity; }
   unsigned char TxDestructString() const { return destructString; }
   long SetTxDestructString(unsigned char on);
-  CImage* TxShadowImage() const { return shadowImage; }
-  CImage* TxGlowImage() const { return glowImage; }
+  CImage* TxShadowImage() const { return textShade.shadowImage; }
+  CImage* TxGlowImage() const { return textShade.glowImage; }
   CImage* TxCacheImage() const { return cacheImage; }
 
   // --- source and style ---
@@ -112,13 +112,15 @@ class QELCORVIXUI_API CTxElement : public CImElement {
  protected:
   unsigned char TxSeeThrough() const { return opacity < 1.0f; }
   unsigned char TxCanRender() const { return (string || text) && style; }
-  unsigned char TxGlowing_() const { return GlowShownFor(glowAuto); }
-  unsigned char TxGlowing() const { return hasGlow && TxGlowing_(); }
-  CImVector TxGlowingColor() const { return GlowingColorOf(glowUseFillColor ? FillColor() : glowColor, glowAuto); }
-  long TxComputeShadow() { return TxComputePart(shadowImage, shadowData, hasShadow); }
-  long TxComputeGlow() { return TxComputePart(glowImage, glowData, hasGlow); }
-  long TxValidateShadow() { return shadowImage ? 0 : TxComputeShadow(); }
-  long TxValidateGlow() { return glowImage ? 0 : TxComputeGlow(); }
+  unsigned char TxGlowing_() const { return GlowShownFor(textShade.glowAuto); }
+  unsigned char TxGlowing() const { return textShade.hasGlow && TxGlowing_(); }
+  CImVector TxGlowingColor() const {
+    return GlowingColorOf(textShade.glowUseFillColor ? FillColor() : textShade.glowColor, textShade.glowAuto);
+  }
+  long TxComputeShadow() { return TxComputePart(textShade.shadowImage, textShade.shadowData, textShade.hasShadow); }
+  long TxComputeGlow() { return TxComputePart(textShade.glowImage, textShade.glowData, textShade.hasGlow); }
+  long TxValidateShadow() { return textShade.shadowImage ? 0 : TxComputeShadow(); }
+  long TxValidateGlow() { return textShade.glowImage ? 0 : TxComputeGlow(); }
   long TxResetString(unsigned char destroy, unsigned char shadow, unsigned char glow);
   long TxResetText(unsigned char destroy, unsigned char shadow, unsigned char glow);
   long TxResetStyle(unsigned char destroy, unsigned char shadow, unsigned char glow);
@@ -139,27 +141,16 @@ class QELCORVIXUI_API CTxElement : public CImElement {
   long TxBeforeAfter(unsigned char update, unsigned char shadow, unsigned char glow, TChange change);
   long TxArea(unsigned char update, bool condition, unsigned char shadow, unsigned char glow);
   long NewLocalString(const char* source, unsigned long size, char*& out);
+  class CShadeOwner;
 
   char* string;
   CIxText* text;
   CFoStyle* style;
   C2Vector logicalOrigin;
   unsigned long textLayer;
-  CImage* shadowImage;
-  CShadowData shadowData;
-  unsigned long shadowLayer;
-  CImage* glowImage;
-  CShadowData glowData;
-  CImVector glowColor;
-  unsigned long glowLayer;
+  CShadowGlow textShade;  // the text's shadow and glow
   CImage* cacheImage;
   float opacity;
-  unsigned char hasShadow;
-  unsigned char shadowOnPhysical;
-  unsigned char hasGlow;
-  unsigned char glowOnPhysical;
-  unsigned char glowUseFillColor;
-  unsigned char glowAuto;
   unsigned char destructString;
   unsigned char cache;
   unsigned char localString;  // the own string was allocated here

@@ -1,6 +1,5 @@
 #include "examples/TestHost/HostEditor.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <set>
@@ -43,6 +42,12 @@ CHostEditor::CHostEditor() {
 
 CHostEditor::~CHostEditor() {
   if (current == this) current = nullptr;
+}
+
+bool CHostEditor::MovesBuffersByDefault() {
+  char value[8] = "";
+  DWORD length = GetEnvironmentVariableA("QELV_HOST_MOVES_BUFFERS", value, sizeof value);
+  return length > 0 && length < sizeof value && std::strcmp(value, "1") == 0;
 }
 
 bool CHostEditor::LoadPlugin(const std::string& path, const char* entryName) {
@@ -137,7 +142,8 @@ void CHostEditor::UpdateProgress(int32_t done, int32_t total) {
   if (!e) return;
   ++e->progressCalls;
   e->lastDone = done;
-  if (e->options.showProgress && total > 0) std::fprintf(stderr, "\rprogress %3d%%", (int)((int64_t)done * 100 / total));
+  e->lastTotal = total;
+  if (e->options.progress) e->options.progress(e->options.progressData, done, total);
 }
 
 short CHostEditor::AdvanceState() { return current ? current->Advance() : (short)kHostMissingService; }
@@ -146,45 +152,67 @@ short CHostEditor::Advance() {
   ++advanceCalls;
   if (options.cancelAdvanceAfter >= 0 && advanceCalls > options.cancelAdvanceAfter) return kHostUserCanceled;
   CommitOutput();
-  Deliver(in, record.inRect, record.inLoPlane, record.inHiPlane, record.inPreDummyPlanes, record.inPostDummyPlanes,
-          record.inData, record.inRowBytes);
-  Deliver(out, record.outRect, record.outLoPlane, record.outHiPlane, record.outPreDummyPlanes,
-          record.outPostDummyPlanes, record.outData, record.outRowBytes);
-  DeliverMask();
-  size_t delivered = in.bytes.capacity() + out.bytes.capacity() + maskBytes.capacity();
-  if (delivered > peakDelivered) peakDelivered = delivered;
-  return 0;
+  if (options.moveBuffers) {
+    in.bytes.Retire();
+    out.bytes.Retire();
+    maskBytes.Retire();
+    in.valid = out.valid = false;
+  }
+  const bool delivered =
+      Deliver(in, record.inRect, record.inLoPlane, record.inHiPlane, record.inPreDummyPlanes, record.inPostDummyPlanes,
+              record.inData, record.inRowBytes) &&
+      Deliver(out, record.outRect, record.outLoPlane, record.outHiPlane, record.outPreDummyPlanes,
+              record.outPostDummyPlanes, record.outData, record.outRowBytes) &&
+      DeliverMask();
+  size_t bytes = in.bytes.Bytes() + out.bytes.Bytes() + maskBytes.Bytes();
+  if (bytes > peakDelivered) peakDelivered = bytes;
+  return delivered ? 0 : kHostMemFull;
 }
 
-// Plane p of the image at (x, y): colour planes first, then nothing (0).
+// Plane p of the image at (x, y): the colour planes, then the transparency plane when the image
+// has one, then nothing (0).
 unsigned char CHostEditor::PlaneByte(long x, long y, long plane) const {
-  if (plane < image->channels)
-    return image->pixels[((size_t)y * (size_t)image->width + (size_t)x) * (size_t)image->channels + (size_t)plane];
+  const size_t at = (size_t)y * (size_t)image->width + (size_t)x;
+  if (plane < image->channels) return image->pixels[at * (size_t)image->channels + (size_t)plane];
+  if (plane == image->channels && image->HasTransparency()) return image->transparency[at];
   return 0;
 }
 
-void CHostEditor::Deliver(SDelivered& side, const VRect& rect, int16_t lo, int16_t hi, int16_t pre, int16_t post,
+void CHostEditor::SetPlaneByte(long x, long y, long plane, unsigned char value) {
+  const size_t at = (size_t)y * (size_t)image->width + (size_t)x;
+  if (plane < image->channels) image->pixels[at * (size_t)image->channels + (size_t)plane] = value;
+  else if (plane == image->channels && image->HasTransparency()) image->transparency[at] = value;
+}
+
+// Whether a side holds exactly the image's colour planes, row for row as the image keeps them.
+bool CHostEditor::Plain(const SDelivered& side) const {
+  return side.pre == 0 && side.post == 0 && side.lo == 0 && side.hi == image->channels - 1;
+}
+
+// False when the memory for a wanted area could not be had.
+bool CHostEditor::Deliver(SDelivered& side, const VRect& rect, int16_t lo, int16_t hi, int16_t pre, int16_t post,
                           void*& data, int32_t& rowBytes) {
   bool wanted = !IsEmpty(rect) && hi >= lo;
   if (wanted && side.valid && SameRequest(side.rect, rect) && side.lo == lo && side.hi == hi && side.pre == pre &&
       side.post == post) {
-    data = side.bytes.data();
+    data = side.data;
     rowBytes = (int32_t)(side.stride * (rect.right - rect.left));
-    return;
+    return true;
   }
   side.valid = false;
   data = nullptr;
   rowBytes = 0;
-  if (!wanted) return;
+  if (!wanted) return true;
   side.rect = rect;
   side.lo = lo, side.hi = hi, side.pre = pre, side.post = post;
   side.stride = pre + (hi - lo + 1) + post;
   long width = rect.right - rect.left;
-  // The buffer is kept from request to request; it only grows (every byte is written below).
+  // Every byte is written below.
   size_t needed = (size_t)side.stride * (size_t)width * (size_t)(rect.bottom - rect.top);
-  if (side.bytes.size() < needed) side.bytes.resize(needed);
-  unsigned char* to = side.bytes.data();
-  bool plain = pre == 0 && post == 0 && lo == 0 && hi == image->channels - 1;
+  side.data = side.bytes.Make(needed, options.moveBuffers);
+  if (!side.data) return false;
+  unsigned char* to = side.data;
+  bool plain = Plain(side);
   for (long y = rect.top; y < rect.bottom; ++y) {
     if (plain) {
       std::memcpy(to, image->Pixel(rect.left, y), (size_t)(side.stride * width));
@@ -198,15 +226,16 @@ void CHostEditor::Deliver(SDelivered& side, const VRect& rect, int16_t lo, int16
     }
   }
   side.valid = true;
-  data = side.bytes.data();
+  data = side.data;
   rowBytes = (int32_t)(side.stride * width);
+  return true;
 }
 
 void CHostEditor::CommitOutput() {
   if (!out.valid) return;
-  const unsigned char* from = out.bytes.data();
+  const unsigned char* from = out.data;
   long width = out.rect.right - out.rect.left;
-  bool plain = out.pre == 0 && out.post == 0 && out.lo == 0 && out.hi == image->channels - 1;
+  bool plain = Plain(out);
   for (long y = out.rect.top; y < out.rect.bottom; ++y) {
     if (plain) {
       std::memcpy(image->Pixel(out.rect.left, y), from, (size_t)(out.stride * width));
@@ -215,25 +244,26 @@ void CHostEditor::CommitOutput() {
     }
     for (long x = out.rect.left; x < out.rect.right; ++x) {
       from += out.pre;
-      for (long p = out.lo; p <= out.hi; ++p, ++from)
-        if (p < image->channels) image->Pixel(x, y)[p] = *from;
+      for (long p = out.lo; p <= out.hi; ++p, ++from) SetPlaneByte(x, y, p, *from);
       from += out.post;
     }
   }
 }
 
-void CHostEditor::DeliverMask() {
+bool CHostEditor::DeliverMask() {
   record.maskData = nullptr;
   record.maskRowBytes = 0;
-  maskBytes.clear();
   const VRect& r = record.maskRect;
-  if (image->mask.empty() || IsEmpty(r)) return;
+  if (image->mask.empty() || IsEmpty(r)) return true;
   long width = r.right - r.left;
+  unsigned char* bytes = maskBytes.Make((size_t)width * (size_t)(r.bottom - r.top), options.moveBuffers);
+  if (!bytes) return false;
   for (long y = r.top; y < r.bottom; ++y)
-    maskBytes.insert(maskBytes.end(), image->mask.begin() + (y * image->width + r.left),
-                     image->mask.begin() + (y * image->width + r.right));
-  record.maskData = maskBytes.data();
+    std::memcpy(bytes + (size_t)(y - r.top) * (size_t)width, &image->mask[(size_t)y * (size_t)image->width + (size_t)r.left],
+                (size_t)width);
+  record.maskData = bytes;
   record.maskRowBytes = width;
+  return true;
 }
 
 // --- The run
@@ -242,15 +272,21 @@ void CHostEditor::SetUpRecord(SHostImage& target, const SRunOptions& runOptions)
   image = &target;
   options = runOptions;
   record = FilterRecord{};
-  in = SDelivered{};
-  out = SDelivered{};
+  in.Reset();
+  out.Reset();
+  maskBytes.Clear();
   bufferProcs = BufferProcs{kHostProcsVersion, 5, AllocateBuffer, LockBuffer, UnlockBuffer, FreeBuffer, BufferSpace};
   handleProcs = HandleProcs{kHandleProcsVersion, kHandleProcsCount, NewHandle, DisposeHandle, GetHandleSize,
                             SetHandleSize, LockHandle, UnlockHandle, nullptr};
   record.abortProc = TestAbort;
   record.progressProc = UpdateProgress;
   record.imageSize = HostPoint16{(int16_t)target.height, (int16_t)target.width};
-  record.planes = (int16_t)target.channels;
+  // A transparency plane follows the colour planes, as in a layer of the editor.
+  record.planes = (int16_t)(target.channels + (target.HasTransparency() ? 1 : 0));
+  if (target.HasTransparency()) {
+    record.absLayerPlanes = (int16_t)target.channels;
+    record.absTransparencyMask = 1;
+  }
   record.filterRect = HostRect16{0, 0, (int16_t)target.height, (int16_t)target.width};
   record.haveMask = !target.mask.empty();
   record.imageMode = target.channels == 1 ? kHostModeGrey : kHostModeRGB;
@@ -286,7 +322,7 @@ short CHostEditor::Run(SHostImage& target, const SRunOptions& runOptions) {
   current = this;
   progressCalls = abortCalls = advanceCalls = 0;
   peakDelivered = 0;
-  lastDone = 0;
+  lastDone = lastTotal = 0;
   ledger.peak = ledger.bytes;
   SetUpRecord(target, runOptions);
   Call(kSelectorAbout);
@@ -302,8 +338,9 @@ short CHostEditor::Run(SHostImage& target, const SRunOptions& runOptions) {
     }
   }
   CommitOutput();
-  out = SDelivered{};
-  in = SDelivered{};
+  out.Reset();
+  in.Reset();
+  maskBytes.Clear();
   TakeParameters();
   bufferBytes = ledger.bytes;
   peakBufferBytes = ledger.peak;

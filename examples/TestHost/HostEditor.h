@@ -1,14 +1,21 @@
 #pragma once
 // A stand-in for the image editor: it holds an 8-bit image (grey or RGB, with an optional
-// selection mask), offers the editor's record with its buffer, handle, progress and abort
-// procedures, delivers and takes back the requested areas when the plug-in asks it to advance,
-// and calls a filter plug-in's selectors in the editor's order. Tests and the host program use it.
+// transparency plane and an optional selection mask), offers the editor's record with its
+// buffer, handle, progress and abort procedures, delivers and takes back the requested areas when
+// the plug-in asks it to advance, and calls a filter plug-in's selectors in the editor's order.
+// Tests and the host program use it.
+//
+// A pointer that the editor hands out is good only until its next advance. The stand-in can
+// prove that a plug-in keeps to this: with moveBuffers every advance hands out new buffers and
+// takes the old ones away (a pointer kept across an advance faults). The environment variable
+// QELV_HOST_MOVES_BUFFERS=1 makes that the default, so that every test of the host runs both ways.
 #include <windows.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "examples/TestHost/DeliveryBuffer.h"
 #include "hostplugin/zPSUtils/HostFilterRecord.h"
 
 struct SHostImage {
@@ -16,9 +23,11 @@ struct SHostImage {
   long height = 0;
   long channels = 3;            // 1 grey, 3 RGB (interleaved, R first)
   std::vector<unsigned char> pixels;
+  std::vector<unsigned char> transparency;  // one byte per pixel (255 opaque) when the image has one
   std::vector<unsigned char> mask;  // one byte per pixel when the editor has a selection mask
 
   unsigned char* Pixel(long x, long y) { return &pixels[((size_t)y * (size_t)width + (size_t)x) * (size_t)channels]; }
+  bool HasTransparency() const { return !transparency.empty(); }
 };
 
 class CHostEditor {
@@ -28,9 +37,14 @@ class CHostEditor {
     HWND window = nullptr;        // the editor's main window, owner of the plug-in's windows
     long abortAfterCalls = -1;    // the abort procedure answers 1 from this call on (-1: never)
     long cancelAdvanceAfter = -1; // the advance procedure answers the cancel code from this call on
-    bool showProgress = false;    // print the progress on the terminal
+    // Told of every progress report (done of total); null: the progress is only counted.
+    void (*progress)(void* data, int32_t done, int32_t total) = nullptr;
+    void* progressData = nullptr;
+    bool moveBuffers = MovesBuffersByDefault();  // new buffers at every advance
     uint32_t hostSig = 'QTHS';
   };
+  // Whether QELV_HOST_MOVES_BUFFERS asks for moving buffers.
+  static bool MovesBuffersByDefault();
 
   CHostEditor();
   ~CHostEditor();
@@ -52,6 +66,7 @@ class CHostEditor {
   long AbortCalls() const { return abortCalls; }
   long AdvanceCalls() const { return advanceCalls; }
   int32_t LastProgressDone() const { return lastDone; }
+  int32_t LastProgressTotal() const { return lastTotal; }
   // Bytes of the plug-in's buffers: the most at one time in the last run, and those still out.
   size_t PeakBufferBytes() const { return peakBufferBytes; }
   size_t OpenBufferBytes() const { return bufferBytes; }
@@ -64,9 +79,16 @@ class CHostEditor {
   struct SDelivered {
     VRect rect = {0, 0, 0, 0};
     int16_t lo = 0, hi = 0, pre = 0, post = 0;
-    std::vector<unsigned char> bytes;
+    CDeliveryBuffer bytes;
+    unsigned char* data = nullptr;
     long stride = 0;
     bool valid = false;
+
+    void Reset() {
+      bytes.Clear();
+      data = nullptr;
+      valid = false;
+    }
   };
 
   static CHostEditor* current;
@@ -87,11 +109,13 @@ class CHostEditor {
 
   void SetUpRecord(SHostImage& image, const SRunOptions& options);
   short Advance();
-  void Deliver(SDelivered& side, const VRect& rect, int16_t lo, int16_t hi, int16_t pre, int16_t post,
+  bool Deliver(SDelivered& side, const VRect& rect, int16_t lo, int16_t hi, int16_t pre, int16_t post,
                void*& data, int32_t& rowBytes);
-  void DeliverMask();
+  bool DeliverMask();
   void CommitOutput();
   unsigned char PlaneByte(long x, long y, long plane) const;
+  void SetPlaneByte(long x, long y, long plane, unsigned char value);
+  bool Plain(const SDelivered& side) const;
   short Call(short selector);
   void TakeParameters();
 
@@ -104,10 +128,10 @@ class CHostEditor {
   SHostImage* image = nullptr;
   SRunOptions options;
   SDelivered in, out;
-  std::vector<unsigned char> maskBytes;
+  CDeliveryBuffer maskBytes;
   std::string parameters;
 
   long progressCalls = 0, abortCalls = 0, advanceCalls = 0;
-  int32_t lastDone = 0;
+  int32_t lastDone = 0, lastTotal = 0;
   size_t bufferBytes = 0, peakBufferBytes = 0, openHandles = 0, peakDelivered = 0;
 };

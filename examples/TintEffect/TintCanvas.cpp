@@ -19,15 +19,16 @@ const char zCTintCanvas::kResourceFile[] = "QelvTint.dat";
 const char zCTintCanvas::kSlidersName[] = "tint sliders";
 
 namespace {
-const char* const kSliderTexts[zCTintCanvas::kSliderCount] = {"Amount", "Red", "Green", "Blue"};
-const long kSliderMaximum[zCTintCanvas::kSliderCount] = {100, 255, 255, 255};
+const char* const kSliderTexts[zCTintCanvas::kSliderCount] = {"Blue", "Green", "Red", "Amount"};
+const char* const kSliderUnits[zCTintCanvas::kSliderCount] = {"", "", "", " %"};
+const long kSliderMaximum[zCTintCanvas::kSliderCount] = {255, 255, 255, 100};
 const char kSliderPrefix[] = "slider ";
 
 // The ranges that the z slider shows for the current slider: whole steps of each parameter.
 const zCSliderRange& Range(zCTintCanvas::ESlider slider) {
   static const zCSliderRange ranges[zCTintCanvas::kSliderCount] = {
-      zCSliderRange(0, 100, 1, "%", "Amount"), zCSliderRange(0, 255, 1, "", "Red"),
-      zCSliderRange(0, 255, 1, "", "Green"), zCSliderRange(0, 255, 1, "", "Blue")};
+      zCSliderRange(0, 255, 1, "", "Blue"), zCSliderRange(0, 255, 1, "", "Green"),
+      zCSliderRange(0, 255, 1, "", "Red"), zCSliderRange(0, 100, 1, "%", "Amount")};
   return ranges[slider];
 }
 }  // namespace
@@ -81,7 +82,15 @@ long zCTintCanvas::SetParameter(ESlider slider, long value) {
   }
   long status = SetEffectPrevLevel(tint->InitialPreviewLevel());
   tint->SetFlags(tint->Flags() | zCPSEffect::kPreviewDirty);
+  ShowValue(slider, 1);
   return status;
+}
+
+void zCTintCanvas::ShowValue(ESlider slider, unsigned char update) {
+  if (!sliders || !tint) return;
+  char text[48];
+  std::snprintf(text, sizeof text, "%s  %ld%s", kSliderTexts[slider], ParameterOf(slider), kSliderUnits[slider]);
+  sliders->SetSliderText((unsigned long)slider, text, update);
 }
 
 long zCTintCanvas::SliderIndex(const zCUIMsg* msg) {
@@ -95,19 +104,25 @@ long zCTintCanvas::SliderIndex(const zCUIMsg* msg) {
 
 long zCTintCanvas::SetupSliders() {
   CElement* panelRoot = nullptr;
+  CElement* container = nullptr;
   long status = HoElement()->FindByPathName((char*)"tint sliders|panel", panelRoot);
+  if (status == 0) status = HoElement()->FindByPathName((char*)kSlidersName, container);
   if (status) return status;
   sliders = new zCBasePanel;
   if (!sliders) return kErrOutOfMemory;
   sliders->SetMessageParms((char*)CanvasName(), (char*)kSlidersName);
   status = sliders->Setup(panelRoot, 0, 0);  // the sliders come next, at their offset
+  // The panel's element holds it and grows around the z slider when the panel opens to it.
+  sliders->SetContainer(container);
   if (status == 0) status = sliders->AddSliders(dialogEnv, kSliderCount, kSliderOffset);
   if (status) return status;
   sliders->SetPanelTitle((char*)"Tint", 0);
   for (long i = 0; i < kSliderCount; ++i) {
-    sliders->SetSliderText((unsigned long)i, (char*)kSliderTexts[i], 0);
+    ShowValue((ESlider)i, 0);
     CElement* arrow = nullptr;
     CTxElement* slider = sliders->Slider((unsigned long)i);
+    // Every label starts in the colour of a slider that is not the current one.
+    zCBasePanel::SelectSlider(slider, 0, 0);
     if (slider && static_cast<CElement*>(slider)->FindByPathName("slider arrow", arrow) == 0 && arrow)
       arrow->SetButtonProcedure(zCBasePanel::SubPixelXButton);
   }
@@ -131,8 +146,26 @@ long zCTintCanvas::Build(zCTintEffect* effect, zCComponent* filterSystem) {
   status = SetupNavigator();
   if (status) return status;
   UpdateAllControls(0);
+  CentreOnFirstUse();
   effect->SetFlags(effect->Flags() | zCPSEffect::kPreviewDirty);
   return 0;
+}
+
+// The canvas covers the work area unless the user's last placement was restored; then the dialog
+// takes its own size, in the middle of the work area, instead of filling the screen's corner.
+void zCTintCanvas::CentreOnFirstUse() {
+  CAppl* appl = CAppl::Appl();
+  CElement* background = nullptr;
+  if (!appl || !HoElement() || HoElement()->FindByPathName((char*)"background", background) != 0 || !background) return;
+  const CiRect work = appl->CorvixDesktop();
+  const CiRect now = Destination();
+  if (now.top != work.top || now.left != work.left || now.bottom != work.bottom || now.right != work.right) return;
+  const long width = background->Location().Width(), height = background->Location().Height();
+  if (width <= 0 || height <= 0 || width > work.Width() || height > work.Height()) return;
+  const long top = work.top + (work.Height() - height) / 2, left = work.left + (work.Width() - width) / 2;
+  HoElement()->SetLocation(CiRect(0, 0, height, width), 0);
+  SetLocation(CiRect(top, left, top + height, left + width), 0, nullptr, C2Vector(1.0f, 1.0f), C2Vector(0.0f, 0.0f));
+  HoElement()->Invalidated(0);
 }
 
 // The buttons report a Selected message to the canvas when pressed. The resource names their
@@ -230,8 +263,10 @@ long zCTintCanvas::Heartbeat() {
 
 long zCTintCanvas::UpdateAllControls(unsigned char unused) {
   if (sliders && tint)
-    for (long i = 0; i < kSliderCount; ++i)
+    for (long i = 0; i < kSliderCount; ++i) {
       sliders->SetSliderValue_((unsigned long)i, PositionOf((ESlider)i, ParameterOf((ESlider)i)), 1);
+      ShowValue((ESlider)i, 1);
+    }
   return zCPSCanvas::UpdateAllControls(unused);
 }
 
@@ -242,6 +277,8 @@ long zCTintCanvas::DispatchBeginTrack(zCUIMsg* msg, unsigned char gate) {
   if (index < 0 || !sliders || !tint) return zCPSCanvas::DispatchBeginTrack(msg, gate);
   ESlider slider = (ESlider)index;
   sliders->InitZSlider(sliders->Slider((unsigned long)index), &Range(slider), PositionOf(slider, ParameterOf(slider)), 1, 1);
+  // The z slider's label names the parameter; the value stands below it.
+  sliders->SetZSliderLabel((char*)kSliderTexts[slider], 1);
   return 0;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The tint effect's dialog: the filter canvas built from "QelvTint.dat" beside the module, with
 // the preview panel (full size, zoom and pan), the panel "tint sliders" with one slider per
-// parameter (amount, red, green, blue), the navigator (an overview of the picture whose frame
+// parameter (amount, red, green, blue, each showing its value), the navigator (an overview of the picture whose frame
 // picks the part that "detail" shows tinted at full size), and the canvas's presets, recall
 // dots, undo and menus.
 // A slider changes the effect at once and restarts the preview; its release records an undo
@@ -19,7 +19,9 @@ class zCTintCanvas : public zCPSCanvas {
  public:
   static const char kResourceFile[];  // "QelvTint.dat"
   static const char kSlidersName[];   // "tint sliders"
-  enum ESlider { kAmount = 0, kRed, kGreen, kBlue, kSliderCount };
+  // The sliders in the panel's index order: the panel stacks them upward from the bottom, so
+  // Amount, the last, is the top one and the dialog reads Amount, Red, Green, Blue.
+  enum ESlider { kBlue = 0, kGreen, kRed, kAmount, kSliderCount };
   enum : long { kCanvasRecord = 1, kSliderOffset = 8 };
 
   zCTintCanvas() = default;
@@ -51,10 +53,13 @@ class zCTintCanvas : public zCPSCanvas {
   CImElement* ImageElement(const char* path);
   static void TintDetail(CImage* image, void* canvas, const CiRect& area);
   void BindButtons();
+  void CentreOnFirstUse();
   void RefreshView();
   void RefreshDetail();
   long SetParameter(ESlider slider, long value);
   long ParameterOf(ESlider slider) const;
+  // The slider's label shows its parameter's value ("Amount  50 %").
+  void ShowValue(ESlider slider, unsigned char update);
   static long SliderIndex(const zCUIMsg* msg);
 
   CResourceEnv* dialogEnv = nullptr;  // owned

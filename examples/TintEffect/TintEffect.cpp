@@ -8,8 +8,8 @@
 #include "core/application/Appl.h"
 #include "core/application/Progress.h"
 #include "core/imaging/Image.h"
-#include "examples/zCEffect/zCEffect.h"
 #include "examples/TintEffect/TintCanvas.h"
+#include "filtershell/system/zCEffectImports.h"
 #include "hostplugin/zPSUtils/zCPSFilter.h"
 
 const char zCTintEffect::kClassName[] = "QelvTint";
@@ -170,28 +170,45 @@ void zCTintEffect::TintRow(unsigned char* out, const unsigned char* in, const un
   }
 }
 
+// Copies the held area of parm (rowBytes a row) into copy and lets it go at once: what a hold
+// gives is good only until the next hold advances the editor, which may move its buffers.
+long zCTintEffect::CopyHeldArea(zCGridParm& parm, const zCGridParm::SDescriptor& d, long rowBytes, zCMem& copy) {
+  const long rows = d.area.bottom - d.area.top;
+  char* data = nullptr;
+  unsigned long pitch = 0;
+  long status = parm.HoldArea(d, data, pitch);
+  if (status == 0 && !data) status = 6;
+  if (status == 0 && !copy.Resize((unsigned long)(rowBytes * rows))) status = 9;
+  for (long y = 0; status == 0 && y < rows; ++y)
+    zCMem::Copy(copy.GetMem() + y * rowBytes, data + y * (long)pitch, (unsigned long)rowBytes);
+  parm.ReleaseArea(0);
+  return status;
+}
+
+// One strip: the source (and the mask) are copied first, then the destination is held and
+// written from the copies, so no pointer outlives the hold that gave it.
 long zCTintEffect::ApplyStrip(zCGridParm& destination, zCGridParm& source, zCGridParm* mask,
-                              zCGridParm::SDescriptor& d, zCGridParm::SDescriptor* maskD) {
-  char *in = nullptr, *out = nullptr, *maskData = nullptr;
-  unsigned long inRow = 0, outRow = 0, maskRow = 0;
-  long status = source.HoldArea(d, in, inRow);
-  if (status) return status;
-  status = destination.HoldArea(d, out, outRow);
+                              zCGridParm::SDescriptor& d, zCGridParm::SDescriptor* maskD, SStrip& strip) {
+  const long stride = (long)d.BytesPerPixel();
+  const long width = d.area.right - d.area.left;
+  long status = CopyHeldArea(source, d, width * stride, strip.source);
   if (status == 0 && mask) {
     maskD->area = d.area;
-    status = mask->HoldArea(*maskD, maskData, maskRow);
+    status = CopyHeldArea(*mask, *maskD, width, strip.mask);
   }
-  if (status == 0 && (!in || !out || (mask && !maskData))) status = 6;
+  if (status) return status;
+  char* out = nullptr;
+  unsigned long outRow = 0;
+  status = destination.HoldArea(d, out, outRow);
+  if (status == 0 && !out) status = 6;
   if (status == 0) {
-    long channels = d.planes[zCGridParm::kSlotColourEnd].used;
-    long stride = (long)d.BytesPerPixel();
-    long width = d.area.right - d.area.left;
+    const long channels = d.planes[zCGridParm::kSlotColourEnd].used;
+    const unsigned char* in = reinterpret_cast<const unsigned char*>(strip.source.GetMem());
+    const unsigned char* maskRows = mask ? reinterpret_cast<const unsigned char*>(strip.mask.GetMem()) : nullptr;
     for (long y = 0; y < d.area.bottom - d.area.top; ++y)
-      TintRow((unsigned char*)out + y * outRow, (unsigned char*)in + y * inRow,
-              maskData ? (unsigned char*)maskData + y * maskRow : nullptr, width, channels, stride);
+      TintRow((unsigned char*)out + y * (long)outRow, in + y * width * stride, maskRows ? maskRows + y * width : nullptr,
+              width, channels, stride);
   }
-  source.ReleaseArea(0);
-  if (mask) mask->ReleaseArea(0);
   long released = destination.ReleaseArea(status == 0);
   return status ? status : released;
 }
@@ -218,9 +235,10 @@ long zCTintEffect::ApplyEffect(zCGridParm* destination, zCGridParm* source, zCPa
   if (stripRows < 1) stripRows = 1;
   long strips = (bounds.bottom - bounds.top + stripRows - 1) / stripRows;
   CProgress progress((unsigned long)strips, nullptr, 1);
+  SStrip strip;
   for (long top = bounds.top; top < bounds.bottom; top += stripRows) {
     d.area = CiRect(top, bounds.left, top + stripRows < bounds.bottom ? top + stripRows : bounds.bottom, bounds.right);
-    status = ApplyStrip(*destination, *source, mask, d, mask ? &maskD : nullptr);
+    status = ApplyStrip(*destination, *source, mask, d, mask ? &maskD : nullptr, strip);
     if (status) return status;
     status = progress.Advance(nullptr, 1);
     if (status) return status;

@@ -2,6 +2,9 @@
 // A sample effect: tints the editor's image towards a colour by an amount (0 to 100 percent),
 // weighted by the selection mask when the editor has one. It works in strips of rows, as a real
 // effect would, and reports progress per strip. Amount 0 copies the image unchanged.
+// What a hold of the editor's image gives is good only until the next hold: each strip copies
+// its source and mask rows before it holds the destination.
+#include "components/zCComponent/zCMem.h"
 #include "examples/TintEffect/PreviewRows.h"
 #include "filtershell/system/zCPSEffect.h"
 
@@ -50,11 +53,16 @@ class zCTintEffect : public zCPSEffect {
   zCTintCanvas* Dialog() const { return dialog; }
 
  private:
-  struct SStrip;
+  // The copies of one strip's source rows and mask rows, kept from strip to strip.
+  struct SStrip {
+    zCMem source;
+    zCMem mask;
+  };
   zCTintCanvas* dialog = nullptr;  // owned
   unsigned char uiStarted = 0;
+  static long CopyHeldArea(zCGridParm& parm, const zCGridParm::SDescriptor& d, long rowBytes, zCMem& copy);
   long ApplyStrip(zCGridParm& destination, zCGridParm& source, zCGridParm* mask, zCGridParm::SDescriptor& d,
-                  zCGridParm::SDescriptor* maskD);
+                  zCGridParm::SDescriptor* maskD, SStrip& strip);
   void TintPixels(CImVector* out, const CImVector* in, long pixels) const;
   void TintRow(unsigned char* out, const unsigned char* in, const unsigned char* mask, long pixels, long channels,
                long stride) const;

@@ -1,7 +1,9 @@
 #include "examples/tests/DialogDriver.h"
 
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 
 #include "elements/element/ElSystem.h"
 #include "elements/element/Element.h"
@@ -73,20 +75,55 @@ CDialogDriver::~CDialogDriver() {
   RemovePropA(editor, "qelv driver");
 }
 
+// A question for the dialog's thread. Its work may use the asker's stack, so it runs only while
+// the asker waits: an asker that gave up marks the job abandoned and leaves; one whose job has
+// started waits for its end. The message that carries the job owns one share of it, so a
+// message delivered after the asker left finds the job still there.
+struct CDialogDriver::SJob {
+  enum EState { kWaiting, kRunning, kFinished, kAbandoned };
+  std::function<void()> work;
+  std::mutex lock;
+  std::condition_variable changed;
+  EState state = kWaiting;
+};
+
+void CDialogDriver::RunJob(SJob& job) {
+  {
+    std::lock_guard<std::mutex> held(job.lock);
+    if (job.state != SJob::kWaiting) return;
+    job.state = SJob::kRunning;
+  }
+  job.work();
+  std::lock_guard<std::mutex> held(job.lock);
+  job.state = SJob::kFinished;
+  job.changed.notify_all();
+}
+
 LRESULT CALLBACK CDialogDriver::EditorProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   CDialogDriver* driver = static_cast<CDialogDriver*>(GetPropA(window, "qelv driver"));
   if (message == kRunOnThread) {
-    (*reinterpret_cast<const std::function<void()>*>(lParam))();
+    std::unique_ptr<std::shared_ptr<SJob>> share(reinterpret_cast<std::shared_ptr<SJob>*>(lParam));
+    RunJob(**share);
     return 1;
   }
   return driver ? CallWindowProcA(driver->editorProc, window, message, wParam, lParam)
                 : DefWindowProcA(window, message, wParam, lParam);
 }
 
-bool CDialogDriver::OnDialogThread(const std::function<void()>& work) const {
+bool CDialogDriver::OnDialogThread(const std::function<void()>& work, DWORD patience) const {
+  std::shared_ptr<SJob> job = std::make_shared<SJob>();
+  job->work = work;
+  // The message's share; its receiver deletes it (a message that is never delivered keeps it).
+  std::shared_ptr<SJob>* share = new std::shared_ptr<SJob>(job);
   DWORD_PTR result = 0;
-  return SendMessageTimeoutA(editor, kRunOnThread, 0, reinterpret_cast<LPARAM>(&work), SMTO_NORMAL, 10000, &result) &&
-         result == 1;
+  SendMessageTimeoutA(editor, kRunOnThread, 0, reinterpret_cast<LPARAM>(share), SMTO_NORMAL, patience, &result);
+  std::unique_lock<std::mutex> held(job->lock);
+  if (job->state == SJob::kWaiting) {
+    job->state = SJob::kAbandoned;
+    return false;
+  }
+  job->changed.wait(held, [&] { return job->state == SJob::kFinished; });
+  return true;
 }
 
 void CDialogDriver::Start(std::vector<SStep> script) {
@@ -110,7 +147,6 @@ void CDialogDriver::Run(std::vector<SStep> script) {
     std::fprintf(stderr, "[ step     ] %s\n", step.name.c_str());
     EOutcome outcome = step.run(*this);
     if (outcome == kDone) report.done.push_back(step.name);
-    if (outcome == kSkipped) report.skipped.push_back(step.name + (why.empty() ? "" : ": " + why));
     if (outcome == kFailed && report.failed.empty()) {
       report.failed = step.name + (why.empty() ? "" : ": " + why);
       std::fprintf(stderr, "[ tree     ] the dialog when the step failed:\n%s", DescribeTree().c_str());

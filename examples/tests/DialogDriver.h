@@ -6,11 +6,11 @@
 // sends it there through the editor's window, whose messages the application's loop dispatches.
 //
 // The script is a list of named steps; the driver runs them in order and stops at the first
-// that fails, so a failing run names its step. A step may also find that the dialog lacks a
-// part and skip itself: the run goes on and the skip is reported.
+// that fails, so a failing run names its step. A step that cannot see the dialog fails.
 #include <windows.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,16 +24,18 @@ class CElement;
 
 class CDialogDriver {
  public:
-  enum EOutcome { kDone, kFailed, kSkipped };
+  enum EOutcome { kDone, kFailed };
   struct SStep {
     std::string name;
     std::function<EOutcome(CDialogDriver&)> run;
     bool always = false;  // runs even after a step failed (to end the dialog)
   };
   struct SReport {
-    std::vector<std::string> done, skipped;
+    std::vector<std::string> done;
     std::string failed;  // the step that failed and why; empty when none did
   };
+  // How long a question to the dialog's thread may wait for that thread.
+  static const DWORD kDialogThreadPatience = 10000;
 
   // The root element of the dialog's canvas, or null while there is none.
   using RootFinder = std::function<CHoElement*()>;
@@ -41,8 +43,10 @@ class CDialogDriver {
   CDialogDriver(HWND editor, RootFinder root);
   ~CDialogDriver();
 
-  // Runs work on the dialog's thread and waits for it; false when it did not run in time.
-  bool OnDialogThread(const std::function<void()>& work) const;
+  // Runs work on the dialog's thread and waits for it; false when it did not start within
+  // patience ms, and then it never runs (work may use the caller's stack). Work that has
+  // started is always waited for.
+  bool OnDialogThread(const std::function<void()>& work, DWORD patience = kDialogThreadPatience) const;
   template <class T>
   T Ask(const std::function<T()>& question, T otherwise) const {
     T answer = otherwise;
@@ -91,6 +95,8 @@ class CDialogDriver {
   CiRect ToClient(const CiRect& rect) const;
 
  private:
+  struct SJob;
+  static void RunJob(SJob& job);
   void Run(std::vector<SStep> script);
   // One drag; false when the dialog did not follow it (its drag loop never hid the pointer).
   bool Drag(const C2iVector& from, const C2iVector& to);

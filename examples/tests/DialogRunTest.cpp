@@ -2,7 +2,8 @@
 // stand-in opens its window and calls the sample effect's plug-in with the dialog asked for; a
 // driver thread works the dialog with the platform's input as a user would, and the run's
 // result (the editor's pixels and repeat parameters) is checked when the dialog has ended.
-// The first run also saves a picture of the open dialog for the README (docs/dialog.png).
+// The plug-in keeps its settings and presets in a temporary folder, and the program folder's
+// own settings folder stays as it was.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -11,15 +12,17 @@
 #include "core/application/Platform.h"
 #include "examples/TestHost/HostEditor.h"
 #include "examples/TestHost/HostWindow.h"
-#include "examples/TestHost/WicImage.h"
 #include "examples/tests/DialogDriver.h"
-#include "hostplugin/QelvHub/zCPSAppl.h"
+#include "examples/tests/DialogSteps.h"
+#include "examples/tests/TempPrefs.h"
 
 #include "examples/TintEffect/TintCanvas.h"
 #include "examples/TintEffect/TintEffect.h"
 #include "elements/element/ElSystem.h"
 #include "elements/kinds/ImageElement.h"
 #include "filtershell/preview/zCPSPreview.h"
+
+using namespace DialogSteps;
 
 namespace {
 std::vector<std::string> shownMessages;
@@ -29,9 +32,7 @@ int RecordMessage(const char* text, const char*, unsigned int) {
   return IDOK;
 }
 
-const DWORD kPatience = 20000;  // ms for the dialog and its preview to answer a step
-
-[[maybe_unused]] std::string Block(long amount, const char* color) {
+std::string Block(long amount, const char* color) {
   std::string text = "!Begin!QelvTint::amount::" + std::to_string(amount) + ";color::" + color +
                      ";;zCComponent::oid::0;;!!!End!";
   text.push_back('\0');
@@ -50,36 +51,6 @@ SHostImage Document() {
   return image;
 }
 
-// Black and white tinted towards color (0xRRGGBB) by amount.
-[[maybe_unused]] void Tinted(long amount, unsigned long color, unsigned char black[3], unsigned char white[3]) {
-  const long target[3] = {(long)(color >> 16) & 0xFF, (long)(color >> 8) & 0xFF, (long)color & 0xFF};
-  for (int c = 0; c < 3; ++c) {
-    black[c] = (unsigned char)(target[c] * amount / 100);
-    white[c] = (unsigned char)(255 + (target[c] - 255) * amount / 100);
-  }
-}
-
-zCTintEffect* RunningEffect() { return static_cast<zCTintEffect*>(zCPSAppl::Effect()); }
-zCTintCanvas* RunningDialog() {
-  zCTintEffect* effect = RunningEffect();
-  return effect ? effect->Dialog() : nullptr;
-}
-zCPSPreview* RunningPreview() {
-  zCTintCanvas* dialog = RunningDialog();
-  return dialog ? dialog->Preview() : nullptr;
-}
-// The effect that the dialog edits (restored from the editor's parameters, or the new one).
-zCTintEffect* EditedEffect() {
-  zCTintCanvas* dialog = RunningDialog();
-  return dialog ? static_cast<zCTintEffect*>(dialog->Effect()) : nullptr;
-}
-// What the dialog's objects hold, read on the dialog's thread.
-long Amount(const CDialogDriver& d) {
-  return d.Ask<long>([] { return EditedEffect() ? EditedEffect()->amount : -1; }, -1);
-}
-unsigned long Color(const CDialogDriver& d) {
-  return d.Ask<unsigned long>([] { return EditedEffect() ? EditedEffect()->color : 0ul; }, 0ul);
-}
 long ZoomLevel(const CDialogDriver& d) {
   return d.Ask<long>([] { return RunningPreview() ? RunningPreview()->ZoomLevel() : -99; }, -99);
 }
@@ -91,97 +62,11 @@ C2iVector PanOffset(const CDialogDriver& d) {
                           C2iVector(-1, -1));
 }
 
-const char kPreviewPath[] = "pspreview|preview";
-const char kAmountSlider[] = "tint sliders|panel|base panel|base content|slider 0";
+const char kAmountSlider[] = "tint sliders|panel|base panel|base content|slider 3";  // the top one
 const char kToolsPath[] = "pspreview|panel|base panel|base content|preview tools|";
 
 using Step = CDialogDriver::SStep;
 using Outcome = CDialogDriver::EOutcome;
-
-// The preview element shows black and white tinted by amount towards color (in the captured
-// window).
-bool PreviewShows(CDialogDriver& d, long amount, unsigned long color, SHostImage* shot = nullptr) {
-  CiRect view;
-  SHostImage image;
-  if (!d.DesktopRect(kPreviewPath, view) || !d.Capture(image)) return false;
-  unsigned char black[3], white[3];
-  Tinted(amount, color, black, white);
-  CiRect area = d.ToClient(view);
-  long enough = area.Width() * area.Height() / 8;
-  bool shows = CDialogDriver::CountColour(image, area, black, 2) > enough &&
-               CDialogDriver::CountColour(image, area, white, 2) > enough;
-  if (shows && shot) *shot = image;
-  return shows;
-}
-
-// The dialog opens and comes to the front: keys typed through the system's input go to the
-// foreground window, and the application reads their state only while it is in front.
-Step WaitForDialog() {
-  return {"the dialog opens over the editor", [](CDialogDriver& d) {
-            if (!CDialogDriver::WaitFor([&] { return d.Dialog() && d.HasElement(kPreviewPath); }, kPatience))
-              return d.Fail("no dialog window");
-            HWND dialog = d.Dialog();
-            SetForegroundWindow(dialog);
-            return CDialogDriver::WaitFor([&] { return GetForegroundWindow() == dialog; }, kPatience)
-                       ? CDialogDriver::kDone
-                       : d.Fail("the dialog did not come to the front");
-          }};
-}
-
-// Whether the dialog's window shows anything at all (a window of one flat colour does not).
-bool WindowPaints(CDialogDriver& d) {
-  SHostImage shot;
-  if (!d.Capture(shot) || shot.pixels.size() < 3) return false;
-  for (size_t i = 3; i < shot.pixels.size(); ++i)
-    if (shot.pixels[i] != shot.pixels[i % 3]) return true;
-  return false;
-}
-
-CDialogDriver::EOutcome NotPainted(CDialogDriver& d) {
-  d.Fail("the dialog's window shows one flat colour: its canvas does not paint");
-  return CDialogDriver::kSkipped;
-}
-
-Step WaitForPreview(long amount, unsigned long color) {
-  return {"the preview shows the tint at " + std::to_string(amount), [amount, color](CDialogDriver& d) {
-            if (CDialogDriver::WaitFor([&] { return PreviewShows(d, amount, color); }, kPatience)) return CDialogDriver::kDone;
-            if (!WindowPaints(d)) return NotPainted(d);
-            SHostImage shot;
-            std::string error;
-            if (d.Capture(shot)) CWicSession().Save("dialog-failure.png", shot, error);
-            return d.Fail("the preview area never showed the effect's output (see dialog-failure.png)");
-          }};
-}
-
-// The part of a captured image within rect (clipped to the image).
-SHostImage Cropped(const SHostImage& image, CiRect rect) {
-  rect = CiRect::Intersection(rect, CiRect(0, 0, image.height, image.width));
-  if (rect.Empty()) return image;
-  SHostImage part;
-  part.width = rect.Width();
-  part.height = rect.Height();
-  part.channels = image.channels;
-  for (long y = rect.top; y < rect.bottom; ++y) {
-    const unsigned char* row = &image.pixels[((size_t)y * (size_t)image.width + (size_t)rect.left) * (size_t)image.channels];
-    part.pixels.insert(part.pixels.end(), row, row + (size_t)part.width * (size_t)image.channels);
-  }
-  return part;
-}
-
-// The picture of the open dialog (its background, the window around it is empty desktop); the preview area must show the effect's output in it.
-Step Screenshot(const std::string& path) {
-  return {"screenshot " + path, [path](CDialogDriver& d) {
-            SHostImage shot;
-            if (!CDialogDriver::WaitFor([&] { return PreviewShows(d, Amount(d), Color(d), &shot); }, kPatience))
-              return WindowPaints(d) ? d.Fail("no picture with the preview") : NotPainted(d);
-            CiRect background;
-            if (d.DesktopRect("background", background)) shot = Cropped(shot, d.ToClient(background));
-            CreateDirectoryA(path.substr(0, path.find_last_of("/\\")).c_str(), nullptr);
-            CWicSession wic;
-            std::string error;
-            return wic.Save(path, shot, error) ? CDialogDriver::kDone : d.Fail(error);
-          }};
-}
 
 // A click at a fraction of the slider's width (0 left end, 1 right end) sets its value there.
 Step MoveAmountSlider(double fraction, long expected) {
@@ -340,35 +225,11 @@ Step Presets(long savedAmount) {
           }};
 }
 
-Step Press(const char* button) {
-  return {std::string("press ") + button, [button](CDialogDriver& d) {
-            std::string path = std::string("background|") + button;
-            if (!d.ClickElement(path.c_str())) return d.Fail("no button");
-            return CDialogDriver::WaitFor([&] { return !d.Dialog(); }, kPatience) ? CDialogDriver::kDone
-                                                                                  : d.Fail("the dialog stayed open");
-          }};
-}
-
-// Wherever a script stops, the dialog is cancelled so that the run ends.
-Step Rescue() {
-  return {"cancel what is left open", [](CDialogDriver& d) {
-            if (!d.Dialog()) return CDialogDriver::kDone;
-            d.ClickElement("background|Cancel");
-            if (CDialogDriver::WaitFor([&] { return !d.Dialog(); }, 3000)) return CDialogDriver::kDone;
-            // The click did not end it: Cancel as its button would have reported it.
-            d.OnDialogThread([] {
-              if (!RunningDialog()) return;
-              zCUIMsg cancel(zCUIMsg::kSelected, zCUICanvas::CancelName(), "", RunningDialog()->CanvasName(),
-                             zCUIMsg::kNoFlags);
-              RunningDialog()->Dispatch(&cancel);
-            });
-            return d.Fail("the Cancel button did not take the click");
-          }, true};
-}
-
 class DialogRun : public ::testing::Test {
  protected:
   void SetUp() override {
+    ASSERT_TRUE(prefs.IsValid());
+    prefsBesideModule = CTempPrefs::PrefsBesideModule();
     shownMessages.clear();
     CPlatform::SetMessageBoxProc(RecordMessage);
     ASSERT_TRUE(editor.LoadPlugin("QelvTintFilter.dll"));
@@ -376,21 +237,24 @@ class DialogRun : public ::testing::Test {
     options.dialog = true;
     options.window = window.Handle();
   }
-  void TearDown() override { CPlatform::SetMessageBoxProc(nullptr); }
+  void TearDown() override {
+    CPlatform::SetMessageBoxProc(nullptr);
+    EXPECT_EQ(prefsBesideModule, CTempPrefs::PrefsBesideModule());
+  }
 
   // Runs the filter with the script working the dialog; answers the editor's answer.
   short RunWith(std::vector<CDialogDriver::SStep> script) {
     script.push_back(Rescue());
-    CDialogDriver driver(window.Handle(),
-                         []() -> CHoElement* { return RunningDialog() ? RunningDialog()->HoElement() : nullptr; });
+    CDialogDriver driver(window.Handle(), DialogRoot());
     driver.Start(script);
     short answer = editor.Run(document, options);
     const CDialogDriver::SReport& report = driver.Join();
     EXPECT_EQ("", report.failed);
-    for (const std::string& skipped : report.skipped) std::printf("[  SKIPPED ] step %s\n", skipped.c_str());
     return answer;
   }
 
+  CTempPrefs prefs;
+  std::vector<std::string> prefsBesideModule;
   SHostImage document = Document();
   CHostEditor editor;
   CHostWindow window;
@@ -399,10 +263,10 @@ class DialogRun : public ::testing::Test {
 }  // namespace
 
 // OK applies what the dialog set (a slider, then a preset saved and loaded back) to the editor's
-// image and leaves the repeat parameters; the picture of the dialog is taken on the way.
+// image and leaves the repeat parameters.
 TEST_F(DialogRun, OKAppliesWhatTheDialogSet) {
-  short answer = RunWith({WaitForDialog(), WaitForPreview(50, 0xFF8020), Screenshot(QELV_DOCS_DIR "/dialog.png"),
-                          MoveAmountSlider(1.0, 100), WaitForPreview(100, 0xFF8020), Presets(100), Press("OK")});
+  short answer = RunWith({WaitForDialog(), WaitForPreview(50, 0xFF8020), MoveAmountSlider(1.0, 100),
+                          WaitForPreview(100, 0xFF8020), Presets(100), Press("OK")});
   ASSERT_EQ(0, answer);
   unsigned char black[3], white[3];
   Tinted(100, 0xFF8020, black, white);
@@ -421,6 +285,21 @@ TEST_F(DialogRun, UndoRecallZoomPanAndNavigator) {
                           ZoomIn(), Pan(), DragNavigator(), Press("OK")});
   ASSERT_EQ(0, answer);
   EXPECT_EQ(Block(50, "FF8020"), editor.Parameters());
+}
+
+// An image with a transparency plane: the preview and the navigator read it with its plane, and
+// OK tints the colours and leaves the plane as it was.
+TEST_F(DialogRun, AnImageWithTransparency) {
+  document.transparency.assign((size_t)(document.width * document.height), 255);
+  for (long x = 0; x < document.width; ++x) document.transparency[(size_t)x] = (unsigned char)x;  // the top row
+  const std::vector<unsigned char> plane = document.transparency;
+  short answer = RunWith({WaitForDialog(), WaitForPreview(50, 0xFF8020), DragNavigator(), Press("OK")});
+  ASSERT_EQ(0, answer);
+  unsigned char black[3], white[3];
+  Tinted(50, 0xFF8020, black, white);
+  EXPECT_EQ(0, std::memcmp(black, document.Pixel(10, 10), 3));
+  EXPECT_EQ(0, std::memcmp(white, document.Pixel(390, 290), 3));
+  EXPECT_EQ(plane, document.transparency);
 }
 
 TEST_F(DialogRun, CancelAppliesNothing) {

@@ -8,12 +8,13 @@
 
 #include "core/imaging/Image.h"
 #include "core/runtime/resources/ResourceEnv.h"
+#include "core/runtime/status/CorvixStatus.h"
 #include "examples/PresetManager/PresetManagerComponent.h"
 #include "examples/TestHost/WicImage.h"
-#include "filtershell/tests/support/ShellFixtures.h"
 #include "filtershell/presets/zCImageIOLoad.h"
-#include "filtershell/system/zCModuleComponent.h"
 #include "filtershell/presets/zCPSPresets.h"
+#include "filtershell/system/zCModuleComponent.h"
+#include "filtershell/tests/support/ShellFixtures.h"
 #include "hostplugin/QelvHub/zCCompLoader.h"
 #include "testsupport/ResTestSupport.h"
 #include "testsupport/TempFolder.h"
@@ -40,7 +41,7 @@ class OutsideComponents : public ::testing::Test {
     ASSERT_TRUE(folder.IsValid());
     appl.SetApplFolder(ProgramFolder());
     appl.persFolder = folder.Path();
-    ASSERT_EQ(0, zCComponent::Initialize());
+    ASSERT_EQ(kErrNone, zCComponent::Initialize());
   }
   void TearDown() override {
     zCComponent* loader = nullptr;
@@ -75,9 +76,9 @@ TEST_F(OutsideComponents, ImageComponentLoadsTheFileIntoANewImage) {
   std::string error;
   ASSERT_TRUE(wic.Save(folder / "small.png", file, error)) << error;
 
-  ASSERT_EQ(0, NextImageFile(folder / "small.png"));
+  ASSERT_EQ(kErrNone, NextImageFile(folder / "small.png"));
   CImage* image = nullptr;
-  ASSERT_EQ(0, zCImageIOLoad::LoadImageA(image));
+  ASSERT_EQ(kErrNone, zCImageIOLoad::LoadImageA(image));
   ASSERT_NE(nullptr, image);
   EXPECT_EQ(3u, image->Width());
   EXPECT_EQ(2u, image->Rows());
@@ -90,18 +91,18 @@ TEST_F(OutsideComponents, ImageComponentLoadsTheFileIntoANewImage) {
   }
   delete image;
 
-  ASSERT_EQ(0, NextImageFile(folder / "missing.png"));
+  ASSERT_EQ(kErrNone, NextImageFile(folder / "missing.png"));
   CImage* untouched = reinterpret_cast<CImage*>(0x1);
-  EXPECT_NE(0, zCImageIOLoad::LoadImageA(untouched));
+  EXPECT_NE(kErrNone, zCImageIOLoad::LoadImageA(untouched));
   EXPECT_EQ(reinterpret_cast<CImage*>(0x1), untouched);
 }
 
 // "favorites" leads to the manager's window; Save keeps the effect's state under a name, Load
 // brings it back into the effect and reports to the canvas that a preset was applied.
 TEST_F(OutsideComponents, PresetManagerSavesAndLoadsTheEffectThroughItsWindow) {
-  ASSERT_EQ(0, zCUIMsgSys::Create());
+  ASSERT_EQ(kErrNone, zCUIMsgSys::Create());
   CFileSp file;
-  ASSERT_EQ(0, file.Set((folder / "canvas.res").c_str(), 0, 0));
+  ASSERT_EQ(kErrNone, file.Set((folder / "canvas.res").c_str(), 0, 0));
   CResourceEnv* env = new CResourceEnv(file, CFile::kPermReadWrite, CResourceEnv::DefFormat(), CResourceEnv::DefCreator(),
                                        CResourceEnv::DefType(), nullptr, CSpoolSys::kSortByAccess, 1,
                                        CSpoolSys::MRCFProc, CSpoolSys::kDefaultPriority, 0);
@@ -117,7 +118,7 @@ TEST_F(OutsideComponents, PresetManagerSavesAndLoadsTheEffectThroughItsWindow) {
     zCPSPresets presets(preview, history);
     presets.SetCanvas(env, "pscanvas", 0x1234);
     presets.SetPreviewImage(&previewImage);
-    ASSERT_EQ(0, presets.EngagePresetManager());
+    ASSERT_EQ(kErrNone, presets.EngagePresetManager());
     HWND window = FindWindowA(kManagerWindow, nullptr);
     ASSERT_NE(nullptr, window);
     EXPECT_TRUE(IsWindowVisible(window));
@@ -144,7 +145,7 @@ TEST_F(OutsideComponents, PresetManagerSavesAndLoadsTheEffectThroughItsWindow) {
     // Engaging again finds the same window; Close only hides it.
     SendMessageA(window, WM_COMMAND, zCPresetManagerComponent::kClose, 0);
     EXPECT_FALSE(IsWindowVisible(window));
-    ASSERT_EQ(0, presets.EngagePresetManager());
+    ASSERT_EQ(kErrNone, presets.EngagePresetManager());
     EXPECT_EQ(window, FindWindowA(kManagerWindow, nullptr));
     EXPECT_TRUE(IsWindowVisible(window));
   }

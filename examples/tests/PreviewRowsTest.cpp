@@ -4,9 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "core/runtime/status/CorvixStatus.h"
+#include "filtershell/preview/zCProgressivePreview.h"
 #include "filtershell/tests/support/PreviewClock.h"
 #include "filtershell/tests/support/ShellFixtures.h"
-#include "filtershell/preview/zCProgressivePreview.h"
 
 namespace {
 // Steps of 16 rows over a 64-row image; every step takes longer than a heartbeat may run, so
@@ -41,21 +42,21 @@ class PreviewRows : public ::testing::Test {
 }  // namespace
 
 TEST_F(PreviewRows, ALevelLongerThanAHeartbeatFinishes) {
-  ASSERT_EQ(0, preview.Restart());
+  ASSERT_EQ(kErrNone, preview.Restart());
   for (int beat = 0; beat < 4; ++beat) {
     ASSERT_TRUE(Dirty()) << beat;
-    EXPECT_EQ(0, preview.PreviewHeartbeat(1, 0, 1));
+    EXPECT_EQ(kErrNone, preview.PreviewHeartbeat(1, 0, 1));
   }
   EXPECT_FALSE(Dirty());
   EXPECT_EQ(std::vector<long>({0, 16, 32, 48}), effect.tops);
 }
 
 TEST_F(PreviewRows, ANewLevelStartsAtTheTop) {
-  ASSERT_EQ(0, preview.Restart());
-  EXPECT_EQ(0, preview.PreviewHeartbeat(1, 0, 1));
-  EXPECT_EQ(0, preview.PreviewHeartbeat(1, 0, 1));
-  ASSERT_EQ(0, preview.Restart());  // a slider moved half way
-  EXPECT_EQ(0, preview.PreviewHeartbeat(1, 0, 1));
+  ASSERT_EQ(kErrNone, preview.Restart());
+  EXPECT_EQ(kErrNone, preview.PreviewHeartbeat(1, 0, 1));
+  EXPECT_EQ(kErrNone, preview.PreviewHeartbeat(1, 0, 1));
+  ASSERT_EQ(kErrNone, preview.Restart());  // a slider moved half way
+  EXPECT_EQ(kErrNone, preview.PreviewHeartbeat(1, 0, 1));
   EXPECT_EQ(std::vector<long>({0, 16, 0}), effect.tops);
 
   CPreviewRows rows;  // and after the last band of a level

@@ -60,13 +60,6 @@ const unsigned long kHocaRootName = 28;
 const unsigned long kHocaLayers = 60;
 const unsigned long kHocaFlags = 232;
 
-// A word of the record, in the machine's order once the storage procedure has read it.
-long RecordLong(const unsigned char* at) {
-  int32_t v;
-  std::memcpy(&v, at, 4);
-  return (long)v;
-}
-
 // The canvas window's placement: the rectangle with scaling (1, 1) and positioning (0, 0).
 void PlaceWindow(CCanvas& canvas, const CiRect& r) {
   canvas.SetLocation(r, kPlaceOptions, nullptr, C2Vector(1.0f, 1.0f), C2Vector(0.0f, 0.0f));
@@ -235,12 +228,12 @@ long zCPSCanvas::SetupFromCanvasRecord(CResourceEnv& env, long id) {
   if (status) return !record.Subscribed() && status == kErrNotFound ? 0 : CorvixError_(status);
   const unsigned char* r = record.Bytes();
   CHoElement* root = HoElement();
-  const unsigned long flags = (unsigned long)RecordLong(r + kHocaFlags);
-  root->SetLayers((unsigned long)RecordLong(r + kHocaLayers), 0);
+  const unsigned long flags = CorvixGet_<unsigned long>(r + kHocaFlags);
+  root->SetLayers(CorvixGet_<unsigned long>(r + kHocaLayers), 0);
   status = 0;
   if (flags & CHoCanvas::kHocaRoot) {
     const bool byName = (flags & CHoCanvas::kHocaRootByName) != 0;
-    long rootId = RecordLong(r + kHocaRootId);
+    long rootId = CorvixGet_<long>(r + kHocaRootId);
     char rootName[33];
     CorvixRecordText_(r + kHocaRootName, 32, rootName);
     if (flags & CHoCanvas::kHocaRootSame) {

@@ -2,6 +2,10 @@
 // The editor's picture as a grid parameter: the source (input planes, read-only), the destination
 // (output planes) or the selection mask. It keeps no pixels; every operation is a request to the
 // editor through zCPSFilter, so two parameters of one role share the editor's one request.
+// The data that HoldArea gives lies in the editor's buffer and is good only until the editor's
+// state next advances (the next HoldArea of any role, or a ReleaseArea with update): the editor
+// may hand out new buffers at every advance. A reader uses or copies it before the next hold;
+// a writer writes the destination before anything else advances the editor.
 #include "components/zCParmServer/zCParm.h"
 #include "filtershell/zCPSFilterSys_export.h"
 

@@ -3,6 +3,8 @@
 // as B, G, R, A pixels into the preview image, and the selection mask as grey pixels into a mask
 // image. Areas are in document pixels, or relative to the filter rectangle with selectionOnly;
 // an edge buffer reads that many extra pixels on every side, as far as the picture goes.
+// Each read copies what its hold gave into the image and lets the hold go before anything else
+// asks the editor to advance: the editor may move its buffers at every advance.
 #include "core/geometry/IntRect.h"
 #include "core/geometry/IntVector.h"
 #include "filtershell/zCPSFilterSys_export.h"

@@ -7,8 +7,8 @@
 
 #include "core/application/Progress.h"
 #include "core/runtime/status/CorvixStatus.h"
-#include "examples/zCEffect/zCEffect.h"
 #include "filtershell/host/zCGridCPSImage.h"
+#include "filtershell/system/zCEffectImports.h"
 #include "filtershell/system/zCPSEffect.h"
 #include "hostplugin/zPSUtils/zCPSFilter.h"
 
@@ -194,6 +194,8 @@ long zCPSFilterSys::PSFilterSysApplyEffects() {
   CProgressThreadGuard thread;
   status = ApplyList(parms.destination, parms.source);
   server.RemoveAll();
+  // The paced reports may have skipped the last steps: the editor's bar ends full.
+  if (status == kErrNone) zCPSFilter::UpdateProgress(kProgressScale, kProgressScale);
   return status;
 }
 
@@ -214,15 +216,18 @@ long zCPSFilterSys::ApplyList(zCGridParm* destination, zCGridParm* source) {
   return status;
 }
 
+// The abort test is asked at every step an effect reports (a strip, say), so that a cancel is
+// heard however short the run; it comes before the position, so a cancelled run never shows a
+// step it did not keep. The position itself is paced.
 long zCPSFilterSys::ApplyProgressProc(intptr_t, const CCFEntryParms* parms, CCFEntryData* data) {
   if (!parms || parms->Value() != CProgress::kAdvanced) return 0;
+  if (zCPSFilter::TestAbort()) return kErrCancelled;
   unsigned long now = tickSource();
   unsigned long last = data ? (unsigned long)data->Data0() : 0;
   if (now - last <= (unsigned long)kProgressTicks) return 0;
   const CProgress* outermost = CProgress::Get(0);
   float position = outermost ? outermost->Position() : 0.0f;
-  zCPSFilter::UpdateProgress((long)(position * 10000.0f), 10000);
-  if (zCPSFilter::TestAbort()) return kErrCancelled;
+  zCPSFilter::UpdateProgress((long)(position * (float)kProgressScale), kProgressScale);
   if (data) data->SetData0((intptr_t)now);
   return 0;
 }

@@ -16,6 +16,7 @@ class ZCPSFILTERSYS_API zCPSFilterSys : public zCComponent {
  public:
   static const long kAttrEffectList = 'elst';
   static const long kProgressTicks = 10;  // host progress at most once per this many ticks and one
+  static const long kProgressScale = 10000;  // the editor hears the position in this many parts
 
   zCPSFilterSys() {}
   ~zCPSFilterSys() override;

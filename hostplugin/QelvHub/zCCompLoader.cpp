@@ -17,19 +17,6 @@ bool IsPlainName(const char* name) {
   return std::strstr(name, "..") == nullptr;
 }
 
-// Restores the working folder when a load ends, whichever way it ends.
-class CWorkingFolderKeeper {
- public:
-  CWorkingFolderKeeper() { kept = GetCurrentDirectoryA(sizeof folder, folder) - 1 < sizeof folder - 1; }
-  ~CWorkingFolderKeeper() {
-    if (kept) SetCurrentDirectoryA(folder);
-  }
-
- private:
-  char folder[MAX_PATH];
-  bool kept;
-};
-
 // The system's text for the failure, in a box without owner that names the module's path.
 void ShowLoadFailure(const char* path) {
   char text[512];
@@ -109,20 +96,13 @@ long zCCompLoader::zCompLoaderLoadPlugin(const char* folder, const char* name, z
   return kErrNone;
 }
 
+// The module is loaded by its full path; the libraries that it needs are searched in its own
+// folder first, without touching the process's working folder.
 long zCCompLoader::zPlugin::zPluginLoad() {
-  char folder[CFileSp::kPathSize];
-  std::memcpy(folder, file.path, sizeof folder);
-  char* lastSeparator = std::strrchr(folder, '\\');
-  if (lastSeparator) lastSeparator[1] = 0;
-  {
-    // Libraries that the module needs are found beside it.
-    CWorkingFolderKeeper keeper;
-    SetCurrentDirectoryA(folder);
-    library = LoadLibraryA(file.path);
-    if (!library) {
-      ShowLoadFailure(file.path);
-      return kErrFailedCreation;
-    }
+  library = LoadLibraryExA(file.path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  if (!library) {
+    ShowLoadFailure(file.path);
+    return kErrFailedCreation;
   }
   zCGetTypeProc getType = reinterpret_cast<zCGetTypeProc>(reinterpret_cast<void*>(GetProcAddress(library, "GETTYPEPROC")));
   if (!getType) return kErrFailedCreation;
@@ -130,7 +110,10 @@ long zCCompLoader::zPlugin::zPluginLoad() {
   char* scratch = nullptr;
   long status = SendMessageToTarget(zCCompMsg(kMsgInit, cls, type), scratch);
   if (status) return status;
-  return SendMessageA(zCCompMsg(kMsgPostInit, cls, type), scratch);
+  status = SendMessageA(zCCompMsg(kMsgPostInit, cls, type), scratch);
+  // A class that started is ended before its module goes.
+  if (status) SendMessageToTarget(zCCompMsg(kMsgTerm, cls, type), scratch);
+  return status;
 }
 
 long zCCompLoader::zCompLoaderUnloadAll() {

@@ -25,10 +25,21 @@ const unsigned long kSpObjectPoolSize = 0x10000;
 const long kScratchNameStep = 3;
 const long kScratchNameLimit = 100;
 const unsigned int kFpMask = _MCW_EM | _MCW_IC;
+// A folder given instead of "|prefs|" (SetPrefsFolder); empty when none.
+char prefsFolderForTests[zCPSAppl::kPrefsFolderSize] = "";
+
+const char* PrefsFolderText() { return prefsFolderForTests[0] ? prefsFolderForTests : kPrefsFolder; }
 }  // namespace
 
+unsigned char zCPSAppl::SetPrefsFolder(const char* folder) {
+  if (!folder) folder = "";
+  if (std::strlen(folder) >= sizeof prefsFolderForTests) return 0;  // cut, it would name another folder
+  std::snprintf(prefsFolderForTests, sizeof prefsFolderForTests, "%s", folder);
+  return 1;
+}
+
 zCPSAppl::zCPSAppl(const CPlatformParms& parms) : CPlatform(parms, 0) {
-  std::snprintf(prefsFolder, sizeof prefsFolder, "%s", kPrefsFolder);
+  std::snprintf(prefsFolder, sizeof prefsFolder, "%s", PrefsFolderText());
 }
 
 zCPSAppl::~zCPSAppl() {}
@@ -112,7 +123,7 @@ void zCPSAppl::CreateEnvironments(const CFileSp*, const CFileSp*, const CFileSp*
 }
 
 void zCPSAppl::RunBegin() {
-  std::snprintf(prefsFolder, sizeof prefsFolder, "%s", kPrefsFolder);
+  std::snprintf(prefsFolder, sizeof prefsFolder, "%s", PrefsFolderText());
   ResetPrefsOnShift();
   long status = BeginComponents();
   if (status == 0) return;

@@ -34,6 +34,12 @@ class QELVHUB_API zCPSAppl : public CPlatform {
   virtual void ResetPrefsOnShift();
 
   const char* PrefsFolder() const { return prefsFolder; }
+  // Tests and tools that must leave the user's settings alone keep every stored setting (the
+  // persistent environment, the last settings, presets) in a folder of their own: from the next
+  // run on, folder (a full path ending in a separator, at most 127 characters) stands where
+  // "|prefs|" stood; null or empty goes back to "|prefs|".
+  // 0, and nothing changed, for a longer folder.
+  static unsigned char SetPrefsFolder(const char* folder);
   // Finds a fresh scratch file name in folder: "qelx0.tmp", "qelx3.tmp", ... below 100.
   static long FindScratchSpec(const char* folder, CFileSp& out);
 

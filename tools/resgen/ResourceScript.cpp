@@ -10,6 +10,7 @@
 #include "core/runtime/files/FileSpec.h"
 #include "core/runtime/resources/IxText.h"
 #include "core/runtime/resources/ResourceEnv.h"
+#include "core/runtime/status/CorvixStatus.h"
 #include "core/runtime/spool/Subscriber.h"
 
 namespace {
@@ -192,10 +193,7 @@ bool BodyLine(const std::string& kind, const std::vector<std::string>& words, st
       error = "a float is expected: " + words[1];
       return false;
     }
-    unsigned long word;
-    static_assert(sizeof(float) == 4, "stored floats are 4 bytes");
-    std::memcpy(&word, &f, 4);
-    PutU32(bytes, word);
+    PutU32(bytes, CorvixBitCast_<unsigned long>(f));
     return true;
   }
   if (!Number(words[1], value, error)) return false;

@@ -3,7 +3,6 @@
 // by slot).
 #include <cstdio>
 #include <cstring>
-#include <utility>
 
 #include "components/zPlatformUtils/ResEnvUtils.h"
 #include "core/application/Appl.h"
@@ -18,14 +17,6 @@
 namespace {
 
 const unsigned long kStateRecordSize = zCUIPanel::SPanelStateInfo::kSize;
-
-void FlipWords(char* bytes) {
-  for (unsigned long w = 0; w < zCUIPanel::SPanelStateInfo::kWords; ++w) {
-    char* p = bytes + 4 * w;
-    std::swap(p[0], p[3]);
-    std::swap(p[1], p[2]);
-  }
-}
 
 // Remembers the descendants' places in batch mode and repaints what moved afterwards.
 class CBatchMove {
@@ -93,7 +84,7 @@ bool zCUICanvas::PanelStateStorageP(CSpoolMem* block, CSpoolMem::EStorageMsg mes
         block->SetSmResult(kErrInvalidFormat);
         return false;
       }
-      FlipWords(static_cast<CSubscriber*>(block)->Get());
+      CorvixFlip32_(block->Get(), zCUIPanel::SPanelStateInfo::kWords);
       return block->SmResult() == 0;
     default:
       return CSpoolMem::StorageP(block, message, argument);
@@ -156,15 +147,19 @@ long zCUICanvas::RestoreDefPanelStates(unsigned char batch) {
                    kDefaultPriority);
     if (zCResEnvUtils::LoadResource(env, block, parms, 0)) continue;
     {
+      // A record of another size is not loaded and the panel keeps its state: the storage
+      // procedure refuses it as it is read, and an empty one, read without the procedure, here.
       CHolder holder(&block, 0, 0, nullptr, 1);
-      if (!holder.IsHeld()) {
+      if (!holder.IsHeld() && block.SmResult() != kErrInvalidFormat) {
         block.Unsubscribe();
         delete env;
         return kErrOutOfMemory;
       }
-      zCUIPanel::SPanelStateInfo info;
-      std::memcpy(&info, block.Get(), kStateRecordSize);
-      panel->SetPanelStateInfo(info);
+      if (holder.IsHeld() && block.Size() == kStateRecordSize) {
+        zCUIPanel::SPanelStateInfo info;
+        std::memcpy(&info, block.Get(), kStateRecordSize);
+        panel->SetPanelStateInfo(info);
+      }
     }
     block.Unsubscribe();
   }

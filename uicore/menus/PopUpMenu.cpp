@@ -27,12 +27,18 @@ CPositioner RightEdgePositioner(float sx, float sy, float dy) {
                      C2Vector(1.0f, 0.0f), 0, 0, 1, 1);
 }
 
-// Places a child by its positioner: its location is set again to its own top-left corner.
-void AddPositioned(CElement* entry, CElement* child, const CPositioner& positioner) {
+// Places a child by its positioner: its location is set again to its own top-left corner. A
+// child that the entry could not take is deleted and the status answered.
+long AddPositioned(CElement* entry, CElement* child, const CPositioner& positioner) {
   CPositioner* own = new CPositioner(positioner);
   if (own) child->SetPositioner(own, 1);
-  entry->AddDescendent(child, kChildPriority);
+  long status = entry->AddDescendent(child, kChildPriority);
+  if (status) {
+    if (!child->Host()) delete child;
+    return status;
+  }
   child->SetLocation(child->Location().TopLeft(), 0);
+  return 0;
 }
 }  // namespace
 
@@ -403,8 +409,9 @@ long CPopUpMenu::AttachSubmenu(CPopUpMenu* sub, unsigned long index, char* const
   if (record->indicator) entry->DestroyDescendent(record->indicator, 1, 0);
   record->indicator = MakeIndicator(entry, arrow ? arrow : "right arrow");
   if (!record->indicator) return kErrOutOfMemory;
-  AddPositioned(entry, record->indicator, RightEdgePositioner(-22.0f, static_cast<float>(arrowY), 0.5f));
-  return 0;
+  long status = AddPositioned(entry, record->indicator, RightEdgePositioner(-22.0f, static_cast<float>(arrowY), 0.5f));
+  if (status) record->indicator = nullptr;
+  return status;
 }
 
 unsigned char CPopUpMenu::IsChecked(long index) const {

@@ -65,7 +65,12 @@ CElement* CPopUpScrollMenu::MakeStrip(char* const record, char* const arrow, flo
   CPositioner* positioner = new CPositioner(C2Vector(0.5f, 0.5f), C2Vector(-15.0f, arrowY), C2Vector(1.0f, 1.0f),
                                             C2Vector(0.0f, 0.0f), C2Vector(0.0f, 0.0f), 0, 0, 1, 1);
   if (positioner) arrowElement->SetPositioner(positioner, 1);
-  strip->AddDescendent(arrowElement, 0x6000);
+  if (strip->AddDescendent(arrowElement, 0x6000) != 0) {  // the menu stays invalid
+    if (!arrowElement->Host()) delete arrowElement;
+    arrowElement = nullptr;
+    delete strip;
+    return nullptr;
+  }
   arrowElement->SetLocation(arrowElement->Location().TopLeft(), 0);
   return strip;
 }

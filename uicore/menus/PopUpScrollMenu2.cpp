@@ -73,8 +73,12 @@ long zCPopUpScrollMenu2::MakeStrip(unsigned long index, const char* arrowRecord,
     arrow = nullptr;
     return kErrOutOfMemory;
   }
-  strip->AddDescendent(arrow, kArrowPriority);
-  return 0;
+  long status = strip->AddDescendent(arrow, kArrowPriority);
+  if (status) {  // a child that the strip could not take belongs to nobody
+    if (!arrow->Host()) delete arrow;
+    arrow = nullptr;
+  }
+  return status;
 }
 
 // Strips are made anew by every assembly, so the old ones go with the disassembly (after the

@@ -315,7 +315,9 @@ long zCBasePanel::ResizeAroundVisiblePanels(CElement* e, unsigned char update) {
   if (e->Parent()) to = e->Parent()->CorvixDesktopToLocal(to);
   e->SetLocation(to, 0);
   e->SetPhDelta(basePanel->PhDeltaUpper(), extShown ? extPanel->PhDeltaLower() : basePanel->PhDeltaLower(), 0);
-  if (update) e->InvalidatedPr(CiRect::Union(oldPh, e->LocalToCorvixDesktop(e->LocalPhLocation())), 1);
+  // Both rectangles are on the desktop; the repaint is asked in e's parent's coordinates.
+  const CiRect repaint = CiRect::Union(oldPh, e->LocalToCorvixDesktop(e->LocalPhLocation()));
+  if (update) e->InvalidatedPr(e->Parent() ? e->Parent()->CorvixDesktopToLocal(repaint) : repaint, 1);
   return 0;
 }
 

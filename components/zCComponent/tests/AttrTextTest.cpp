@@ -7,6 +7,7 @@
 #include "components/zCComponent/zCCompList.h"
 #include "components/zCComponent/zKeySearch.h"
 #include "core/runtime/status/CorvixStatus.h"
+#include "testsupport/GuardedBytes.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ TEST_F(AttrText, BaseComponentSavesItsIdentifierBetweenTheMarkers) {
   bare.SetOid(7);
   zCMem out;
   out.FromCString("old");
-  ASSERT_EQ(0, zCComponent::SaveComp(out, &bare));
+  ASSERT_EQ(kErrNone, zCComponent::SaveComp(out, &bare));
   EXPECT_EQ(std::string("!Begin!zCComponent::oid::7;;!!!End!\0", 36), std::string(out.GetMem(), out.Size()));
 }
 
@@ -39,11 +40,11 @@ TEST_F(AttrText, ComponentRoundTripPassesOverEmbeddedDataThatLooksLikeText) {
   original.blob = std::string("a;b;;!End!\0zCTestComp::name::x;count::9;", 40);
   original.count = 123;
   zCMem out;
-  ASSERT_EQ(0, zCComponent::SaveComp(out, &original));
+  ASSERT_EQ(kErrNone, zCComponent::SaveComp(out, &original));
 
   TestComp copy;
   std::vector<char> text(out.GetMem(), out.GetMem() + out.Size());
-  ASSERT_EQ(0, zCComponent::RestoreComp(text.data(), static_cast<unsigned long>(text.size()), &copy));
+  ASSERT_EQ(kErrNone, zCComponent::RestoreComp(text.data(), static_cast<unsigned long>(text.size()), &copy));
   EXPECT_EQ(-42, copy.Oid());
   EXPECT_EQ(original.name, copy.name);
   EXPECT_EQ(original.blob, copy.blob);
@@ -51,6 +52,7 @@ TEST_F(AttrText, ComponentRoundTripPassesOverEmbeddedDataThatLooksLikeText) {
   EXPECT_EQ(std::vector<char>(out.GetMem(), out.GetMem() + out.Size()), text);  // the text is given back as it was
 }
 
+// Damaged forms of a component text, each in a buffer that ends where an inaccessible page begins.
 TEST_F(AttrText, MalformedTextsRestoreWhatIsSoundAndReadNothingBeyondTheText) {
   struct Case {
     const char* what;
@@ -77,14 +79,29 @@ TEST_F(AttrText, MalformedTextsRestoreWhatIsSoundAndReadNothingBeyondTheText) {
       {"level only in the next block", "!Begin!" + base + "!End!" + std::string(1, '\0') +
                                            "!Begin!zCTestComp::name::other;;" + base + "!End!",
        0, "keep", 1, 5},
+      {"embedded size 0", "!Begin!zCTestComp::blob::" + Embedded("bin", "") + ";count::4;;" + base + "!End!", 0,
+       "keep", 4, 5},
+      {"embedded size 1", "!Begin!zCTestComp::blob::" + Embedded("bin", "z") + ";count::4;;" + base + "!End!", 0,
+       "keep", 4, 5},
+      {"embedded size at its largest", "!Begin!zCTestComp::blob::%%ebedded%bin%4294967295%" +
+                                           std::string(1, '\0') + "ab;count::4;;" + base + "!End!",
+       0, "keep", 1, 0},
+      {"embedded size beyond 32 bits", "!Begin!zCTestComp::blob::%%ebedded%bin%4294967296%" +
+                                           std::string(1, '\0') + "ab;count::4;;" + base + "!End!",
+       kErrNotFound, "keep", 1, 0},
   };
-  for (const Case& c : cases) {
+  // A sound text cut anywhere (at each of its fields too) restores nothing: its end is missing.
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+  const std::string whole = cases[0].text;
+  for (size_t at = 0; at < whole.size(); ++at) all.push_back({"cut", whole.substr(0, at), 0, "keep", 1, 0});
+  for (const Case& c : all) {
     TestComp target;
     target.name = "keep";
     target.count = 1;
-    std::vector<char> text = Text(c.text);
-    EXPECT_EQ(c.status, zCComponent::RestoreComp(text.data(), static_cast<unsigned long>(text.size()), &target))
-        << c.what;
+    CGuardedBytes text(c.text);
+    ASSERT_TRUE(text.IsValid());
+    EXPECT_EQ(c.status, zCComponent::RestoreComp(text.Data(), text.Length(), &target))
+        << c.what << " " << c.text.size();
     EXPECT_EQ(c.name, target.name) << c.what;
     EXPECT_EQ(c.count, target.count) << c.what;
     EXPECT_EQ(c.oid, target.Oid()) << c.what;
@@ -98,17 +115,17 @@ TEST_F(AttrText, ListOfThreeEffectsRestoresEveryBlockWithOneUserEach) {
     effect->SetOid(i);
     effect->name = "effect " + std::to_string(i);
     effect->blob = std::string("\0;", 2);
-    ASSERT_EQ(0, saved.AddComp(effect));
+    ASSERT_EQ(kErrNone, saved.AddComp(effect));
   }
   zCMem out;
-  ASSERT_EQ(0, zCComponent::SaveList(out, saved));
+  ASSERT_EQ(kErrNone, zCComponent::SaveList(out, saved));
   zCMem untouched;
   zCCompList empty;
-  EXPECT_EQ(0, zCComponent::SaveList(untouched, empty));
+  EXPECT_EQ(kErrNone, zCComponent::SaveList(untouched, empty));
   EXPECT_EQ(0ul, untouched.Size());
 
   zCCompList restored;
-  ASSERT_EQ(0, zCComponent::RestoreList(out.GetMem(), out.Size(), restored));
+  ASSERT_EQ(kErrNone, zCComponent::RestoreList(out.GetMem(), out.Size(), restored));
   ASSERT_EQ(3ul, restored.Count());
   for (unsigned long i = 0; i < 3; ++i) {
     TestComp* effect = static_cast<TestComp*>(restored[i]);
@@ -156,8 +173,9 @@ TEST_F(AttrText, ListBlocksOfUnknownOrOverlongClassesAreSkippedAndErrorsFreeWhat
   };
   for (const Case& c : cases) {
     zCCompList list;
-    std::vector<char> text = Text(c.text);
-    EXPECT_EQ(c.status, zCComponent::RestoreList(text.data(), static_cast<unsigned long>(text.size()), list))
+    CGuardedBytes text(c.text);
+    ASSERT_TRUE(text.IsValid());
+    EXPECT_EQ(c.status, zCComponent::RestoreList(text.Data(), text.Length(), list))
         << c.what;
     EXPECT_EQ(c.restored, list.Count()) << c.what;
     EXPECT_EQ(static_cast<int>(c.restored), TestComp::live) << c.what;
@@ -185,7 +203,7 @@ TEST(zKeySearch, FindsKeysUpToTheLimitAndPassesOverEmbeddedBlocks) {
 
 TEST(zKeySearch, EmbeddedHeadersAreWrittenAndReadWithinTheirBuffers) {
   char header[20];
-  ASSERT_EQ(0, zKeySearch::MakeEmbedString(header, sizeof header, "pic", 1234));
+  ASSERT_EQ(kErrNone, zKeySearch::MakeEmbedString(header, sizeof header, "pic", 1234));
   EXPECT_STREQ("%%ebedded%pic%1234%", header);
   EXPECT_EQ(kErrBufferSize, zKeySearch::MakeEmbedString(header, sizeof header, "picture", 1234));
 
@@ -205,12 +223,12 @@ TEST(zKeySearch, EmbeddedHeadersAreWrittenAndReadWithinTheirBuffers) {
       {"other text", "%%embedded%pic%1%", 8, kErrNotFound, 0},
   };
   for (const Case& c : cases) {
-    std::vector<char> text = Text(c.text);
+    CGuardedBytes text(c.text);
+    ASSERT_TRUE(text.IsValid());
     char name[8] = "garbage";
     unsigned long size = 77;
-    char* data = text.data();
-    EXPECT_EQ(c.status, zKeySearch::GetEmbedInfo(text.data(), static_cast<unsigned long>(text.size()), name,
-                                                 c.nameSize, size, data))
+    char* data = text.Data();
+    EXPECT_EQ(c.status, zKeySearch::GetEmbedInfo(text.Data(), text.Length(), name, c.nameSize, size, data))
         << c.what;
     EXPECT_EQ(c.size, size) << c.what;
     if (c.status == 0) {

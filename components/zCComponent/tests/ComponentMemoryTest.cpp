@@ -114,15 +114,15 @@ TEST(zCSharedBase, DeleteGoesWithTheLastUserAndRefusesAnObjectWithoutUsers) {
 
   object->AddUser();
   object->AddUser();
-  EXPECT_EQ(0, zCSharedBase::Delete(object));
+  EXPECT_EQ(kErrNone, zCSharedBase::Delete(object));
   EXPECT_EQ(1ul, object->ShareCount());
   EXPECT_EQ(1, Shared::live);
   object->AddUser();
   object->DeleteUser();
   EXPECT_EQ(1ul, object->ShareCount());
-  EXPECT_EQ(0, zCSharedBase::Delete(object));
+  EXPECT_EQ(kErrNone, zCSharedBase::Delete(object));
   EXPECT_EQ(0, Shared::live);
-  EXPECT_EQ(0, zCSharedBase::Delete(nullptr));
+  EXPECT_EQ(kErrNone, zCSharedBase::Delete(nullptr));
 }
 
 }  // namespace

@@ -56,9 +56,9 @@ TEST_F(Registry, DuplicateClassesCountUpAndUnregisteringTakesTheFirst) {
   char* slot = nullptr;
   zCCompMsg ping('ping', 'rec1', 1, 9);
   EXPECT_EQ(9, zCComponent::SendMessageToTarget(ping, slot));  // the first non-zero answer wins
-  ASSERT_EQ(0, zCComponent::UnregisterClassA('rec1', 1));
+  ASSERT_EQ(kErrNone, zCComponent::UnregisterClassA('rec1', 1));
   EXPECT_EQ(5, zCComponent::SendMessageToTarget(ping, slot));
-  ASSERT_EQ(0, zCComponent::RegisterClassA({'rec1', 1, Recorder::Proc, 0}, nullptr));
+  ASSERT_EQ(kErrNone, zCComponent::RegisterClassA({'rec1', 1, Recorder::Proc, 0}, nullptr));
   EXPECT_EQ(kErrNotFound, zCComponent::UnregisterClassA('rec1', 2));
 }
 
@@ -77,9 +77,9 @@ TEST_F(Registry, IsFullAtFiveHundredEntriesAndRefusesUnregisteringDuringAScan) {
   EXPECT_EQ(kErrNotFound, zCComponent::UnregisterClassA('full', types.back()));
   zCComponent::RegEndScan(iterator);
 
-  ASSERT_EQ(0, zCComponent::UnregisterClassA('full', types.back()));
-  EXPECT_EQ(0, zCComponent::RegisterClassA({'full', types.back(), nullptr, 0}, nullptr));
-  for (long type : types) EXPECT_EQ(0, zCComponent::UnregisterClassA('full', type));
+  ASSERT_EQ(kErrNone, zCComponent::UnregisterClassA('full', types.back()));
+  EXPECT_EQ(kErrNone, zCComponent::RegisterClassA({'full', types.back(), nullptr, 0}, nullptr));
+  for (long type : types) EXPECT_EQ(kErrNone, zCComponent::UnregisterClassA('full', type));
 }
 
 long registeredDuringSend = 0;
@@ -94,28 +94,28 @@ TEST_F(Registry, SendsReachEntriesRegisteredDuringTheSendAndSkipEntriesWithoutPr
   ScopedClass adder('addr', 0, RegistersAnother);
   char* slot = nullptr;
   EXPECT_EQ(5, zCComponent::SendMessageA(zCCompMsg('ping'), slot));
-  EXPECT_EQ(0, zCComponent::UnregisterClassA('late', 0));
+  EXPECT_EQ(kErrNone, zCComponent::UnregisterClassA('late', 0));
 }
 
 TEST_F(Registry, PrePostSendStopsAtTheFirstRefusalAndStartsNest) {
   ScopedClass a('reca', 0, Recorder::Proc);
   ScopedClass b('recb', 0, Recorder::Proc);
 
-  ASSERT_EQ(0, zCComponent::Initialize());
-  EXPECT_EQ(0, zCComponent::Initialize());
+  ASSERT_EQ(kErrNone, zCComponent::Initialize());
+  EXPECT_EQ(kErrNone, zCComponent::Initialize());
   EXPECT_EQ((std::vector<zEMessage>{kMsgInit, kMsgPostInit}), Recorder::Codes('reca'));
-  EXPECT_EQ(0, zCComponent::Terminate());
+  EXPECT_EQ(kErrNone, zCComponent::Terminate());
   EXPECT_EQ(2ul, Recorder::Codes('recb').size());  // nothing until the outermost end
-  EXPECT_EQ(0, zCComponent::Terminate());
+  EXPECT_EQ(kErrNone, zCComponent::Terminate());
   EXPECT_EQ((std::vector<zEMessage>{kMsgInit, kMsgPostInit, kMsgPreTerm, kMsgTerm}), Recorder::Codes('recb'));
 
   // An end without a start sends nothing and leaves the count at 0.
-  EXPECT_EQ(0, zCComponent::Terminate());
+  EXPECT_EQ(kErrNone, zCComponent::Terminate());
   EXPECT_EQ(0ul, zCComponent::InitCount());
 
   Recorder::seen.clear();
   Recorder::answerTo[0] = 13;
-  EXPECT_EQ(13, zCComponent::SendPrePostMessage(kMsgInit, kMsgPostInit));
+  EXPECT_EQ(kErrFailedCreation, zCComponent::SendPrePostMessage(kMsgInit, kMsgPostInit));
   for (const zCCompMsg& m : Recorder::seen) EXPECT_NE(kMsgPostInit, m.msgCode);
   EXPECT_EQ(1ul, Recorder::Codes('reca').size());
   EXPECT_TRUE(Recorder::Codes('recb').empty());
@@ -125,7 +125,7 @@ TEST_F(Registry, NamesFindClassesButTheBaseCannotBeCreated) {
   ScopedClass test(kTestCompClass, kTestCompClass, TestComp::ClassProc);
   zEClass cls = 0;
   long type = 0;
-  ASSERT_EQ(0, zCComponent::ClassNameToType("zCComponent", cls, type));
+  ASSERT_EQ(kErrNone, zCComponent::ClassNameToType("zCComponent", cls, type));
   EXPECT_EQ(kCompClass, cls);
   EXPECT_EQ(kCompClass, type);
   EXPECT_EQ(kErrNotFound, zCComponent::ClassNameToType("zCNobody", cls, type));
@@ -133,18 +133,18 @@ TEST_F(Registry, NamesFindClassesButTheBaseCannotBeCreated) {
   zCComponent* made = reinterpret_cast<zCComponent*>(1);
   EXPECT_EQ(kErrNotFound, zCComponent::CreateComponent("zCComponent", made));
   EXPECT_EQ(nullptr, made);
-  ASSERT_EQ(0, zCComponent::CreateComponent("zCTestComp", made));
+  ASSERT_EQ(kErrNone, zCComponent::CreateComponent("zCTestComp", made));
   ASSERT_NE(nullptr, made);
   EXPECT_EQ(kTestCompClass, made->Class());
   EXPECT_EQ(0ul, made->ShareCount());
   delete made;
 
   zCDynTable<zCComponent::zCRegData> derived(4);
-  ASSERT_EQ(0, zCComponent::BuildDerivedList(derived, kCompClass));
+  ASSERT_EQ(kErrNone, zCComponent::BuildDerivedList(derived, kCompClass));
   ASSERT_EQ(1ul, derived.Count());
   EXPECT_EQ(kTestCompClass, derived[0].cls);
   zCDynTable<zCComponent::zCRegData> none(4);
-  EXPECT_EQ(0, zCComponent::BuildDerivedList(none, 'xxxx'));
+  EXPECT_EQ(kErrNone, zCComponent::BuildDerivedList(none, 'xxxx'));
   EXPECT_EQ(0ul, none.Count());
 }
 
@@ -153,15 +153,15 @@ TEST_F(Registry, OneInstanceClassesHandOutTheirInstanceBetweenStartAndEnd) {
   zCComponent* instance = nullptr;
   EXPECT_EQ(kErrNotFound, zCComponent::CreateComponent(kTestOneClass, kTestOneClass, instance));
 
-  ASSERT_EQ(0, zCComponent::Initialize());
-  ASSERT_EQ(0, zCComponent::CreateComponent("zCTestOne", instance));
+  ASSERT_EQ(kErrNone, zCComponent::Initialize());
+  ASSERT_EQ(kErrNone, zCComponent::CreateComponent("zCTestOne", instance));
   zCComponent* again = nullptr;
-  ASSERT_EQ(0, zCComponent::CreateComponent(kTestOneClass, kTestOneClass, again));
+  ASSERT_EQ(kErrNone, zCComponent::CreateComponent(kTestOneClass, kTestOneClass, again));
   EXPECT_EQ(instance, again);
   EXPECT_EQ(1ul, instance->ShareCount());
 
   instance->AddUser();  // another holder keeps it past the end
-  ASSERT_EQ(0, zCComponent::Terminate());
+  ASSERT_EQ(kErrNone, zCComponent::Terminate());
   EXPECT_EQ(1, TestOne::live);
   EXPECT_EQ(kErrNotFound, zCComponent::CreateComponent(kTestOneClass, kTestOneClass, again));
   zCSharedBase::Delete(instance);
@@ -179,7 +179,7 @@ TEST_F(Registry, AnUnloadedModuleTakesOnlyItsOwnEntryOfADuplicateClass) {
   EXPECT_EQ(baseCount + 2, zCComponent::RegistryCount());
   zEClass cls = 0;
   long type = 0;
-  EXPECT_EQ(0, zCComponent::ClassNameToType("zCFixtureDup", cls, type));
+  EXPECT_EQ(kErrNone, zCComponent::ClassNameToType("zCFixtureDup", cls, type));
 
   char* slot = nullptr;
   zCCompMsg pong('pong', 'tdup', 'tdup');
@@ -204,13 +204,13 @@ TEST_F(CompList, EntriesHoldOneUserEachAndLetGoWhenRemoved) {
   TestComp* b = new TestComp;
   {
     zCCompList list;
-    ASSERT_EQ(0, list.AddComp(a));
-    ASSERT_EQ(0, list.AddComp(b));
-    ASSERT_EQ(0, list.AddComp(a));
+    ASSERT_EQ(kErrNone, list.AddComp(a));
+    ASSERT_EQ(kErrNone, list.AddComp(b));
+    ASSERT_EQ(kErrNone, list.AddComp(a));
     EXPECT_EQ(2ul, a->ShareCount());
 
     unsigned long index = 0;
-    EXPECT_EQ(0, list.Index(b, index));
+    EXPECT_EQ(kErrNone, list.Index(b, index));
     EXPECT_EQ(1ul, index);
     EXPECT_EQ(1, list.Exists(kTestCompClass, kTestCompClass, &index));
     EXPECT_EQ(0ul, index);
@@ -221,15 +221,15 @@ TEST_F(CompList, EntriesHoldOneUserEachAndLetGoWhenRemoved) {
     zCComponent* out = nullptr;
     EXPECT_EQ(kErrInvalidParameter, list.Component(3, out));
     EXPECT_EQ(kErrNotFound, list.RemoveComp(3, 0));
-    EXPECT_EQ(0, list.Traverse(StopAtSecond));
+    EXPECT_EQ(kErrNone, list.Traverse(StopAtSecond));
     EXPECT_EQ(2, traversed);
 
-    ASSERT_EQ(0, list.RemoveComp(b, 1));
+    ASSERT_EQ(kErrNone, list.RemoveComp(b, 1));
     EXPECT_EQ(1, TestComp::live);  // b is gone, a stays
     EXPECT_EQ(kErrNotFound, list.Index(b, index));
     EXPECT_EQ(0xFFFFFFFFul, index);
     EXPECT_EQ(2ul, list.Capacity());
-    ASSERT_EQ(0, list.RemoveComp(0ul, 0));
+    ASSERT_EQ(kErrNone, list.RemoveComp(0ul, 0));
     EXPECT_EQ(1ul, a->ShareCount());
   }
   EXPECT_EQ(0, TestComp::live);

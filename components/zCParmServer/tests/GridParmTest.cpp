@@ -82,15 +82,15 @@ TEST(zCGridParmHolder, ConvertsEachLayoutToTheAskedOrderAndBack) {
     parm.readOnly = c.readOnly;
     {
       zCGridParmHolder holder;
-      ASSERT_EQ(0, holder.Setup(&parm)) << c.what;
+      ASSERT_EQ(kErrNone, holder.Setup(&parm)) << c.what;
       holder.SDescriptor().pixelOrder = c.order;
-      ASSERT_EQ(0, holder.HoldArea()) << c.what;
+      ASSERT_EQ(kErrNone, holder.HoldArea()) << c.what;
       EXPECT_EQ(1, holder.Held());
       unsigned char* data = reinterpret_cast<unsigned char*>(holder.GridData());
       EXPECT_EQ(c.seen, Bytes(data, data + c.seen.size())) << c.what;
       for (size_t i = 0; i < c.written.size(); ++i) data[i] = c.written[i];
       if (!c.written.empty()) {  // the others are released by the holder's end
-        EXPECT_EQ(0, holder.ReleaseArea(1));
+        EXPECT_EQ(kErrNone, holder.ReleaseArea(1));
         EXPECT_EQ(0, holder.Held());
       }
     }
@@ -106,7 +106,7 @@ TEST(zCGridParmHolder, StartsClearedAndWithoutParameterHoldsNothing) {
   EXPECT_EQ(0ul, holder.SDescriptor().pixelOrder);
   EXPECT_EQ(0ul, holder.SDescriptor().BytesPerPixel());
   EXPECT_EQ(kErrNotFound, holder.HoldArea());
-  EXPECT_EQ(0, holder.ReleaseArea(1));
+  EXPECT_EQ(kErrNone, holder.ReleaseArea(1));
 }
 
 class GridCImage : public ::testing::Test {
@@ -127,7 +127,7 @@ class GridCImage : public ::testing::Test {
 
 TEST_F(GridCImage, AcceptsAreasInsideTheImageAndOnlyTheDescribedPlanes) {
   zCGridParm::SDescriptor info;
-  ASSERT_EQ(0, parm.GetImageInfo(info));
+  ASSERT_EQ(kErrNone, parm.GetImageInfo(info));
   EXPECT_EQ(6, info.width);
   EXPECT_EQ(4, info.height);
   EXPECT_EQ(4ul, info.BytesPerPixel());
@@ -170,18 +170,18 @@ TEST_F(GridCImage, HoldLendsTheImagesOwnMemoryOnceAndGivesOriginAndAreaBack) {
   d.area = CiRect(1, 2, 3, 5);
   char* data = nullptr;
   unsigned long rowBytes = 0;
-  ASSERT_EQ(0, parm.HoldArea(d, data, rowBytes));
+  ASSERT_EQ(kErrNone, parm.HoldArea(d, data, rowBytes));
   EXPECT_EQ(image->Get() + 1 * 24 + 2 * 4, data);
   EXPECT_EQ(24ul, rowBytes);
   EXPECT_EQ(C2iVector(0, 0), image->LogicalOrigin());
   EXPECT_EQ(CiRect(1, 2, 3, 5), image->ActiveArea());
   EXPECT_EQ(kErrInUse, parm.HoldArea(d, data, rowBytes));
 
-  EXPECT_EQ(0, parm.ReleaseArea(0));
+  EXPECT_EQ(kErrNone, parm.ReleaseArea(0));
   EXPECT_EQ(C2iVector(5, 7), image->LogicalOrigin());
   EXPECT_EQ(CiRect(1, 1, 3, 3), image->ActiveArea());
   EXPECT_EQ(1, image->IsDirty());
-  EXPECT_EQ(0, parm.ReleaseArea(0));
+  EXPECT_EQ(kErrNone, parm.ReleaseArea(0));
   EXPECT_EQ(0ul, image->HoldCount());
 }
 
@@ -197,10 +197,10 @@ TEST_F(GridCImage, HoldersSeeTheImageInEitherOrderAndGiveItBackUnchanged) {
   for (const Case& c : cases) {
     {
       zCGridParmHolder holder;
-      ASSERT_EQ(0, holder.Setup(&parm));
+      ASSERT_EQ(kErrNone, holder.Setup(&parm));
       holder.SDescriptor().area = CiRect(1, 3, 2, 4);
       holder.SDescriptor().pixelOrder = c.order;
-      ASSERT_EQ(0, holder.HoldArea());
+      ASSERT_EQ(kErrNone, holder.HoldArea());
       EXPECT_EQ(image->Get() + 24 + 12, holder.GridData());  // lent, not copied
       EXPECT_EQ(Bytes(c.seen, c.seen + 4), Bytes(holder.GridData(), holder.GridData() + 4)) << c.order;
     }

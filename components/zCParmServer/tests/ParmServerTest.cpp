@@ -8,6 +8,7 @@
 #include "components/zCParmServer/zCGridCImage.h"
 #include "components/zCParmServer/zCParmServer.h"
 #include "core/runtime/status/CorvixStatus.h"
+#include "testsupport/GuardedBytes.h"
 
 namespace {
 
@@ -25,9 +26,9 @@ TEST(zCParmServer, RecordsAreFoundByExactNameInTheOrderAdded) {
   CountedParm* first = new CountedParm;
   CountedParm* second = new CountedParm;
   const std::string longName(300, 'n');
-  ASSERT_EQ(0, server.AddParm(first, "mask", "the first"));
-  ASSERT_EQ(0, server.AddParm(second, "mask", nullptr));
-  ASSERT_EQ(0, server.AddParm(second, longName.c_str(), std::string(400, 'i').c_str()));
+  ASSERT_EQ(kErrNone, server.AddParm(first, "mask", "the first"));
+  ASSERT_EQ(kErrNone, server.AddParm(second, "mask", nullptr));
+  ASSERT_EQ(kErrNone, server.AddParm(second, longName.c_str(), std::string(400, 'i').c_str()));
   EXPECT_EQ(2ul, second->ShareCount());
 
   struct Case {
@@ -39,9 +40,9 @@ TEST(zCParmServer, RecordsAreFoundByExactNameInTheOrderAdded) {
   for (const Case& c : cases) EXPECT_EQ(c.expected, server.ParmRequest(c.name.c_str())) << c.name.size();
 
   char info[zCParmServer::kTextSize];
-  ASSERT_EQ(0, server.ParmInfo(first, info));
+  ASSERT_EQ(kErrNone, server.ParmInfo(first, info));
   EXPECT_STREQ("the first", info);
-  ASSERT_EQ(0, server.ParmInfo(second, info));
+  ASSERT_EQ(kErrNone, server.ParmInfo(second, info));
   EXPECT_STREQ("", info);
   CountedParm stranger;
   EXPECT_EQ(kErrNotFound, server.ParmInfo(&stranger, info));
@@ -58,8 +59,8 @@ TEST(zCParmServer, AParameterInTwoServersGoesWithTheLastOfThem) {
     zCParmServer kept;
     {
       zCParmServer other;
-      ASSERT_EQ(0, other.AddParm(shared, "image", ""));
-      ASSERT_EQ(0, kept.AddParm(shared, "image", ""));
+      ASSERT_EQ(kErrNone, other.AddParm(shared, "image", ""));
+      ASSERT_EQ(kErrNone, kept.AddParm(shared, "image", ""));
     }
     EXPECT_EQ(1, CountedParm::live);
     EXPECT_EQ(shared, kept.ParmRequest("image"));
@@ -70,7 +71,7 @@ TEST(zCParmServer, AParameterInTwoServersGoesWithTheLastOfThem) {
 TEST(zCParmServer, IsAComponentClassOfItsOwnModule) {
   zEClass cls = 0;
   long type = 0;
-  ASSERT_EQ(0, zCComponent::ClassNameToType("zCParmServer", cls, type));
+  ASSERT_EQ(kErrNone, zCComponent::ClassNameToType("zCParmServer", cls, type));
   EXPECT_EQ(kParmServerClass, cls);
   EXPECT_EQ(kParmServerClass, type);
 
@@ -82,8 +83,8 @@ TEST(zCParmServer, IsAComponentClassOfItsOwnModule) {
 
   zCComponent* a = nullptr;
   zCComponent* b = nullptr;
-  ASSERT_EQ(0, zCComponent::CreateComponent(kParmServerClass, kParmServerClass, a));
-  ASSERT_EQ(0, zCComponent::CreateComponent("zCParmServer", b));
+  ASSERT_EQ(kErrNone, zCComponent::CreateComponent(kParmServerClass, kParmServerClass, a));
+  ASSERT_EQ(kErrNone, zCComponent::CreateComponent("zCParmServer", b));
   EXPECT_NE(a, b);
   EXPECT_EQ(0ul, a->ShareCount());
   EXPECT_EQ(1, a->IsDerivedFrom(kCompClass));
@@ -139,7 +140,7 @@ TEST(zCParmServer, RestoreSendsEachRecordToANewComponentOfItsClass) {
     int made;
     std::vector<std::pair<std::string, std::string>> records;
   };
-  const Case cases[] = {
+  std::vector<Case> cases = {
       {"one record", "zCParmServer:mask:zCRecorder:v1;", 0, 1, {{"mask", "v1"}}},
       {"two records and noise", "x zCParmServer:a:zCRecorder:1; y zCParmServer:b:zCRecorder:2;z", 0, 2,
        {{"a", "1"}, {"b", "2"}}},
@@ -154,13 +155,19 @@ TEST(zCParmServer, RestoreSendsEachRecordToANewComponentOfItsClass) {
       {"120-character name", "zCParmServer:" + name120 + ":zCRecorder:v;zCParmServer:b:zCRecorder:2;", 0, 1,
        {{"b", "2"}}},
   };
+  // The record cut at every byte (so at each of its fields): nothing is sent without the closing
+  // ';', and the text that ends right behind the class name's colon has no value.
+  const std::string whole = cases[0].text;
+  for (size_t cut = 0; cut < whole.size(); ++cut)
+    cases.push_back({"cut", whole.substr(0, cut), cut == 29 ? (long)kErrInvalidFormat : 0L, cut > 29 ? 1 : 0, {}});
   for (const Case& c : cases) {
     seen.clear();
     recordersMade = 0;
     zCParmServer server;
-    std::vector<char> text(c.text.begin(), c.text.end());
-    EXPECT_EQ(c.status, server.Restore(text.data(), static_cast<unsigned long>(text.size()))) << c.what;
-    EXPECT_EQ(c.text, std::string(text.begin(), text.end())) << c.what;
+    CGuardedBytes text(c.text);  // the text ends where an inaccessible page begins
+    ASSERT_TRUE(text.IsValid());
+    EXPECT_EQ(c.status, server.Restore(text.Data(), text.Length())) << c.what << " " << c.text;
+    EXPECT_EQ(c.text, std::string(text.Data(), text.Size())) << c.what;
     EXPECT_EQ(c.made, recordersMade) << c.what;
     ASSERT_EQ(c.records.size(), seen.size()) << c.what;
     for (size_t i = 0; i < seen.size(); ++i) {

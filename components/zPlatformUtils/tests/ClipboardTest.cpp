@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "core/imaging/Image.h"
+#include "core/runtime/status/CorvixStatus.h"
 #include "testsupport/SpoolAppl.h"
 
 namespace {
@@ -65,7 +66,7 @@ TEST_F(ClipboardTest, ImageRoundTripAsA24BitBitmap) {
   CloseClipboard();
 
   CImage* back = nullptr;
-  ASSERT_EQ(0, clipboard.GetCImageFromClipboard(back));
+  ASSERT_EQ(kErrNone, clipboard.GetCImageFromClipboard(back));
   ASSERT_TRUE(back);
   std::unique_ptr<CImage> owned(back);
   ASSERT_EQ(3ul, back->Width());
@@ -76,13 +77,33 @@ TEST_F(ClipboardTest, ImageRoundTripAsA24BitBitmap) {
       EXPECT_EQ(0xFF000000u | (was.Row(r)[x].Word & 0xFFFFFF), (uint32_t)now.Row(r)[x].Word) << r << "," << x;
 }
 
+// The clipboard takes movable memory: the block handed to it is a handle whose bytes are reached
+// through a lock, and it comes unlocked.
+TEST_F(ClipboardTest, TheBlockHandedToTheClipboardIsMovable) {
+  struct CBlockMaker : CClipboard {
+    using CClipboard::CClipboard;
+    using CClipboard::DibFromCImage;
+  };
+  std::unique_ptr<CImage> image(NewImage(3, 2));
+  CBlockMaker maker(window);
+  HGLOBAL block = maker.DibFromCImage(image.get());
+  ASSERT_TRUE(block);
+  EXPECT_EQ(0u, GlobalFlags(block) & GMEM_LOCKCOUNT);
+  const BITMAPINFOHEADER* header = (const BITMAPINFOHEADER*)GlobalLock(block);
+  ASSERT_TRUE(header);
+  EXPECT_NE((const void*)block, (const void*)header);  // a fixed block is its own address
+  EXPECT_EQ(24, header->biBitCount);
+  GlobalUnlock(block);
+  GlobalFree(block);
+}
+
 TEST_F(ClipboardTest, ForeignBitmapsAreCheckedAgainstTheirBlock) {
   CClipboard clipboard(window);
   CImage* image = nullptr;
   ASSERT_TRUE(OpenClipboard(window));
   EmptyClipboard();
   CloseClipboard();
-  EXPECT_EQ(6, clipboard.GetCImageFromClipboard(image));
+  EXPECT_EQ(kErrNotFound, clipboard.GetCImageFromClipboard(image));
   EXPECT_EQ(nullptr, image);
 
   // A header that claims 100 x 100 pixels over a block of one row.
@@ -95,14 +116,14 @@ TEST_F(ClipboardTest, ForeignBitmapsAreCheckedAgainstTheirBlock) {
   claim.biBitCount = 24;
   std::memcpy(shortDib, &claim, sizeof claim);
   ASSERT_TRUE(PlaceRaw(shortDib, sizeof shortDib));
-  EXPECT_EQ(9, clipboard.GetCImageFromClipboard(image));
+  EXPECT_EQ(kErrOutOfMemory, clipboard.GetCImageFromClipboard(image));
   EXPECT_EQ(nullptr, image);
 
   // A header size beyond the block.
   claim.biSize = 4096;
   std::memcpy(shortDib, &claim, sizeof claim);
   ASSERT_TRUE(PlaceRaw(shortDib, sizeof shortDib));
-  EXPECT_EQ(9, clipboard.GetCImageFromClipboard(image));
+  EXPECT_EQ(kErrOutOfMemory, clipboard.GetCImageFromClipboard(image));
 }
 
 }  // namespace

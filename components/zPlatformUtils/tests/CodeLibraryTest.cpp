@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "core/runtime/status/CorvixStatus.h"
 #include "testsupport/SpoolAppl.h"
 #include "testsupport/TempFolder.h"
 
@@ -48,9 +49,9 @@ TEST_F(CodeLibraryTest, LoadsFolderAndNameFromTheApplicationFolder) {
     CDLL library((char*)c.name, (char*)c.folder);
     ASSERT_TRUE(library.IsValid()) << c.name << " in " << (c.folder ? c.folder : "(none)");
     char* address = nullptr;
-    ASSERT_EQ(0, library.ResolveSymbol(address, (char*)"putils_fixture_answer"));
+    ASSERT_EQ(kErrNone, library.ResolveSymbol(address, (char*)"putils_fixture_answer"));
     EXPECT_EQ(4711, ((AnswerProc)address)());
-    EXPECT_EQ(6, library.ResolveSymbol(address, (char*)"no_such_symbol"));
+    EXPECT_EQ(kErrNotFound, library.ResolveSymbol(address, (char*)"no_such_symbol"));
     EXPECT_EQ(nullptr, address);
   }
   EXPECT_FALSE(IsLoaded(root / "libs\\first.dll"));  // freed with its object

@@ -1,5 +1,6 @@
 #include "components/zPlatformUtils/ImageUtils.h"
 #include "components/zPlatformUtils/ImageWrapper.h"
+#include "core/runtime/status/CorvixStatus.h"
 
 #include <gtest/gtest.h>
 
@@ -93,14 +94,14 @@ TEST_F(ImageWrapperTest, CopyToCopiesTheOverlapAtOnceOrRowByRow) {
   zCImageWrapper from, same;
   from.Setup(4, 2, 16, (char*)a.data());
   same.Setup(4, 2, 16, (char*)b.data());
-  ASSERT_EQ(0, from.CopyTo(&same));
+  ASSERT_EQ(kErrNone, from.CopyTo(&same));
   EXPECT_EQ(a, b);
   std::unique_ptr<CImage> wider(NewImage(5, 2, 0x12345678));
-  ASSERT_EQ(0, from.CopyTo(wider.get()));
+  ASSERT_EQ(kErrNone, from.CopyTo(wider.get()));
   EXPECT_EQ(a[4 + 3], At(wider.get(), 3, 1));
   EXPECT_EQ(0x12345678u, At(wider.get(), 4, 1));
   wider->SetLogicalOrigin(C2iVector(100, 100));  // no overlap
-  EXPECT_EQ(0, from.CopyTo(wider.get()));
+  EXPECT_EQ(kErrNone, from.CopyTo(wider.get()));
 }
 
 TEST_F(ImageWrapperTest, FramesAreClippedToTheImageAndItsActiveArea) {

@@ -68,18 +68,18 @@ TEST(zPlatformUtils, FormatTypeStringTable) {
 TEST(zPlatformUtils, FormatTypeStringRefusesWithoutTouchingTheBuffer) {
   const float large[4] = {3e38f, -3e38f, 3e38f, -3e38f};
   char small[8] = "keepme";
-  EXPECT_EQ(21, zPlatformUtils::FormatTypeString(kParm4rVector, (char*)large, small, sizeof small));
-  EXPECT_EQ(21, zPlatformUtils::FormatTypeString(kParmFlag, Word(0), small, 5));  // "false" needs 6
-  EXPECT_EQ(6, zPlatformUtils::FormatTypeString((zEParmTypes)'none', Word(1), small, sizeof small));
-  EXPECT_EQ(16, zPlatformUtils::FormatTypeString(kParmInt32At, nullptr, small, sizeof small));
-  EXPECT_EQ(16, zPlatformUtils::FormatTypeString(kParmFlag, Word(1), small, 0));
+  EXPECT_EQ(kErrBufferSize, zPlatformUtils::FormatTypeString(kParm4rVector, (char*)large, small, sizeof small));
+  EXPECT_EQ(kErrBufferSize, zPlatformUtils::FormatTypeString(kParmFlag, Word(0), small, 5));  // "false" needs 6
+  EXPECT_EQ(kErrNotFound, zPlatformUtils::FormatTypeString((zEParmTypes)'none', Word(1), small, sizeof small));
+  EXPECT_EQ(kErrInvalidParameter, zPlatformUtils::FormatTypeString(kParmInt32At, nullptr, small, sizeof small));
+  EXPECT_EQ(kErrInvalidParameter, zPlatformUtils::FormatTypeString(kParmFlag, Word(1), small, 0));
   EXPECT_STREQ("keepme", small);
   char exact[5];
-  EXPECT_EQ(0, zPlatformUtils::FormatTypeString(kParmFlag, Word(1), exact, sizeof exact));
+  EXPECT_EQ(kErrNone, zPlatformUtils::FormatTypeString(kParmFlag, Word(1), exact, sizeof exact));
   EXPECT_STREQ("true", exact);
   // The longest text of all fits a buffer of 200 bytes.
   char longest[200];
-  EXPECT_EQ(0, zPlatformUtils::FormatTypeString(kParm4rVector, (char*)large, longest, sizeof longest));
+  EXPECT_EQ(kErrNone, zPlatformUtils::FormatTypeString(kParm4rVector, (char*)large, longest, sizeof longest));
 }
 
 TEST(zPlatformUtils, ScaleActiveRectTable) {
@@ -112,8 +112,8 @@ TEST(zPlatformUtils, FrameAndFillDrawWithTheColour) {
   ASSERT_TRUE(bitmap);
   HGDIOBJ old = SelectObject(dc, bitmap);
   uint32_t* pixels = (uint32_t*)bits;
-  EXPECT_EQ(0, zPlatformUtils::FillRect(dc, CiRect(0, 0, 8, 8), CImVector(0xFF102030)));
-  EXPECT_EQ(0, zPlatformUtils::FrameInRect(dc, CiRect(2, 2, 6, 6), CImVector(0x00FF0000), 3));
+  EXPECT_EQ(kErrNone, zPlatformUtils::FillRect(dc, CiRect(0, 0, 8, 8), CImVector(0xFF102030)));
+  EXPECT_EQ(kErrNone, zPlatformUtils::FrameInRect(dc, CiRect(2, 2, 6, 6), CImVector(0x00FF0000), 3));
   GdiFlush();
   EXPECT_EQ(0x102030u, pixels[0] & 0xFFFFFF);
   EXPECT_EQ(0xFF0000u, pixels[2 * 8 + 2] & 0xFFFFFF);  // frame corner
@@ -128,9 +128,9 @@ TEST(zPlatformUtils, FrameAndFillDrawWithTheColour) {
 TEST(zPlatformUtils, LoadStringAnswersForMissingStrings) {
   char buffer[16] = "keep";
   intptr_t self = (intptr_t)GetModuleHandleA(nullptr);
-  EXPECT_EQ(16, zPlatformUtils::LoadStringA(self, 1, nullptr, 16));
-  EXPECT_EQ(16, zPlatformUtils::LoadStringA(self, 1, buffer, 0));
-  EXPECT_EQ(6, zPlatformUtils::LoadStringA(self, 4711, buffer, sizeof buffer));
+  EXPECT_EQ(kErrInvalidParameter, zPlatformUtils::LoadStringA(self, 1, nullptr, 16));
+  EXPECT_EQ(kErrInvalidParameter, zPlatformUtils::LoadStringA(self, 1, buffer, 0));
+  EXPECT_EQ(kErrNotFound, zPlatformUtils::LoadStringA(self, 4711, buffer, sizeof buffer));
 }
 
 class FileUtilsTest : public ::testing::Test {
@@ -138,7 +138,7 @@ class FileUtilsTest : public ::testing::Test {
   void SetUp() override { ASSERT_TRUE(folder.IsValid()); }
   CFileSp FileAt(const std::string& path) {
     CFileSp fsp;
-    EXPECT_EQ(0, fsp.Set(path.c_str(), 0, 0));
+    EXPECT_EQ(kErrNone, fsp.Set(path.c_str(), 0, 0));
     return fsp;
   }
   CTestFolder folder;
@@ -150,10 +150,10 @@ TEST_F(FileUtilsTest, DuplicateFileCopiesInPieces) {
   ASSERT_TRUE(CTestFolder::Write(folder / "source.bin", contents));
   ASSERT_TRUE(CTestFolder::Write(folder / "target.bin", "older and different"));
   CFileSp source = FileAt(folder / "source.bin"), target = FileAt(folder / "target.bin");
-  EXPECT_EQ(0, zPlatformUtils::DuplicateFile(source, target));
+  EXPECT_EQ(kErrNone, zPlatformUtils::DuplicateFile(source, target));
   EXPECT_TRUE(CTestFolder::Read(folder / "target.bin") == contents);
   CFileSp fresh = FileAt(folder / "fresh.bin");
-  EXPECT_EQ(0, zPlatformUtils::DuplicateFile(source, fresh));
+  EXPECT_EQ(kErrNone, zPlatformUtils::DuplicateFile(source, fresh));
   EXPECT_TRUE(CTestFolder::Read(folder / "fresh.bin") == contents);
 }
 
@@ -164,7 +164,7 @@ TEST_F(FileUtilsTest, DuplicateFileOntoItselfTouchesNothing) {
   const std::string spellings[] = {folder / "Same.txt", folder / "SAME.TXT", folder / "sub\\..\\Same.txt"};
   for (const std::string& spelling : spellings) {
     CFileSp target = FileAt(spelling);
-    EXPECT_EQ(16, zPlatformUtils::DuplicateFile(source, target)) << spelling;
+    EXPECT_EQ(kErrInvalidParameter, zPlatformUtils::DuplicateFile(source, target)) << spelling;
     EXPECT_EQ("keep me", CTestFolder::Read(folder / "Same.txt")) << spelling;
   }
   CFileSp missing = FileAt(folder / "missing.txt"), target = FileAt(folder / "t.txt");
@@ -178,23 +178,23 @@ TEST_F(FileUtilsTest, FillFileListListsFilesOnlyAndFindFileMatchesExactly) {
   ASSERT_TRUE(CTestFolder::Write(folder / "B.dat", "b"));
   CFileSp fsp = FileAt(folder.Path() + "\\");
   CDynTable<FSSpec> list(CDynParms(0, 4));
-  ASSERT_EQ(0, zPlatformUtils::FillFileList(fsp, list));
+  ASSERT_EQ(kErrNone, zPlatformUtils::FillFileList(fsp, list));
   ASSERT_EQ(2ul, list.Count());
   FSSpec wanted = {};
   std::snprintf(wanted.path, sizeof wanted.path, "%s", (folder / "B.dat").c_str());
   unsigned long index = 99;
-  ASSERT_EQ(0, zPlatformUtils::FindFileInList(wanted, list, index));
+  ASSERT_EQ(kErrNone, zPlatformUtils::FindFileInList(wanted, list, index));
   EXPECT_STREQ(wanted.path, list.Entry(index)->path);
   std::snprintf(wanted.path, sizeof wanted.path, "%s", (folder / "b.dat").c_str());
-  EXPECT_EQ(6, zPlatformUtils::FindFileInList(wanted, list, index));
+  EXPECT_EQ(kErrNotFound, zPlatformUtils::FindFileInList(wanted, list, index));
   wanted.word0 = 1;
   std::snprintf(wanted.path, sizeof wanted.path, "%s", (folder / "B.dat").c_str());
-  EXPECT_EQ(6, zPlatformUtils::FindFileInList(wanted, list, index));
+  EXPECT_EQ(kErrNotFound, zPlatformUtils::FindFileInList(wanted, list, index));
 
   CDynTable<FSSpec> rigid(CDynParms(0, 0));
-  EXPECT_EQ(9, zPlatformUtils::FillFileList(fsp, rigid));
+  EXPECT_EQ(kErrOutOfMemory, zPlatformUtils::FillFileList(fsp, rigid));
   CFileSp nowhere = FileAt(folder / "nowhere\\");
-  EXPECT_NE(0, zPlatformUtils::FillFileList(nowhere, list));
+  EXPECT_NE(kErrNone, zPlatformUtils::FillFileList(nowhere, list));
   EXPECT_EQ(0ul, list.Count());
 }
 

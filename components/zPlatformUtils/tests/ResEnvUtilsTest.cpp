@@ -7,6 +7,7 @@
 
 #include "core/runtime/resources/ResourceEnv.h"
 #include "core/runtime/spool/Subscriber.h"
+#include "core/runtime/status/CorvixStatus.h"
 #include "testsupport/SpoolAppl.h"
 #include "testsupport/TempFolder.h"
 
@@ -54,27 +55,28 @@ class ResEnvUtilsTest : public ::testing::Test {
 };
 
 TEST_F(ResEnvUtilsTest, OpenersResolveAgainstTheirFolders) {
-  EXPECT_NE(0, zCResEnvUtils::CreateData(env, (char*)"missing.res", CFile::kPermRead));
+  EXPECT_NE(kErrNone, zCResEnvUtils::CreateData(env, (char*)"missing.res", CFile::kPermRead));
   EXPECT_EQ(nullptr, env);
   EXPECT_FALSE(CTestFolder::Exists(root / "vexaos\\data\\missing.res"));
-  ASSERT_EQ(0, zCResEnvUtils::CreateData(env, (char*)"made.res", CFile::kPermReadWrite));
+  ASSERT_EQ(kErrNone, zCResEnvUtils::CreateData(env, (char*)"made.res", CFile::kPermReadWrite));
   ASSERT_TRUE(env);
   EXPECT_TRUE(CTestFolder::Exists(root / "vexaos\\data\\made.res"));
-  ASSERT_EQ(0, zCResEnvUtils::CreateVexaOS(env, (char*)"shared.res", CFile::kPermReadWrite));
+  ASSERT_EQ(kErrNone, zCResEnvUtils::CreateVexaOS(env, (char*)"shared.res", CFile::kPermReadWrite));
   EXPECT_TRUE(CTestFolder::Exists(root / "vexaos\\shared.res"));
-  ASSERT_EQ(0, zCResEnvUtils::Create(env, (char*)"vexaos\\data\\", (char*)"joined.res", CFile::kPermReadWrite));
+  ASSERT_EQ(kErrNone, zCResEnvUtils::Create(env, (char*)"vexaos\\data\\", (char*)"joined.res", CFile::kPermReadWrite));
   EXPECT_TRUE(CTestFolder::Exists(root / "vexaos\\data\\joined.res"));
   std::string longName(300, 'n');
-  EXPECT_EQ(19, zCResEnvUtils::Create(env, (char*)"vexaos\\", (char*)longName.c_str(), CFile::kPermReadWrite));
+  EXPECT_EQ(kErrTooManyEntries,
+            zCResEnvUtils::Create(env, (char*)"vexaos\\", (char*)longName.c_str(), CFile::kPermReadWrite));
   EXPECT_EQ(nullptr, env);
 }
 
 TEST_F(ResEnvUtilsTest, AddResourceByNewNameGivesAFreshIdentityAndReturnsTheBlock) {
-  ASSERT_EQ(0, zCResEnvUtils::CreateData(env, (char*)"store.res", CFile::kPermReadWrite));
+  ASSERT_EQ(kErrNone, zCResEnvUtils::CreateData(env, (char*)"store.res", CFile::kPermReadWrite));
   CSubscriber* block = NewBlock("hello");
   CSpoolSys* home = block->SystemPhy();
   CSuParms parms(0, CResRef(kType, "greeting", 0));
-  ASSERT_EQ(0, zCResEnvUtils::AddResource(env, block, parms, 0));
+  ASSERT_EQ(kErrNone, zCResEnvUtils::AddResource(env, block, parms, 0));
   EXPECT_EQ(0, parms.Reference().Identity());
   EXPECT_EQ(1, parms.Reference().ByName());
   EXPECT_EQ(home, block->SystemPhy());
@@ -86,14 +88,14 @@ TEST_F(ResEnvUtilsTest, AddResourceByNewNameGivesAFreshIdentityAndReturnsTheBloc
 }
 
 TEST_F(ResEnvUtilsTest, AddResourceReplacesOnlyWhenAsked) {
-  ASSERT_EQ(0, zCResEnvUtils::CreateData(env, (char*)"store.res", CFile::kPermReadWrite));
+  ASSERT_EQ(kErrNone, zCResEnvUtils::CreateData(env, (char*)"store.res", CFile::kPermReadWrite));
   CSubscriber* first = NewBlock("first");
   CSubscriber* second = NewBlock("second!");
   CSuParms parms(0, CResRef(kType, 7l, 0));
-  ASSERT_EQ(0, zCResEnvUtils::AddResource(env, first, parms, 0));
-  EXPECT_EQ(7, zCResEnvUtils::AddResource(env, second, parms, 0));
+  ASSERT_EQ(kErrNone, zCResEnvUtils::AddResource(env, first, parms, 0));
+  EXPECT_EQ(kErrDuplicated, zCResEnvUtils::AddResource(env, second, parms, 0));
   EXPECT_EQ("first", Resource(CResRef(kType, 7l, 0)));
-  ASSERT_EQ(0, zCResEnvUtils::AddResource(env, second, parms, 1));
+  ASSERT_EQ(kErrNone, zCResEnvUtils::AddResource(env, second, parms, 1));
   EXPECT_EQ("second!", Resource(CResRef(kType, 7l, 0)));
   EXPECT_EQ("second!", Contents(*second));
   delete first;
@@ -101,14 +103,14 @@ TEST_F(ResEnvUtilsTest, AddResourceReplacesOnlyWhenAsked) {
 }
 
 TEST_F(ResEnvUtilsTest, DetachedBlockOutlivesTheFile) {
-  ASSERT_EQ(0, zCResEnvUtils::CreateData(env, (char*)"store.res", CFile::kPermReadWrite));
+  ASSERT_EQ(kErrNone, zCResEnvUtils::CreateData(env, (char*)"store.res", CFile::kPermReadWrite));
   CSubscriber* source = NewBlock("persisted");
-  ASSERT_EQ(0, zCResEnvUtils::AddResource(env, source, CSuParms(0, CResRef(kType, 3l, 0)), 0));
+  ASSERT_EQ(kErrNone, zCResEnvUtils::AddResource(env, source, CSuParms(0, CResRef(kType, 3l, 0)), 0));
   delete source;
 
   CSubscriber block(CSuCreation(appl.OwnEnv(), 0, 0));
   CSuParms parms(1, CResRef(kType, 3l, 0));
-  ASSERT_EQ(0, zCResEnvUtils::LoadResource(env, block, parms, 1));
+  ASSERT_EQ(kErrNone, zCResEnvUtils::LoadResource(env, block, parms, 1));
   EXPECT_EQ(0, parms.Restore());  // the caller's parms see the change
   delete env;
   env = nullptr;
@@ -119,8 +121,8 @@ TEST_F(ResEnvUtilsTest, DetachedBlockOutlivesTheFile) {
     block.Get()[0] = 'P';
   }
   EXPECT_EQ("Persisted", Contents(block));
-  EXPECT_EQ(6, zCResEnvUtils::LoadResource(nullptr, block, parms, 0));
-  EXPECT_EQ(6, zCResEnvUtils::AddResource(nullptr, &block, parms, 0));
+  EXPECT_EQ(kErrNotFound, zCResEnvUtils::LoadResource(nullptr, block, parms, 0));
+  EXPECT_EQ(kErrNotFound, zCResEnvUtils::AddResource(nullptr, &block, parms, 0));
 }
 
 }  // namespace

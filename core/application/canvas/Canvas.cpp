@@ -22,17 +22,6 @@ const unsigned long kOpaqueBlack = 0xFF000000ul;
 
 long Trunc(long extent, float factor) { return (long)((float)extent * factor); }
 
-long ReadLong(const unsigned char* at) {
-  long value;
-  std::memcpy(&value, at, 4);
-  return value;
-}
-float ReadFloat(const unsigned char* at) {
-  float value;
-  std::memcpy(&value, at, 4);
-  return value;
-}
-
 }  // namespace
 
 CPlatform* CCanvas::Platform_() { return dynamic_cast<CPlatform*>(CAppl::Appl()); }
@@ -438,12 +427,13 @@ long CCanvas::SetupFromRes(CResourceEnv& env, long id, const char* name) {
   long status = record.Load(kCCanvasResType, id, name, CanvasStorageP, kRecordSize);
   if (status) return status;
   const unsigned char* bytes = record.Bytes();
-  CiRect rect(ReadLong(bytes + 24), ReadLong(bytes + 28), ReadLong(bytes + 32), ReadLong(bytes + 36));
-  unsigned long flags = (unsigned long)ReadLong(bytes + 40);
-  C2Vector anchor(ReadFloat(bytes + 44), ReadFloat(bytes + 48));
-  C2Vector fraction(ReadFloat(bytes + 52), ReadFloat(bytes + 56));
-  CImVector color((unsigned long)ReadLong(bytes + 60));
-  unsigned long options = (unsigned long)ReadLong(bytes + 64);
+  CiRect rect(CorvixGet_<long>(bytes + 24), CorvixGet_<long>(bytes + 28), CorvixGet_<long>(bytes + 32),
+              CorvixGet_<long>(bytes + 36));
+  unsigned long flags = CorvixGet_<unsigned long>(bytes + 40);
+  C2Vector anchor(CorvixGet_<float>(bytes + 44), CorvixGet_<float>(bytes + 48));
+  C2Vector fraction(CorvixGet_<float>(bytes + 52), CorvixGet_<float>(bytes + 56));
+  CImVector color(CorvixGet_<unsigned long>(bytes + 60));
+  unsigned long options = CorvixGet_<unsigned long>(bytes + 64);
   Hide();
   SetLocation(rect, flags, nullptr, anchor, fraction);
   if (options & 1) SetBkColor(color);

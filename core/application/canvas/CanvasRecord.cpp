@@ -9,13 +9,6 @@ namespace {
 
 const long kRecordPriority = 0x3FFFFFFF;
 
-void SwapWord(unsigned char* at) {
-  unsigned long word;
-  std::memcpy(&word, at, 4);
-  word = CorvixByteFlip_(word);
-  std::memcpy(at, &word, 4);
-}
-
 }  // namespace
 
 bool CorvixCanvasRecordStorage_(const CCanvasRecordForm& form, CSpoolMem* block, CSpoolMem::EStorageMsg message,
@@ -30,7 +23,7 @@ bool CorvixCanvasRecordStorage_(const CCanvasRecordForm& form, CSpoolMem* block,
         block->SetSmResult(kErrInvalidFormat);
         return false;
       }
-      for (unsigned long i = 0; i < form.swappedCount; ++i) SwapWord(record + form.swapped[i]);
+      for (unsigned long i = 0; i < form.swappedCount; ++i) CorvixFlip32_(record + form.swapped[i]);
       if (std::memcmp(record, form.kind, 4) != 0 || std::memcmp(record + 4, "0100", 4) != 0) {
         block->SetSmResult(kErrInvalidFormat);
         return false;

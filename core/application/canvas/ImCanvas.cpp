@@ -19,12 +19,6 @@ const CCanvasRecordForm kImcaForm = {CImCanvas::kRecordSize, kCImCanvasResType, 
 enum : unsigned long { kImageId = 24, kImageName = 28, kNameSize = 32, kOriginX = 60, kOriginY = 64, kOptions = 68 };
 const long kImagePriority = 0x3FFFFFFF;
 
-long Word(const unsigned char* record, unsigned long offset) {
-  long value;
-  std::memcpy(&value, record + offset, 4);
-  return value;
-}
-
 // A shared image goes back to its environment's table; one that is not listed there is only
 // dropped.
 void ReleaseImage(CImage*& image, unsigned char shared) {
@@ -179,8 +173,8 @@ long CImCanvas::SetupFromRes(CResourceEnv& env, long id, const char* name) {
   if (status == kErrNotFound && !record.Subscribed()) return 0;
   if (status) return status;
   const unsigned char* bytes = record.Bytes();
-  const unsigned long options = (unsigned long)Word(bytes, kOptions);
-  SetImLogicalOrigin(C2iVector(Word(bytes, kOriginX), Word(bytes, kOriginY)), 1);
+  const unsigned long options = CorvixGet_<unsigned long>(bytes + kOptions);
+  SetImLogicalOrigin(C2iVector(CorvixGet_<long>(bytes + kOriginX), CorvixGet_<long>(bytes + kOriginY)), 1);
   autoDestroy = (options & kImcaAutoDestroy) ? 1 : 0;
   if (!(options & kImcaShowImage)) return 0;
   const unsigned char isShared = (options & kImcaShared) ? 1 : 0;
@@ -191,7 +185,7 @@ long CImCanvas::SetupFromRes(CResourceEnv& env, long id, const char* name) {
   if (options & kImcaSameRef) {
     image = CorvixRecordSelf_(env, kCImCanvasResType, id, name);
   } else {
-    image.id = Word(bytes, kImageId);
+    image.id = CorvixGet_<long>(bytes + kImageId);
     CorvixRecordText_(bytes + kImageName, kNameSize, image.name);
   }
   if (options & kImcaByName) return LoadImage(env, 0, image.name, isShared, local, 1, 1);

@@ -50,12 +50,6 @@ const unsigned long kAlignCentre = 2, kAlignRight = 3;
 const long kSymbolNotify = 'c_tn';
 const long kSymbolFilter = 'c_tf';
 
-unsigned long Word(const unsigned char* record, unsigned long offset) {
-  unsigned long value;
-  std::memcpy(&value, record + offset, 4);
-  return value;
-}
-
 unsigned long Min(unsigned long a, unsigned long b) { return a < b ? a : b; }
 
 // The length of a text that may lack its terminator within size bytes.
@@ -141,13 +135,13 @@ long CTeCanvas::TeBegin(CResourceEnv& env, long id, const char* name, const CiRe
 
 long CTeCanvas::TeBegin_(const unsigned char* record, CResourceEnv& env, long id, const char* name,
                          const CiRect* rect) {
-  maxLength = Min(Word(record, kMaxLengthField), kMaxLength);
-  modality = Word(record, kModalityField);
-  data.SetData0((long)Word(record, kUserData));
-  data.SetData1((long)Word(record, kUserData + 4));
-  data.SetData2((long)Word(record, kUserData + 8));
-  data.SetData3((long)Word(record, kUserData + 12));
-  const unsigned long flags = Word(record, kFlags);
+  maxLength = Min(CorvixGet_<unsigned long>(record + kMaxLengthField), kMaxLength);
+  modality = CorvixGet_<unsigned long>(record + kModalityField);
+  data.SetData0(CorvixGet_<long>(record + kUserData));
+  data.SetData1(CorvixGet_<long>(record + kUserData + 4));
+  data.SetData2(CorvixGet_<long>(record + kUserData + 8));
+  data.SetData3(CorvixGet_<long>(record + kUserData + 12));
+  const unsigned long flags = CorvixGet_<unsigned long>(record + kFlags);
   readOnly = (flags & kTeFlagReadOnly) ? 1 : 0;
   multiLine = (flags & kTeFlagMultiLine) ? 1 : 0;
   wordWrap = (flags & kTeFlagWordWrap) ? 1 : 0;
@@ -170,7 +164,7 @@ long CTeCanvas::TeBegin_(const unsigned char* record, CResourceEnv& env, long id
     else if (flags & kTeTableByName)
       status = LinkSymbolReferenceTable(env, 0, tableName);
     else
-      status = LinkSymbolReferenceTable(env, (long)Word(record, kTableId), nullptr);
+      status = LinkSymbolReferenceTable(env, CorvixGet_<long>(record + kTableId), nullptr);
     if (status) return status;
   }
   status = TeBegin_os(record, env, id, name, rect);
@@ -182,7 +176,7 @@ long CTeCanvas::TeBegin_(const unsigned char* record, CResourceEnv& env, long id
     else if (flags & kTeProcByName)
       status = CPdProc::call_(env, procName, &message);
     else
-      status = CPdProc::call_(env, (long)Word(record, kProcId), &message);
+      status = CPdProc::call_(env, CorvixGet_<long>(record + kProcId), &message);
     if (status) return Release_(status);
   }
   return kErrNone;
@@ -192,7 +186,7 @@ long CTeCanvas::TeBegin_os(const unsigned char* record, CResourceEnv& env, long 
                            const CiRect* rect) {
   unsigned long style = kStylePopup | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN;
   if (!wordWrap) style |= ES_AUTOHSCROLL;
-  const unsigned long alignment = Word(record, kAlignment);
+  const unsigned long alignment = CorvixGet_<unsigned long>(record + kAlignment);
   if (alignment == kAlignCentre) style |= ES_CENTER;
   if (alignment == kAlignRight) style |= ES_RIGHT;
   Construct_(CiRect(0, 0, 0, 0), 0, (EStyle)style, nullptr, 0, 0, tewcls);
@@ -205,7 +199,8 @@ long CTeCanvas::TeBegin_os(const unsigned char* record, CResourceEnv& env, long 
   if (status) return status;
   if (rect) SetLocation(*rect, 0, nullptr, C2Vector(0, 0), C2Vector(1, 1));
 
-  const unsigned long points = Word(record, kPoints) ? Word(record, kPoints) : kDefaultPoints;
+  const unsigned long stored = CorvixGet_<unsigned long>(record + kPoints);
+  const unsigned long points = stored ? stored : kDefaultPoints;
   char face[kNameSize + 1];
   CorvixRecordText_(record + kFaceName, kNameSize - 1, face);
   const int height = -MulDiv((int)points, GetDeviceCaps(DrawingDest(), LOGPIXELSY), 72);
@@ -216,7 +211,7 @@ long CTeCanvas::TeBegin_os(const unsigned char* record, CResourceEnv& env, long 
   TeProc_(WM_SETFONT, (WPARAM)font, TRUE);
   brush = CreateSolidBrush(BkColor().To());
   if (!brush) return CorvixError_(CorvixWinError_());
-  textColor = CImVector(Word(record, kTextColor));
+  textColor = CImVector(CorvixGet_<unsigned long>(record + kTextColor));
   return kErrNone;
 }
 

@@ -15,7 +15,7 @@ const char CCmFile::kDefaultFormat[] = "Generic Composite File";
 
 namespace {
 
-// Stored records. Their words hold big-endian bytes; Be32 converts in both directions.
+// Stored records. Their words hold big-endian bytes (CorvixGetBE32_ and CorvixPutBE32_).
 struct SHeaderRecord {
   char banner[CCmFile::kBannerSize];
   char format[CCmFile::kFormatNameSize];
@@ -57,20 +57,18 @@ static_assert(sizeof(STagRecord) == CCmFile::kTagSize, "a block tag is 12 bytes"
 static_assert(offsetof(CCmFile::SEntry, size) == offsetof(SSlotRecord, size), "slot layout");
 static_assert(offsetof(CCmFile::SEntry, first) == offsetof(SSlotRecord, first), "slot layout");
 
-inline uint32_t Be32(uint32_t v) { return (uint32_t)CorvixByteFlip_((unsigned long)v); }
-
 void SlotToRecord(const CCmFile::SEntry& slot, SSlotRecord& record) {
   record.used = slot.used;
   std::memcpy(record.pad, slot.pad, sizeof record.pad);
-  record.size = Be32(slot.size);
-  record.first = Be32(slot.first);
+  CorvixPutBE32_(&record.size, slot.size);
+  CorvixPutBE32_(&record.first, slot.first);
 }
 
 void SlotFromRecord(const SSlotRecord& record, CCmFile::SEntry& slot) {
   slot.used = record.used;
   std::memcpy(slot.pad, record.pad, sizeof slot.pad);
-  slot.size = Be32(record.size);
-  slot.first = Be32(record.first);
+  slot.size = CorvixGetBE32_(&record.size);
+  slot.first = CorvixGetBE32_(&record.first);
 }
 
 // The banner's text up to its NUL must equal one of the three versions.
@@ -93,6 +91,25 @@ bool StoredNameEquals(const char* stored, const char* name) {
 
 bool FormatNameFits(const char* format) {
   return !format || std::strlen(format) < CCmFile::kFormatNameSize;
+}
+
+// Whether every entry of a directory just read fits a file of fileSize bytes: each used entry's
+// first block lies inside the file, and the data of all chains (directory, free list and
+// entries, a tag at least for each) fits the room behind the header, as chains never share a
+// block. An entry that claims more would have a rebuild copy bytes that the file does not hold.
+bool EntriesFitTheFile(const CCmFile::SDirectory& directory, const CDynTable<CCmFile::SEntry>& table,
+                       unsigned long fileSize) {
+  const unsigned long long room = fileSize - CCmFile::kFirstBlockOffset;
+  unsigned long long taken =
+      (unsigned long long)directory.dirEntry.size + CCmFile::kTagSize + directory.freeEntry.size;
+  for (unsigned long i = 0; i < table.Count(); ++i) {
+    const CCmFile::SEntry& slot = *table.Entry(i);
+    if (!slot.used || !slot.size) continue;
+    if (slot.first && (slot.first < CCmFile::kFirstBlockOffset || slot.first > fileSize - CCmFile::kTagSize))
+      return false;
+    taken += (unsigned long long)slot.size + CCmFile::kTagSize;
+  }
+  return taken <= room;
 }
 
 }  // namespace
@@ -326,9 +343,9 @@ long CCmFile::LoadTag(unsigned long offset, STag& tag, unsigned long ahead) {
   STagRecord record = {0, 0, 0};
   long status = ReadAt(offset, reinterpret_cast<char*>(&record), sizeof record, ahead);
   // Converted also after a failed read, as the caller may look at what arrived.
-  tag.length = Be32(record.length);
-  tag.dataLength = Be32(record.dataLength);
-  tag.next = Be32(record.next);
+  tag.length = CorvixGetBE32_(&record.length);
+  tag.dataLength = CorvixGetBE32_(&record.dataLength);
+  tag.next = CorvixGetBE32_(&record.next);
   if (!status) tags.Put(offset, tag.length, tag.dataLength, tag.next);
   return status;
 }
@@ -336,7 +353,10 @@ long CCmFile::LoadTag(unsigned long offset, STag& tag, unsigned long ahead) {
 long CCmFile::ReadTag(unsigned long offset, STag& tag) { return LoadTag(offset, tag, 0); }
 
 long CCmFile::WriteTag(unsigned long offset, const STag& tag) {
-  STagRecord record = {Be32(tag.length), Be32(tag.dataLength), Be32(tag.next)};
+  STagRecord record;
+  CorvixPutBE32_(&record.length, tag.length);
+  CorvixPutBE32_(&record.dataLength, tag.dataLength);
+  CorvixPutBE32_(&record.next, tag.next);
   long status = WriteAt(offset, reinterpret_cast<const char*>(&record), sizeof record);
   if (!status) tags.Put(offset, tag.length, tag.dataLength, tag.next);
   return status;
@@ -479,9 +499,9 @@ long CCmFile::ReadDirectoryData() {
   if (status) return status;
   SlotFromRecord(record.dirEntry, directory.dirEntry);
   SlotFromRecord(record.freeEntry, directory.freeEntry);
-  directory.capacity = Be32(record.capacity);
-  directory.count = Be32(record.count);
-  directory.grow = Be32(record.grow);
+  directory.capacity = CorvixGetBE32_(&record.capacity);
+  directory.count = CorvixGetBE32_(&record.count);
+  directory.grow = CorvixGetBE32_(&record.grow);
   std::memcpy(directory.reserved, record.reserved, sizeof directory.reserved);
   if (directory.capacity == 0 || directory.count > directory.capacity) return kErrGeneric;
   if (!directory.dirEntry.used || !directory.freeEntry.used) return kErrGeneric;
@@ -493,9 +513,9 @@ long CCmFile::WriteDirectoryData() {
   SDirectoryRecord record;
   SlotToRecord(directory.dirEntry, record.dirEntry);
   SlotToRecord(directory.freeEntry, record.freeEntry);
-  record.capacity = Be32(directory.capacity);
-  record.count = Be32(directory.count);
-  record.grow = Be32(directory.grow);
+  CorvixPutBE32_(&record.capacity, directory.capacity);
+  CorvixPutBE32_(&record.count, directory.count);
+  CorvixPutBE32_(&record.grow, directory.grow);
   std::memcpy(record.reserved, directory.reserved, sizeof record.reserved);
   return WriteAt(kDirectoryOffset, reinterpret_cast<const char*>(&record), sizeof record);
 }
@@ -633,6 +653,7 @@ long CCmFile::LoadDirectory(const char* format) {
   status = ReadE(directory.dirEntry, table->Get());
   if (status) return status;
   FlipDirEntries();
+  if (!EntriesFitTheFile(directory, *table, fileSize)) return kErrDamagedCompositeFile;
   freeListChanged = 0;
   directoryChanged = 0;
   return kErrNone;

@@ -157,6 +157,15 @@ class QELCORVIX_API CCmFile : public CFile {
   // free list is empty. The file stays as it was when anything fails.
   long Rebuild(const char* format, unsigned long bufferSize);
 
+  // How a rebuild reports its progress, one step per directory slot: the application layer's
+  // progress levels install these when the library loads. Without them nothing is reported.
+  struct SProgressProcs {
+    void* (*begin)(unsigned long steps);  // a new level, or null when none could be made
+    void (*advance)(void* level);         // one step done
+    void (*end)(void* level);             // the level is done
+  };
+  static void SetProgressProcs(const SProgressProcs& procs) { progressProcs = procs; }
+
   // CFile's own transfers, for callers that use them on an open composite file: they do what
   // CFile's do and make the file forget where its pointer stands and, for the ones that change
   // bytes, everything it remembers of them. (Called through a CFile reference they cannot tell
@@ -232,6 +241,8 @@ class QELCORVIX_API CCmFile : public CFile {
   long TransferData(unsigned long offset, char* buffer, unsigned long count, unsigned char write);
   long RebuildInto(CCmFile& copy, const char* format, unsigned long bufferSize, unsigned char& created);
   long CopyEntryTo(CCmFile& copy, unsigned long index, unsigned long bufferSize);
+
+  static SProgressProcs progressProcs;
 
   SDirectory directory;
   CDynTable<SEntry>* table;

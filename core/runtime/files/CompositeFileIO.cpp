@@ -8,7 +8,6 @@
 
 #include "core/runtime/files/CompositeFile.h"
 #include "core/runtime/status/CorvixStatus.h"
-#include "core/application/Progress.h"
 
 // ---------------------------------------------------------------------------------------------
 // Chain walks
@@ -496,20 +495,31 @@ unsigned long RebuildBufferSize(unsigned long requested) {
   return requested < CCmFile::kRebuildMinimumBuffer ? (unsigned long)CCmFile::kRebuildMinimumBuffer : requested;
 }
 
-// Ends a progress level when the rebuild leaves its copy loop, whichever way.
+// A progress level of the installed procedures, ended when the rebuild leaves its copy loop,
+// whichever way.
 class CProgressLevel {
  public:
-  explicit CProgressLevel(unsigned long steps) : progress(new CProgress(steps, nullptr, 0)) {}
-  ~CProgressLevel() { delete progress; }
+  CProgressLevel(const CCmFile::SProgressProcs& procs, unsigned long steps)
+      : procs(procs), level(procs.begin ? procs.begin(steps) : nullptr) {}
+  ~CProgressLevel() {
+    if (level) procs.end(level);
+  }
   CProgressLevel(const CProgressLevel&) = delete;
   CProgressLevel& operator=(const CProgressLevel&) = delete;
-  CProgress* Get() const { return progress; }
+  // Procedures are installed but could not make a level.
+  bool Failed() const { return procs.begin && !level; }
+  void Advance() {
+    if (level) procs.advance(level);
+  }
 
  private:
-  CProgress* progress;
+  const CCmFile::SProgressProcs procs;
+  void* level;
 };
 
 }  // namespace
+
+CCmFile::SProgressProcs CCmFile::progressProcs = {nullptr, nullptr, nullptr};
 
 long CCmFile::Rebuild(const char* format, unsigned long bufferSize) {
   if (IsOpen()) return kErrInUse;
@@ -579,23 +589,30 @@ long CCmFile::RebuildInto(CCmFile& copy, const char* format, unsigned long buffe
   status = copy.OpenFile(kPermReadWrite, nullptr, 0);
   if (status) return status;
 
-  CProgressLevel progress(directory.capacity);
-  if (!progress.Get()) return kErrOutOfMemory;
+  CProgressLevel progress(progressProcs, directory.capacity);
+  if (progress.Failed()) return kErrOutOfMemory;
   for (unsigned long index = 0; index < directory.capacity; ++index) {
     status = CopyEntryTo(copy, index, bufferSize);
     if (status) return status;
-    (void)progress.Get()->Advance(nullptr, 1);
+    progress.Advance();
   }
   return kErrNone;
 }
 
+// The entry's chain must hold exactly its size before anything is given to the copy: a partial
+// read of a slot without blocks reads nothing and answers success, and the copy would take the
+// size on trust.
 long CCmFile::CopyEntryTo(CCmFile& copy, unsigned long index, unsigned long bufferSize) {
   const SEntry& slot = *table->Entry(index);
   if (!slot.used) return kErrNone;
   unsigned long size = slot.size;
+  unsigned long blocks = 0, held = 0, total = 0;
+  long status = NavigateE(slot, blocks, held, total);
+  if (status) return status;
+  if (held != size) return kErrDamagedData;
   CMemBlock buffer(std::min(bufferSize, size), CMemPool::Data());
   if (!buffer.IsValid()) return kErrOutOfMemory;
-  long status = copy.UseEntry(index);
+  status = copy.UseEntry(index);
   if (!status) status = copy.AllocateEntry(index, size);
   for (unsigned long offset = 0; !status && offset < size;) {
     unsigned long n = std::min(buffer.Size(), size - offset);

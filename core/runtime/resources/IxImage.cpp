@@ -5,14 +5,7 @@
 #include "core/application/Appl.h"
 #include "core/runtime/resources/ResImage.h"
 #include "core/runtime/resources/SharedRes.h"
-
-namespace {
-
-unsigned long ReadBE(const unsigned char* at) {
-  return ((unsigned long)at[0] << 24) | ((unsigned long)at[1] << 16) | ((unsigned long)at[2] << 8) | at[3];
-}
-
-}  // namespace
+#include "core/runtime/status/CorvixStatus.h"
 
 CIxImage::CIxImage(CResourceEnv& env, long identity, unsigned long item)
     : table(nullptr), index(kIxNoIndex), result(0), platforms(0) {
@@ -87,13 +80,13 @@ long CIxImage::Setup(CResourceEnv& env, CSubscriber* block) {
 }
 
 long CIxImage::LoadRecord(CResourceEnv& env, const unsigned char* record, CImRfEntry& row) {
-  const unsigned long flags = ReadBE(record + kFlagsOffset);
+  const unsigned long flags = CorvixGetBE32_(record + kFlagsOffset);
   if (!(flags & kFlagPresent)) return kErrNone;
   // The name field comes from the file: it is cut to 31 characters and always terminated.
   char name[CResRef::kNameSize];
   std::memcpy(name, record + kNameOffset, sizeof name - 1);
   name[sizeof name - 1] = 0;
-  const CImResRef reference = (flags & kFlagByName) ? CImResRef(name, 1) : CImResRef((long)ReadBE(record), 1);
+  const CImResRef reference = (flags & kFlagByName) ? CImResRef(name, 1) : CImResRef((long)CorvixGetBE32_(record), 1);
   const CImCreation creation(&env, 0, 0);
   const CImParms parms(1, reference, CSmRef(), CImage::StorageP, CSpoolSys::SSCFProc, CSpoolSys::kDefaultPriority);
   CImage* image = nullptr;

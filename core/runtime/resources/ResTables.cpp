@@ -10,13 +10,6 @@ void CorvixCopyField_(char* field, unsigned long fieldSize, const char* text) {
   std::memcpy(field, text, length);
 }
 
-namespace {
-
-uint32_t Flip32(uint32_t v) { return (uint32_t)CorvixByteFlip_((unsigned long)v); }
-int32_t FlipSigned32(int32_t v) { return (int32_t)CorvixByteFlip_((long)v); }
-
-}  // namespace
-
 // --- CResEntry ---
 
 CResEntry::CResEntry() : identity(0), dataEntry(CSmRef::kNone), headerEntry(CSmRef::kNone), name{}, user{} {}
@@ -32,10 +25,10 @@ void CResEntry::SetReference(const CSmRef& entries) {
 }
 
 void CResEntry::Flip_() {
-  identity = FlipSigned32(identity);
-  dataEntry = Flip32(dataEntry);
-  headerEntry = Flip32(headerEntry);
-  for (int32_t& word : user) word = FlipSigned32(word);
+  CorvixFlip32_(&identity);
+  CorvixFlip32_(&dataEntry);
+  CorvixFlip32_(&headerEntry);
+  CorvixFlip32_(user, sizeof user / 4);
 }
 
 // --- CTypeEntry ---
@@ -53,8 +46,8 @@ void CTypeEntry::SetReference(const CSmRef& entries) {
 }
 
 void CTypeEntry::Flip_() {
-  dataEntry = Flip32(dataEntry);
-  headerEntry = Flip32(headerEntry);
+  CorvixFlip32_(&dataEntry);
+  CorvixFlip32_(&headerEntry);
 }
 
 // --- CKnownEntry ---

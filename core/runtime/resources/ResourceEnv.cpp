@@ -215,19 +215,23 @@ void CResourceEnv::UndoConstruction(long status) {
 // failure there (the first one) is told to the user through the application's error report:
 // what was not written is lost, and nothing else would say so.
 CResourceEnv::~CResourceEnv() {
-  if (valid) {
-    DeleteAndClear(companion);  // tells its own failures
-    DeleteAndClear(sharedTable);
-    result = 0;
-    RemoveAllKTt();
-    DeleteAndClear(knownTypes);
-    DeleteAndClear(masterTable);
-    long closed = cmFile->Close();
-    long status = result ? result : closed;
-    if (CorvixReportError_(status) && CAppl::Appl()) CAppl::Appl()->Tell(status);
-    valid = 0;
-  }
+  long status = Close();
+  if (CorvixReportError_(status) && CAppl::Appl()) CAppl::Appl()->Tell(status);
   DeleteAndClear(cmFile);
+}
+
+long CResourceEnv::Close() {
+  if (!valid) return kErrNone;
+  DeleteAndClear(companion);  // tells its own failures
+  DeleteAndClear(sharedTable);
+  result = 0;
+  RemoveAllKTt();
+  DeleteAndClear(knownTypes);
+  DeleteAndClear(masterTable);
+  long closed = cmFile->Close();
+  long status = result ? result : closed;
+  valid = 0;
+  return status;
 }
 
 long CResourceEnv::ConstructAt(CResourceEnv*& out, const CFileSp& fsp, CFile::EPermission permission,

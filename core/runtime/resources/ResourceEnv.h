@@ -58,6 +58,10 @@ class QELCORVIX_API CResourceEnv : public CSpoolSys {
   CResourceEnv(const CResourceEnv& other);             // ends the program
   CResourceEnv& operator=(const CResourceEnv& other);  // ends the program
   ~CResourceEnv() override;
+  // Writes the changed tables and closes the file as the destructor does, answering the first
+  // failure that the destructor can only tell the user (a caller that replaces a good file with
+  // this one must know that it is whole). The environment is invalid afterwards.
+  long Close();
 
   // A file of the given name (with extension) in the folder of this environment's file.
   long ConstructSimilar(CResourceEnv*& out, const char* name, CFile::EPermission permission, const char* format,

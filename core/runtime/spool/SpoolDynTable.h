@@ -19,6 +19,7 @@
 // (the default one stores them as they lie in memory).
 #include <cstdint>
 
+#include "core/runtime/files/CompositeFile.h"
 #include "core/runtime/spool/Subscriber.h"
 
 template <class T>
@@ -232,7 +233,9 @@ class CSdtParms : public CSuParms {
   }
 
   // The table takes the stored capacity without reading its rows; they are read on the next
-  // hold. A header of another row size, or with more rows used than allocated, is refused.
+  // hold. A header of another row size, or with more rows used than allocated, is refused; so is
+  // one whose rows are not in the data entry: a table's data is written whole (its capacity),
+  // only a new table's header is written before any row (none used, no data).
   static bool LoadHeader(CSpoolDynTable<T>* table, CMemBlock* header) {
     if (!header || header->Size() < kHeaderSize) {
       table->SetSmResult(kErrInvalidParameter);
@@ -245,6 +248,13 @@ class CSdtParms : public CSuParms {
     unsigned long used = CorvixGetBE32_(bytes + 12);
     if (unitSize != sizeof(T) || capacity < used) {
       table->SetSmResult(kErrInvalidParameter);
+      return false;
+    }
+    const CCmFile* file = table->SpoolF();
+    const unsigned long stored = file ? file->EntrySize(table->SpoolFRef().DataR()) : 0;
+    const unsigned long long rows = stored ? capacity : used;
+    if (rows && rows * unitSize + table->Prologue_() > stored) {
+      table->SetSmResult(kErrDamagedData);
       return false;
     }
     table->growStep = growStep;

@@ -7,12 +7,12 @@
 
 // --- Ticks ---
 
-CSpoolSys::CTickProc CSpoolSys::tickProc = CorvixTicks_;
+CSpoolSys::CTickProc CSpoolSys::tickProc = nullptr;
 unsigned long CSpoolSys::lastFailureTick = 0;
 
 CSpoolSys::CTickProc CSpoolSys::SetTickProc(CTickProc proc) {
   CTickProc previous = tickProc;
-  tickProc = proc ? proc : CorvixTicks_;
+  tickProc = proc;
   return previous;
 }
 
@@ -20,7 +20,7 @@ CSpoolSys::CTickProc CSpoolSys::SetTickProc(CTickProc proc) {
 // previous reportable failure, shown or not. Ticks wrap, so only their difference counts.
 void CSpoolSys::ReportFailure(long status) {
   if (!CorvixReportError_(status)) return;
-  unsigned long now = tickProc();
+  unsigned long now = tickProc ? tickProc() : lastFailureTick + kReportInterval;
   if (now - lastFailureTick >= kReportInterval && CAppl::Appl()) CAppl::Appl()->Tell(status);
   lastFailureTick = now;
 }

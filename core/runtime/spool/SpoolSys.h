@@ -11,7 +11,6 @@
 
 #include "core/runtime/files/FileSpec.h"
 #include "core/runtime/memory/MemRecover.h"
-#include "core/application/Timer.h"
 #include "core/qelcorvix_export.h"
 
 class CCmFile;
@@ -76,8 +75,9 @@ class QELCORVIX_API CSpoolSys : public CBaseObject {
   static long PrioritySortP(const CCFEntry* a, const CCFEntry* b) { return CCmFunction::PrioritySortP(a, b); }
   static long SubscriberSortP(const CCFEntry* a, const CCFEntry* b) { return CCmFunction::IdentitySortP(a, b); }
 
-  // The clock of the failure reports (CorvixTicks_: 1/60 s, wrapping, so only differences
-  // count); tests replace it, null restores it. Answers the previous one.
+  // The clock of the failure reports, in ticks of 1/60 s that wrap (only differences count): the
+  // application layer installs its tick count when the library loads; tests replace it. Without
+  // a clock every failure is reported. Answers the previous one.
   static CTickProc SetTickProc(CTickProc proc);
 
  protected:

@@ -1,6 +1,7 @@
 #pragma once
 // Status codes of the whole system, their built-in English texts and message-table slots,
 // the mapping of Windows error codes, the fatal end and the byte-order helpers.
+#include <cstdint>
 #include <cstring>
 
 #include "core/qelcorvix_export.h"
@@ -118,6 +119,43 @@ inline void CorvixPutBE32_(void* at, unsigned long value) {
   b[1] = (unsigned char)(value >> 16);
   b[2] = (unsigned char)(value >> 8);
   b[3] = (unsigned char)value;
+}
+
+// Fields in the machine's order (records that their storage procedure has converted, values in
+// memory) at any address: T says what the bytes hold, for example long, unsigned long or float
+// for a 32-bit field of a record.
+template <class T>
+inline T CorvixGet_(const void* at) {
+  T value;
+  std::memcpy(&value, at, sizeof value);
+  return value;
+}
+
+template <class T>
+inline void CorvixPut_(void* at, const T& value) {
+  std::memcpy(at, &value, sizeof value);
+}
+
+// Reverses the bytes of count 32-bit words at any address in place: stored words between file
+// order and the machine's.
+inline void CorvixFlip32_(void* at, unsigned long count = 1) {
+  unsigned char* b = static_cast<unsigned char*>(at);
+  for (unsigned long i = 0; i < count; ++i, b += 4) {
+    uint32_t w;
+    std::memcpy(&w, b, 4);
+    w = (w >> 24) | ((w >> 8) & 0xFF00u) | ((w << 8) & 0xFF0000u) | (w << 24);
+    std::memcpy(b, &w, 4);
+  }
+}
+
+// The same for count 16-bit words.
+inline void CorvixFlip16_(void* at, unsigned long count = 1) {
+  unsigned char* b = static_cast<unsigned char*>(at);
+  for (unsigned long i = 0; i < count; ++i, b += 2) {
+    const unsigned char b0 = b[0];
+    b[0] = b[1];
+    b[1] = b0;
+  }
 }
 
 // Classes that must not be copied call these from their copy constructor and operator=.

@@ -10,7 +10,6 @@
 #include "core/runtime/status/CorvixStatus.h"
 #include "core/runtime/resources/IxText.h"
 #include "core/geometry/Random.h"
-#include "core/application/WindowsEnv.h"
 
 unsigned char gCorvixDontNotify_ = 0;
 
@@ -19,20 +18,24 @@ namespace {
 const unsigned long kReadyMark = 0x0ABCDEF0;
 unsigned long readyMark = 0;
 HMODULE libraryModule = nullptr;
+CorvixModuleProc moduleProc = nullptr;
 
 }  // namespace
 
-// The C run time has built the static objects (the system heap among them) before this runs;
-// the library registers itself so that resources are also looked up in it.
+void CorvixSetModuleProc_(CorvixModuleProc proc) { moduleProc = proc; }
+
+// The C run time has built the static objects (the system heap among them, and the module
+// procedure that they installed) before this runs; the library registers itself so that
+// resources are also looked up in it.
 extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID) {
   switch (reason) {
     case DLL_PROCESS_ATTACH:
       DisableThreadLibraryCalls(module);
       libraryModule = module;
-      CWindowsEnv::AddResReference(reinterpret_cast<intptr_t>(module));
+      if (moduleProc) moduleProc(reinterpret_cast<intptr_t>(module), 1);
       break;
     case DLL_PROCESS_DETACH:
-      CWindowsEnv::RemoveResReference(reinterpret_cast<intptr_t>(libraryModule));
+      if (moduleProc) moduleProc(reinterpret_cast<intptr_t>(libraryModule), 0);
       libraryModule = nullptr;
       break;
     default:

@@ -1,5 +1,7 @@
 #pragma once
 // Library start and stop, and the message text of a status.
+#include <cstdint>
+
 #include "core/qelcorvix_export.h"
 
 // When non-zero the notification family of the diagnostics is silent.
@@ -17,3 +19,9 @@ QELCORVIX_API void CorvixBeep_();
 
 // Writes the message of a status into buffer (kCorvixErrorDescSize bytes) and answers buffer.
 QELCORVIX_API char* CorvixErrorDesc_(long status, char* buffer);
+
+// Hears of the library's own module when the process loads it (attach 1) and unloads it
+// (attach 0): the application layer's list of resource modules installs itself here while the
+// library's static objects are built, which is before the load is announced.
+typedef void (*CorvixModuleProc)(intptr_t module, unsigned char attach);
+void CorvixSetModuleProc_(CorvixModuleProc proc);

@@ -9,6 +9,7 @@
 #include "core/application/Modality.h"
 #include "core/application/ReceiverData.h"
 #include "core/application/Timer.h"
+#include "core/runtime/status/CorvixStatus.h"
 #include "testsupport/ChildProcess.h"
 #include "testsupport/TestAppl.h"
 
@@ -51,7 +52,7 @@ class ApplLists : public ::testing::Test {
 };
 
 TEST_F(ApplLists, SendsByAscendingPriorityAndBackwardsInReverse) {
-  EXPECT_EQ(0, SendCode(1));  // an empty list answers 0
+  EXPECT_EQ(kErrNone, SendCode(1));  // an empty list answers 0
   SReceiver ten = Make("ten"), five = Make("five");
   ASSERT_TRUE(appl.SubscribeToRCF(Id(ten), ReceiverP, 10));
   ASSERT_TRUE(appl.SubscribeToRCF(Id(five), ReceiverP, 5));
@@ -70,7 +71,7 @@ TEST_F(ApplLists, SendsByAscendingPriorityAndBackwardsInReverse) {
   EXPECT_EQ(1, priority);
   trace.clear();
   five.answer = 26;
-  EXPECT_EQ(26, SendCode(3));  // the first non-zero answer ends the send
+  EXPECT_EQ(kErrHandled, SendCode(3));  // the first non-zero answer ends the send
   EXPECT_EQ((std::vector<std::string>{"ten:3", "five:3"}), trace);
   EXPECT_TRUE(appl.RemoveFromRCF(Id(ten)));
   EXPECT_FALSE(appl.RemoveFromRCF(Id(ten)));
@@ -162,8 +163,8 @@ TEST_F(ApplLists, SystemQueueKeepsOrderGrowsAndDefersNewPosts) {
   std::vector<long> calls;
   queueTrace = &calls;
   queueAppl = &appl;
-  for (long i = 0; i < 70; ++i) ASSERT_EQ(0, appl.PostToASQ(Queued, CCFEntryParms(0, i, 0, 0, 0, 0)));
-  ASSERT_EQ(0, appl.PostToASQ(Queued, CCFEntryParms(0, 1000, 0, 0, 0, 0)));
+  for (long i = 0; i < 70; ++i) ASSERT_EQ(kErrNone, appl.PostToASQ(Queued, CCFEntryParms(0, i, 0, 0, 0, 0)));
+  ASSERT_EQ(kErrNone, appl.PostToASQ(Queued, CCFEntryParms(0, 1000, 0, 0, 0, 0)));
   appl.ProcessASQ();
   ASSERT_EQ(71u, calls.size());
   for (long i = 0; i < 70; ++i) EXPECT_EQ(i, calls[i]);

@@ -19,27 +19,27 @@ TEST(DataFolder, SystemFileHoldsTheMessageTables) {
   CResTestAppl appl;
   const std::string path = SharedDataPath("data\\system.dat");
   CFileSp file;
-  ASSERT_EQ(0, file.Set(path.c_str(), 0, 0));
+  ASSERT_EQ(kErrNone, file.Set(path.c_str(), 0, 0));
   CResourceEnv env(file, CFile::kPermRead, CResourceEnv::DefFormat(), CResourceEnv::DefCreator(),
                    CResourceEnv::DefType(), nullptr, CSpoolSys::kSortByAccess, 0, nullptr, CSpoolSys::kDefaultPriority,
                    0);
   ASSERT_TRUE(env.IsValid()) << path;
 
   CIxTextLocal errors(env, errors_, kIxNoIndex);
-  ASSERT_EQ(0, errors.Result());
+  ASSERT_EQ(kErrNone, errors.Result());
   const long statuses[] = {1, 9, 27, 110, 121, -34, -43, -120};
   for (long status : statuses)
     EXPECT_STREQ(CorvixBuiltInErrorText_(status), errors.Text((unsigned long)CorvixErrorIndex_(status))) << status;
   EXPECT_STREQ(kCorvixGenericErrorFormat, errors.Text(0));
 
   CIxTextLocal strings(env, strings_, kIxNoIndex);
-  ASSERT_EQ(0, strings.Result());
+  ASSERT_EQ(kErrNone, strings.Result());
   EXPECT_STREQ("Error while linking the code fragment \"%s\" (library not found).", strings.Text(2));
   EXPECT_STREQ(" The default location will be used instead.", strings.Text(20));
   EXPECT_STREQ("The requested directory could not be used as the corvix scratch location (%s).%s", strings.Text(31));
 
   CIxTextLocal fragments(env, fragments_, kIxNoIndex);
-  ASSERT_EQ(0, fragments.Result());
+  ASSERT_EQ(kErrNone, fragments.Result());
   ASSERT_EQ(2u, fragments.Entries());
   EXPECT_STREQ("vexaos\\fragment\\", fragments.Text(1));
 }

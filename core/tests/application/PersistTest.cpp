@@ -12,6 +12,7 @@
 #include "core/runtime/memory/MemBlock.h"
 #include "core/runtime/resources/IxText.h"
 #include "core/runtime/spool/SpoolSys.h"
+#include "core/runtime/status/CorvixStatus.h"
 #include "testsupport/ResTestSupport.h"
 #include "testsupport/TempFolder.h"
 #include "testsupport/TestAppl.h"
@@ -60,17 +61,17 @@ class Persist : public ::testing::Test {
 };
 
 TEST_F(Persist, RecordsRoundTripAndReplace) {
-  ASSERT_EQ(0, appl.PersAdd("plac", "main window", Bytes("0123456789")));
+  ASSERT_EQ(kErrNone, appl.PersAdd("plac", "main window", Bytes("0123456789")));
   CMemBlock* out = nullptr;
-  ASSERT_EQ(0, appl.PersAtom("plac", "main window", out));
+  ASSERT_EQ(kErrNone, appl.PersAtom("plac", "main window", out));
   ASSERT_NE(nullptr, out);
   EXPECT_EQ("0123456789", Text(*out));
   delete out;
 
-  ASSERT_EQ(0, appl.PersAdd("plac", "main window", Bytes("abcdefghij")));  // the same size replaces
-  ASSERT_EQ(0, appl.PersAdd("plac", "other", Bytes("xyz")));
+  ASSERT_EQ(kErrNone, appl.PersAdd("plac", "main window", Bytes("abcdefghij")));  // the same size replaces
+  ASSERT_EQ(kErrNone, appl.PersAdd("plac", "other", Bytes("xyz")));
   CMemBlock copy(10, CMemPool::Data());
-  ASSERT_EQ(0, appl.PersAtomCopy("plac", "main window", copy));
+  ASSERT_EQ(kErrNone, appl.PersAtomCopy("plac", "main window", copy));
   EXPECT_EQ("abcdefghij", Text(copy));
 
   // A block of another size than the stored record is refused and left as it was.
@@ -85,11 +86,11 @@ TEST_F(Persist, RecordsRoundTripAndReplace) {
     EXPECT_EQ(std::string(c.size, '-'), Text(wrong));
   }
 
-  ASSERT_EQ(0, appl.PersRemove("plac", "main window"));
+  ASSERT_EQ(kErrNone, appl.PersRemove("plac", "main window"));
   out = reinterpret_cast<CMemBlock*>(1);
   EXPECT_EQ(kErrNotFound, appl.PersAtom("plac", "main window", out));
   EXPECT_EQ(nullptr, out);
-  EXPECT_EQ(0, appl.PersAtom("plac", "other", out));
+  EXPECT_EQ(kErrNone, appl.PersAtom("plac", "other", out));
   ASSERT_NE(nullptr, out);
   EXPECT_EQ("xyz", Text(*out));
   delete out;
@@ -99,22 +100,22 @@ TEST_F(Persist, PersistenceFileTakesTwentySevenCharactersOfTheName) {
   CPersAppl named("An application name of 31 chars");
   named.folder = folder.Path();
   CFileSp file;
-  ASSERT_EQ(0, named.ResolvePersEnv_(file));
+  ASSERT_EQ(kErrNone, named.ResolvePersEnv_(file));
   EXPECT_EQ(folder / "An application name of 31 c.dat", std::string(file.Path()));
 }
 
 TEST_F(Persist, ScratchLocationRoundTripsAndIsKeptWhenAWriteFails) {
-  EXPECT_EQ(0, appl.EnvLocRestore_());  // no "[envloc].dat": nothing remembered, nothing shown
+  EXPECT_EQ(kErrNone, appl.EnvLocRestore_());  // no "[envloc].dat": nothing remembered, nothing shown
   EXPECT_EQ(nullptr, appl.EnvLoc());
   EXPECT_TRUE(appl.messages.empty());
 
   CFileSp first, second;
   first.Set((folder / "first.tmp").c_str(), 0, 0);
   second.Set((folder / "second.tmp").c_str(), 0, 0);
-  ASSERT_EQ(0, appl.SetEnvLoc(&first, 1, 1));
+  ASSERT_EQ(kErrNone, appl.SetEnvLoc(&first, 1, 1));
   appl.EndEnvironmentsLoc();
   EXPECT_EQ(nullptr, appl.EnvLoc());
-  ASSERT_EQ(0, appl.EnvLocRestore_());
+  ASSERT_EQ(kErrNone, appl.EnvLocRestore_());
   ASSERT_NE(nullptr, appl.EnvLoc());
   EXPECT_STREQ(first.Path(), appl.EnvLoc()->Path());
 
@@ -123,14 +124,14 @@ TEST_F(Persist, ScratchLocationRoundTripsAndIsKeptWhenAWriteFails) {
   std::string envloc = folder / "[envloc].dat";
   HANDLE held = CreateFileA(envloc.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(INVALID_HANDLE_VALUE, held);
-  EXPECT_NE(0, appl.SetEnvLoc(&second, 0, 0));
+  EXPECT_NE(kErrNone, appl.SetEnvLoc(&second, 0, 0));
   EXPECT_STREQ(first.Path(), appl.EnvLoc()->Path());
   CloseHandle(held);
   appl.EndEnvironmentsLoc();
-  ASSERT_EQ(0, appl.EnvLocRestore_());
+  ASSERT_EQ(kErrNone, appl.EnvLocRestore_());
   EXPECT_STREQ(first.Path(), appl.EnvLoc()->Path());
 
-  ASSERT_EQ(0, appl.SetEnvLoc(nullptr, 0, 0));  // back to the default location
+  ASSERT_EQ(kErrNone, appl.SetEnvLoc(nullptr, 0, 0));  // back to the default location
   EXPECT_EQ(nullptr, appl.EnvLoc());
   EXPECT_EQ(0xFFFFFFFFu, GetFileAttributesA(envloc.c_str()));
 }
@@ -139,13 +140,13 @@ TEST_F(Persist, ScratchRecordOfAnotherSizeIsInvalid) {
   CFileSp file;
   file.Set((folder / "[envloc].dat").c_str(), 0, 0);
   CCmFile data(file);
-  ASSERT_EQ(0, data.Create(CDynParms(4, 4), nullptr, ".cmf", nullptr));
-  ASSERT_EQ(0, data.Open(CFile::kPermReadWrite, nullptr));
+  ASSERT_EQ(kErrNone, data.Create(CDynParms(4, 4), nullptr, ".cmf", nullptr));
+  ASSERT_EQ(kErrNone, data.Open(CFile::kPermReadWrite, nullptr));
   CMemBlock record(267, CMemPool::Data());
-  ASSERT_EQ(0, data.UseEntry(0));
-  ASSERT_EQ(0, data.AllocateEntry(0, record.Size()));
-  ASSERT_EQ(0, data.WriteEntry_(0, record));
-  ASSERT_EQ(0, data.Close());
+  ASSERT_EQ(kErrNone, data.UseEntry(0));
+  ASSERT_EQ(kErrNone, data.AllocateEntry(0, record.Size()));
+  ASSERT_EQ(kErrNone, data.WriteEntry_(0, record));
+  ASSERT_EQ(kErrNone, data.Close());
   EXPECT_EQ(kErrInvalidFormat, appl.EnvLocRestore_());
   EXPECT_EQ(nullptr, appl.EnvLoc());
 }
@@ -158,7 +159,7 @@ TEST_F(Persist, AGoneScratchFolderIsToldAtStartAndDropped) {
   ASSERT_TRUE(CreateDirectoryA(gone.c_str(), nullptr));
   CFileSp location;
   location.Set((gone + "\\x.tmp").c_str(), 0, 0);
-  ASSERT_EQ(0, appl.SetEnvLoc(&location, 1, 1));
+  ASSERT_EQ(kErrNone, appl.SetEnvLoc(&location, 1, 1));
   ASSERT_TRUE(RemoveDirectoryA(gone.c_str()));
   appl.EndEnvironmentsLoc();
 

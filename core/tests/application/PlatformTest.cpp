@@ -20,6 +20,7 @@
 #include "core/runtime/code/Fragment.h"
 #include "core/runtime/files/FileSpec.h"
 #include "core/runtime/resources/ResourceEnv.h"
+#include "core/runtime/status/CorvixStatus.h"
 #include "testsupport/TempFolder.h"
 
 namespace {
@@ -276,14 +277,26 @@ TEST_F(Platform, MenuBarShowsAtTheTopAndHidesOffTheScreen) {
 // The file dialogs, driven from a second thread as a user would: it waits for each dialog of the
 // test thread, then types the name and confirms, confirms a replacement, or cancels.
 struct SDialogScript {
-  DWORD thread;
   const char* name;        // null: cancel
-  bool confirmReplace;
+  bool confirmReplace;     // answer yes when the dialog asks whether to replace the file
   const char* selection;   // with an empty name: confirm once the folder tree shows this folder
   const char* path;        // ... whose full path is this
   bool centred = false;    // what the driver saw: the dialog in the middle of the screen
   bool classic = false;    // ... the classic file dialog (with its folder list)
 };
+
+// One dialog run: the driver's script, the test thread that shows the dialog, an event that the
+// test thread sets when its dialog call has come back, and what the driver could not do.
+struct SDialogRun {
+  SDialogScript script;
+  DWORD thread;
+  HANDLE returned;
+  std::string failure;
+};
+
+// How long the driver waits for a dialog to show, for the folder tree to show its folder, and for
+// the dialog call to come back once the script is played.
+const DWORD kDialogWaitMs = 10000;
 
 struct SDialogSearch {
   HWND* found;
@@ -299,13 +312,15 @@ BOOL CALLBACK MatchDialog(HWND window, LPARAM data) {
   return FALSE;
 }
 
-HWND FindDialog(DWORD thread, HWND except) {
-  for (int i = 0; i < 500; ++i) {
+// A visible dialog of the run's thread other than except; null when none showed in time or the
+// dialog call came back without one.
+HWND FindDialog(const SDialogRun& run, HWND except) {
+  for (DWORD waited = 0; waited < kDialogWaitMs; waited += 20) {
     HWND found = nullptr;
     SDialogSearch search = {&found, except};
-    EnumThreadWindows(thread, MatchDialog, reinterpret_cast<LPARAM>(&search));
+    EnumThreadWindows(run.thread, MatchDialog, reinterpret_cast<LPARAM>(&search));
     if (found) return found;
-    Sleep(20);
+    if (WaitForSingleObject(run.returned, 20) == WAIT_OBJECT_0) return nullptr;
   }
   return nullptr;
 }
@@ -326,55 +341,84 @@ std::string TreeSelection(HWND dialog) {
 
 // The folder browser selects its first folder after it opens; on a loaded machine that takes a
 // while, and Wine's browser now and then drops that first selection while it is still filling its
-// tree. The driver waits until the tree shows the folder (at most 10 s) and asks for the
-// selection again, as the dialog's own start did, when it has not come after 2 s.
-void WaitForTreeSelection(HWND dialog, const char* name, const char* path) {
-  for (int i = 0; i < 500 && name; ++i) {
-    if (!lstrcmpiA(TreeSelection(dialog).c_str(), name)) return;
-    if (i == 100 && path) SendMessageA(dialog, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(path));
+// tree. The driver waits until the tree shows the folder and asks for the selection again, as the
+// dialog's own start did, when it has not come after 2 s. False when it never came.
+bool WaitForTreeSelection(HWND dialog, const char* name, const char* path) {
+  for (DWORD waited = 0; waited < kDialogWaitMs; waited += 20) {
+    if (!lstrcmpiA(TreeSelection(dialog).c_str(), name)) return true;
+    if (waited == 2000 && path) SendMessageA(dialog, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(path));
     Sleep(20);
   }
-  Sleep(200);
+  return false;
 }
 
-DWORD WINAPI DriveDialog(void* data) {
-  SDialogScript* script = static_cast<SDialogScript*>(data);
-  HWND dialog = FindDialog(script->thread, nullptr);
-  if (!dialog) return 1;
+// Plays the script on the dialog and notes where it showed and which kind it is; answers what it
+// could not do, or "".
+std::string PlayScript(SDialogRun& run) {
+  SDialogScript& script = run.script;
+  HWND dialog = FindDialog(run, nullptr);
+  if (!dialog) return "no dialog showed";
   RECT frame;
   GetWindowRect(dialog, &frame);
-  script->centred = std::abs((frame.left + frame.right) / 2 - GetSystemMetrics(SM_CXSCREEN) / 2) <= 1 &&
-                    std::abs((frame.top + frame.bottom) / 2 - GetSystemMetrics(SM_CYSCREEN) / 2) <= 1;
-  script->classic = GetDlgItem(dialog, lst2) != nullptr;
-  if (!script->name) {
+  script.centred = std::abs((frame.left + frame.right) / 2 - GetSystemMetrics(SM_CXSCREEN) / 2) <= 1 &&
+                   std::abs((frame.top + frame.bottom) / 2 - GetSystemMetrics(SM_CYSCREEN) / 2) <= 1;
+  script.classic = GetDlgItem(dialog, lst2) != nullptr;
+  if (!script.name) {
     PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
-    return 0;
+    return "";
   }
-  if (!*script->name) {  // confirm what the dialog shows, once it shows the expected folder
-    WaitForTreeSelection(dialog, script->selection, script->path);
+  if (!*script.name) {  // confirm what the dialog shows, once it shows the expected folder
+    if (!WaitForTreeSelection(dialog, script.selection, script.path))
+      return std::string("the folder tree never showed ") + script.selection;
     PostMessageA(dialog, WM_COMMAND, IDOK, 0);
-    return 0;
+    return "";
   }
-  SetDlgItemTextA(dialog, edt1, script->name);
+  SetDlgItemTextA(dialog, edt1, script.name);
   PostMessageA(dialog, WM_COMMAND, IDOK, 0);
-  if (script->confirmReplace) {
-    HWND box = FindDialog(script->thread, dialog);
-    if (!box) return 1;
-    PostMessageA(box, WM_COMMAND, IDYES, 0);
+  // Wine's classic save dialog may take an existing name without asking; a question that shows is
+  // answered yes.
+  if (script.confirmReplace) {
+    if (HWND box = FindDialog(run, dialog)) PostMessageA(box, WM_COMMAND, IDYES, 0);
   }
-  // A dialog that did not take the name is cancelled, so that the test fails instead of waiting.
-  for (int i = 0; i < 250 && IsWindow(dialog); ++i) Sleep(20);
-  if (IsWindow(dialog)) PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+  return "";
+}
+
+BOOL CALLBACK CancelDialog(HWND window, LPARAM) {
+  char name[16];
+  GetClassNameA(window, name, sizeof name);
+  if (std::string(name) == "#32770") {
+    PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
+    PostMessageA(window, WM_CLOSE, 0, 0);
+  }
+  return TRUE;
+}
+
+// The watchdog: after the script, the dialog call must come back in time. When a step failed or
+// it does not come back, the driver cancels every dialog of the test thread until it does, so
+// that the test fails by itself instead of blocking the whole program.
+DWORD WINAPI DriveDialog(void* data) {
+  SDialogRun* run = static_cast<SDialogRun*>(data);
+  run->failure = PlayScript(*run);
+  if (run->failure.empty() && WaitForSingleObject(run->returned, kDialogWaitMs) != WAIT_OBJECT_0)
+    run->failure = "the dialog stayed open after the script";
+  for (DWORD waited = 0; !run->failure.empty() && waited < 3 * kDialogWaitMs; waited += 100) {
+    EnumThreadWindows(run->thread, CancelDialog, 0);
+    if (WaitForSingleObject(run->returned, 100) == WAIT_OBJECT_0) break;
+  }
   return 0;
 }
 
 long RunDialog(SDialogScript& script, long (*dialog)(CPlatform*, CFileSp&, unsigned char&), CPlatform* appl,
                CFileSp& out, unsigned char& replacing) {
-  script.thread = GetCurrentThreadId();
-  HANDLE driver = CreateThread(nullptr, 0, DriveDialog, &script, 0, nullptr);
+  SDialogRun run = {script, GetCurrentThreadId(), CreateEventA(nullptr, TRUE, FALSE, nullptr), ""};
+  HANDLE driver = CreateThread(nullptr, 0, DriveDialog, &run, 0, nullptr);
   long status = dialog(appl, out, replacing);
-  WaitForSingleObject(driver, 20000);
+  SetEvent(run.returned);
+  EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(driver, 4 * kDialogWaitMs));
   CloseHandle(driver);
+  CloseHandle(run.returned);
+  EXPECT_EQ("", run.failure);
+  script = run.script;
   return status;
 }
 
@@ -382,10 +426,9 @@ long RunDialog(SDialogScript& script, long (*dialog)(CPlatform*, CFileSp&, unsig
 // as typed.
 TEST_F(Platform, FileDialogsAnswerTheChosenNameOrCancelled) {
   CTestFolder folder;
-  const std::string existing = folder.Path() + "\\qelv dialog existing.txt";
-  const std::string fresh = folder.Path() + "\\qelv dialog fresh.txt";
-  HANDLE file = CreateFileA(existing.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  CloseHandle(file);
+  ASSERT_TRUE(folder.IsValid());
+  const std::string existing = folder / "qelv dialog existing.txt", fresh = folder / "qelv dialog fresh.txt";
+  ASSERT_TRUE(CTestFolder::Write(existing, ""));
   typedef long (*CDialog)(CPlatform*, CFileSp&, unsigned char&);
   CDialog put = [](CPlatform* a, CFileSp& out, unsigned char& replacing) {
     return a->PutFile(out, replacing, "Text\0*.txt\0", "Save", "initial.txt");
@@ -400,13 +443,13 @@ TEST_F(Platform, FileDialogsAnswerTheChosenNameOrCancelled) {
     bool confirmReplace;
     long status;
     unsigned char replacing;
-  } cases[] = {{put, existing.c_str(), true, 0, 1},
-               {put, fresh.c_str(), false, 0, 0},
-               {get, existing.c_str(), false, 0, 0},
+  } cases[] = {{put, existing.c_str(), true, kErrNone, 1},
+               {put, fresh.c_str(), false, kErrNone, 0},
+               {get, existing.c_str(), false, kErrNone, 0},
                {get, nullptr, false, kErrCancelled, 0}};
   for (const SCase& c : cases) {
     SCOPED_TRACE(c.name ? c.name : "cancel");
-    SDialogScript script = {0, c.name, c.confirmReplace, nullptr, nullptr};
+    SDialogScript script = {c.name, c.confirmReplace, nullptr, nullptr};
     CFileSp out;
     unsigned char replacing = 2;
     EXPECT_EQ(c.status, RunDialog(script, c.dialog, appl, out, replacing));
@@ -431,10 +474,10 @@ TEST_F(Platform, FolderBrowserAnswersThePreselectedFolder) {
   CFileSp out;
   unsigned char unused;
   const std::string leaf = folder.Path().substr(folder.Path().find_last_of('\\') + 1);
-  SDialogScript confirm = {0, "", false, leaf.c_str(), folder.Path().c_str()};
-  EXPECT_EQ(0, RunDialog(confirm, browse, appl, out, unused));
+  SDialogScript confirm = {"", false, leaf.c_str(), folder.Path().c_str()};
+  EXPECT_EQ(kErrNone, RunDialog(confirm, browse, appl, out, unused));
   EXPECT_STRCASEEQ((folder.Path() + "\\").c_str(), out.Path());
-  SDialogScript cancel = {0, nullptr, false, nullptr, nullptr};
+  SDialogScript cancel = {nullptr, false, nullptr, nullptr};
   EXPECT_EQ(kErrCancelled, RunDialog(cancel, browse, appl, out, unused));
   SetCurrentDirectoryA(before);
 }
@@ -465,7 +508,7 @@ TEST_F(Platform, PathResolution) {
   };
   for (const SCase& c : cases) {
     CFileSp out;
-    EXPECT_EQ(0, (appl->*c.resolve)(const_cast<char*>(c.path), out)) << c.path;
+    EXPECT_EQ(kErrNone, (appl->*c.resolve)(const_cast<char*>(c.path), out)) << c.path;
     EXPECT_STRCASEEQ(c.expected.c_str(), out.Path()) << c.path;
   }
   CFileSp out;

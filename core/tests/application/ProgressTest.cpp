@@ -55,14 +55,14 @@ TEST_F(ProgressTest, AdvanceStaysWithinTheExpectedSteps) {
   CProgress none(0, nullptr, 0);
   EXPECT_EQ(1ul, none.ExpectedSteps());
   CProgress level(3, nullptr, 0);
-  EXPECT_EQ(0, level.Advance(nullptr, 0));
+  EXPECT_EQ(kErrNone, level.Advance(nullptr, 0));
   EXPECT_EQ(0ul, level.CompletedSteps());
   level.Advance(nullptr, 10);
   EXPECT_EQ(3ul, level.CompletedSteps());
   EXPECT_EQ(0ul, level.LeftoverSteps());
   EXPECT_FLOAT_EQ(1.0f, level.Position());
   events.clear();
-  EXPECT_EQ(0, level.Advance(nullptr, 1));  // complete: nothing more happens
+  EXPECT_EQ(kErrNone, level.Advance(nullptr, 1));  // complete: nothing more happens
   EXPECT_TRUE(events.empty());
 }
 
@@ -88,9 +88,9 @@ TEST_F(ProgressTest, ListenersHearEveryChangeInOrder) {
 TEST_F(ProgressTest, ListenerAnswerStopsTheOperation) {
   CProgress level(5, nullptr, 1);
   answerToAdvance = 24;
-  EXPECT_EQ(24, level.Advance(nullptr, 1));
+  EXPECT_EQ(kErrCancelled, level.Advance(nullptr, 1));
   answerToAdvance = 0;
-  EXPECT_EQ(0, level.AdvanceAll(nullptr));
+  EXPECT_EQ(kErrNone, level.AdvanceAll(nullptr));
   EXPECT_EQ(5ul, level.CompletedSteps());
 }
 
@@ -99,7 +99,7 @@ TEST_F(ProgressTest, MessagesAreCutTo63Characters) {
   CProgress level(1, longText.c_str(), 0);
   EXPECT_EQ(std::string(63, 'm'), level.Message());
   events.clear();
-  EXPECT_EQ(0, level.SetMessage(nullptr));
+  EXPECT_EQ(kErrNone, level.SetMessage(nullptr));
   EXPECT_TRUE(events.empty());
   level.SetMessage("next");
   EXPECT_STREQ("next", level.Message());

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "core/application/Timer.h"
 #include "core/application/WindowsEnv.h"
 
@@ -91,34 +93,58 @@ TEST_F(WindowsEnvTest, ModulesListedLaterShadowTheEarlierOnes) {
   EXPECT_NE(LoadCursorA(first.module, MAKEINTRESOURCEA(100)), LoadCursorA(second.module, MAKEINTRESOURCEA(100)));
 }
 
-// The facts are the platform's own: the version word and what it says of the system, the
-// processors and the screen.
+// The facts are the platform's own: the version word and what another call of the platform says
+// of it, the processors and the screen.
 TEST_F(WindowsEnvTest, TheFactsAreThePlatformsOwn) {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-  const DWORD version = GetVersion();
+  EXPECT_EQ(GetVersion(), CWindowsEnv::OSGetVersion());
+  OSVERSIONINFOA version = {};
+  version.dwOSVersionInfoSize = sizeof version;
+  ASSERT_TRUE(GetVersionExA(&version));
 #pragma GCC diagnostic pop
-  EXPECT_EQ(version, CWindowsEnv::OSGetVersion());
-  EXPECT_EQ(version & 0xFF, CWindowsEnv::OSMajorVersion());
-  EXPECT_EQ((version >> 8) & 0xFF, CWindowsEnv::OSMinorVersion());
-  ASSERT_EQ(0ul, version & 0x80000000ul) << "the NT family, as every system this runs on";
-  EXPECT_EQ(CWindowsEnv::kOSWindowsNT, CWindowsEnv::OSType());
+  EXPECT_EQ(version.dwMajorVersion, CWindowsEnv::OSMajorVersion());
+  EXPECT_EQ(version.dwMinorVersion, CWindowsEnv::OSMinorVersion());
+  EXPECT_EQ(CWindowsEnv::kOSWindowsNT, CWindowsEnv::OSType()) << "the NT family, as every system this runs on";
   EXPECT_STREQ("Windows NT", CWindowsEnv::OSDescription());
 
   SYSTEM_INFO info;
   GetSystemInfo(&info);
   EXPECT_EQ(info.dwNumberOfProcessors, CWindowsEnv::NumberProcessors());
   EXPECT_EQ(info.dwProcessorType, CWindowsEnv::ProcessorType());
-  const char* expected = info.dwProcessorType == 386   ? "Intel i386"
-                         : info.dwProcessorType == 486 ? "Intel i486"
-                         : info.dwProcessorType == 586 ? "Intel Pentium"
-                                                       : "Unknown Processor";
-  EXPECT_STREQ(expected, CWindowsEnv::ProcessorDescription());
+  EXPECT_STREQ(CWindowsEnv::ProcessorDescriptionOf(info.dwProcessorType), CWindowsEnv::ProcessorDescription());
 
   HDC screen = GetDC(nullptr);
   ASSERT_NE(nullptr, screen);
   EXPECT_EQ((unsigned long)GetDeviceCaps(screen, BITSPIXEL), CWindowsEnv::OSScreenDepth());
   ReleaseDC(nullptr, screen);
+}
+
+TEST(WindowsEnvWords, SystemAndProcessorNames) {
+  const struct {
+    unsigned long version;
+    CWindowsEnv::EOSType type;
+    const char* name;
+  } systems[] = {
+      {0x23F00206ul, CWindowsEnv::kOSWindowsNT, "Windows NT"},  // 6.2: the high bit clear
+      {0x00000003ul, CWindowsEnv::kOSWindowsNT, "Windows NT"},
+      {0x80000003ul, CWindowsEnv::kOSWindows32s, "Windows 32s"},  // high bit, major below 4
+      {0x80000004ul, CWindowsEnv::kOSWindows95, "Windows 95"},
+      {0xC0000A04ul, CWindowsEnv::kOSWindows95, "Windows 95"},
+  };
+  for (const auto& s : systems) {
+    EXPECT_EQ(s.type, CWindowsEnv::OSTypeOf(s.version)) << std::hex << s.version;
+    EXPECT_STREQ(s.name, CWindowsEnv::OSDescriptionOf(s.type));
+  }
+  EXPECT_STREQ("Unknown System", CWindowsEnv::OSDescriptionOf(CWindowsEnv::kOSUnknown));
+
+  const struct {
+    unsigned long type;
+    const char* name;
+  } processors[] = {{386, "Intel i386"},        {486, "Intel i486"},      {586, "Intel Pentium"},
+                    {4000, "MIPS R4000"},       {21064, "DEC Alpha 21064"}, {8664, "Unknown Processor"},
+                    {0, "Unknown Processor"}};
+  for (const auto& p : processors) EXPECT_STREQ(p.name, CWindowsEnv::ProcessorDescriptionOf(p.type)) << p.type;
 }
 
 TEST_F(WindowsEnvTest, DIBRowBytesAndMissingResources) {
@@ -136,26 +162,84 @@ TEST_F(WindowsEnvTest, DIBRowBytesAndMissingResources) {
   EXPECT_EQ(nullptr, CWindowsEnv::GetDIBResource(31999));
 }
 
-// Ticks are sixtieths of a second of the platform's clock: over half a second measured by the
-// performance counter they advance by 30, give or take the moments at which the clocks are read.
-TEST(Timer, TicksAreSixtyASecondOfThePlatformClock) {
-  LARGE_INTEGER frequency, start, end;
-  ASSERT_TRUE(QueryPerformanceFrequency(&frequency));
-  CTimer timer;
-  QueryPerformanceCounter(&start);
-  timer.RememberTicks();
-  timer.RememberMilliSeconds();
-  Sleep(500);
-  const unsigned long ticks = timer.DeltaTicks();
-  const unsigned long milliSeconds = timer.DeltaMilliSeconds();
-  QueryPerformanceCounter(&end);
-  const double seconds = (double)(end.QuadPart - start.QuadPart) / (double)frequency.QuadPart;
-  EXPECT_NEAR(seconds * 60.0, (double)ticks, 2.0) << seconds << " s";
-  EXPECT_NEAR(seconds * 1000.0, (double)milliSeconds, 2.0) << seconds << " s";
+namespace {
 
-  unsigned long before = 0xFFFFFFF0ul, after = 0x10ul;
-  EXPECT_EQ(0x20ul, after - before);  // readings are compared by difference
-  timer.RememberMilliSeconds();
-  timer.DelayMilliSeconds(5);
-  EXPECT_GE(timer.DeltaMilliSeconds(), 5u);
+// The reference clock: the performance counter, in seconds.
+double ReferenceSeconds() {
+  LARGE_INTEGER count, frequency;
+  QueryPerformanceCounter(&count);
+  QueryPerformanceFrequency(&frequency);
+  return (double)count.QuadPart / (double)frequency.QuadPart;
+}
+
+// A timer reading with the reference clock read just before and just after it: on a loaded
+// machine the thread may stop anywhere, so the reading was taken somewhere in [before, after].
+struct SBracketed {
+  double before;
+  unsigned long value;
+  double after;
+};
+
+template <class TRead>
+SBracketed Bracket(TRead read) {
+  SBracketed b;
+  b.before = ReferenceSeconds();
+  b.value = read();
+  b.after = ReferenceSeconds();
+  return b;
+}
+
+// A timer that counts perSecond units and truncates: the difference between a start (remembered)
+// and an end reading lies between what the reference saw from the start's end to the end's start
+// and from the start's start to the end's end, less or more one unit of truncation.
+void ExpectCounted(const SBracketed& start, const SBracketed& end, double perSecond, const char* what) {
+  const double least = (end.before - start.after) * perSecond - 1.1;
+  const double most = (end.after - start.before) * perSecond + 1.1;
+  EXPECT_GE((double)end.value, least) << what;
+  EXPECT_LE((double)end.value, most) << what;
+}
+
+}  // namespace
+
+// Ticks are sixtieths of a second, milliseconds and microseconds what they say, and seconds
+// seconds, however long the sleep between the readings took.
+TEST(Timer, CountsUnitsOfTheReferenceClock) {
+  const struct {
+    const char* what;
+    void (CTimer::*remember)();
+    unsigned long (CTimer::*delta)() const;
+    double perSecond;
+  } units[] = {{"ticks", &CTimer::RememberTicks, &CTimer::DeltaTicks, 60.0},
+               {"milliseconds", &CTimer::RememberMilliSeconds, &CTimer::DeltaMilliSeconds, 1000.0},
+               {"microseconds", &CTimer::RememberMicroSeconds, &CTimer::DeltaMicroSeconds, 1000000.0},
+               {"seconds", &CTimer::RememberSeconds, &CTimer::DeltaSeconds, 1.0}};
+  CTimer timer;
+  std::vector<SBracketed> starts;
+  for (const auto& u : units) starts.push_back(Bracket([&] {
+    (timer.*u.remember)();
+    return 0ul;
+  }));
+  Sleep(300);
+  for (size_t i = 0; i < starts.size(); ++i)
+    ExpectCounted(starts[i], Bracket([&] { return (timer.*units[i].delta)(); }), units[i].perSecond, units[i].what);
+}
+
+// A delay returns only once the reference clock has gone on by what it asks, less the one unit
+// that the truncation of the start reading may take off.
+TEST(Timer, DelaysLastAtLeastWhatTheyAsk) {
+  CTimer timer;
+  const struct {
+    const char* what;
+    void (CTimer::*delay)(unsigned long);
+    unsigned long n;
+    double perSecond;
+  } cases[] = {{"milliseconds", &CTimer::DelayMilliSeconds, 20, 1000.0},
+               {"microseconds", &CTimer::DelayMicroSeconds, 5000, 1000000.0},
+               {"ticks", &CTimer::DelayTicks, 2, 60.0}};
+  for (const auto& c : cases) {
+    const double before = ReferenceSeconds();
+    (timer.*c.delay)(c.n);
+    const double waited = (ReferenceSeconds() - before) * c.perSecond;
+    EXPECT_GT(waited, (double)c.n - 1.1) << c.what;
+  }
 }

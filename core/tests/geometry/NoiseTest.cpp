@@ -324,16 +324,18 @@ TEST_F(NoiseTest, PeriodicHoneycombTiles) {
   }
 }
 
-// The cache of the last cell is keyed by the period as well as the cell.
+// The cache of the last cell is keyed by the period as well as the cell: one cell asked for with
+// one period and right after with another answers each period's own value, which differ here.
 TEST_F(NoiseTest, PeriodicHoneycombCacheKeepsPeriodsApart) {
   const C3iVector a(1, 2, 3), b(2, 3, 5);
   const double x = 0.4, y = 0.7, z = 0.2;
-  CRandom::honeycomb_(50.5, 50.5, 50.5, a);  // some other cell first
-  const float valueA = CRandom::honeycomb_(x, y, z, a);
-  CRandom::honeycomb_(50.5, 50.5, 50.5, b);
+  CRandom::honeycomb_(50.5, 50.5, 50.5, b);  // another cell first: the next answer is computed afresh
   const float valueB = CRandom::honeycomb_(x, y, z, b);
-  EXPECT_EQ(CRandom::honeycomb_(x, y, z, a), valueA);
-  EXPECT_EQ(CRandom::honeycomb_(x, y, z, b), valueB);
+  CRandom::honeycomb_(50.5, 50.5, 50.5, a);
+  const float valueA = CRandom::honeycomb_(x, y, z, a);
+  ASSERT_NE(valueA, valueB) << "periods whose values agree here could not show a cache that mixes them";
+  EXPECT_EQ(CRandom::honeycomb_(x, y, z, b), valueB);  // the same cell, right after period a
+  EXPECT_EQ(CRandom::honeycomb_(x, y, z, a), valueA);  // and right after period b
   EXPECT_EQ(CRandom::honeycomb_(x + 1, y + 2, z + 3, a), valueA);
   EXPECT_EQ(CRandom::honeycomb_(x + 2, y + 3, z + 5, b), valueB);
   // Without a positive z period the lattice does not repeat: the plain honeycomb (at an even

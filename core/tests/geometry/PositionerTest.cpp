@@ -1,4 +1,5 @@
 #include "core/geometry/Positioner.h"
+#include "core/runtime/status/CorvixStatus.h"
 #include "testsupport/ResTestSupport.h"
 
 namespace {
@@ -85,7 +86,7 @@ TEST_F(PositionerRes, ReadsPosiRecords) {
   ASSERT_TRUE(Put(env, "posi", 6, "", ""));
 
   CPositioner* all = nullptr;
-  ASSERT_EQ(0, CPositioner::CreateFromRes(all, *env, "all"));
+  ASSERT_EQ(kErrNone, CPositioner::CreateFromRes(all, *env, "all"));
   EXPECT_EQ(C2Vector(0.5f, 0.25f), all->DPos());
   EXPECT_EQ(C2Vector(10, -20), all->SPos());
   EXPECT_EQ(C2Vector(1, 0), all->DSize());
@@ -95,7 +96,7 @@ TEST_F(PositionerRes, ReadsPosiRecords) {
   delete all;
 
   CPositioner none;
-  EXPECT_EQ(0, none.SetupFromRes(*env, 2, nullptr));
+  EXPECT_EQ(kErrNone, none.SetupFromRes(*env, 2, nullptr));
   EXPECT_FALSE(none.FixXSize() || none.FixYSize() || none.FixXPos() || none.FixYPos());
 
   struct {

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <string>
 
+#include "core/runtime/status/CorvixStatus.h"
 #include "core/tests/imaging/ImageTestSupport.h"
+#include "testsupport/GuardedBytes.h"
 
 namespace {
 
@@ -56,7 +58,7 @@ TEST_F(ArleTest, AUniformImageIsOneRunAndOneLiteralPerPlane) {
   // Green and blue are stored relative to red: 0x50 - 0x40 = 0x10, 0x60 - 0x40 = 0x20.
   CBytes expected = {0x63, 0x80, 0x81, 0x80, 0x63, 0x40, 0x81, 0x40, 0x63, 0x10, 0x81, 0x10, 0x63, 0x20, 0x81, 0x20};
   EXPECT_EQ(expected, Compress(image.get()));
-  EXPECT_EQ(0, status);
+  EXPECT_EQ(kErrNone, status);
   auto gray = NewTestImage(&env, 3, 3);
   ASSERT_TRUE(FillImage(gray.get(), [](unsigned long x, unsigned long) { return 0xFF000000ul | 0x010101ul * (x * 40); }));
   CBytes stream = Compress(gray.get());
@@ -78,7 +80,7 @@ TEST_F(ArleTest, PlanesAreCodedAsTheirWorkedExamplesSay) {
   for (const Case& c : cases) {
     auto image = PlaneImage(c.samples);
     CBytes stream = Compress(image.get());
-    ASSERT_EQ(0, status);
+    ASSERT_EQ(kErrNone, status);
     ASSERT_EQ(4 * c.plane.size(), stream.size());
     for (size_t p = 0; p < 4; ++p) {
       CBytes plane(stream.begin() + p * c.plane.size(), stream.begin() + (p + 1) * c.plane.size());
@@ -104,11 +106,11 @@ TEST_F(ArleTest, ExpandingWhatWasCompressedGivesTheImageBack) {
     image->SetLogicalOrigin(C2iVector(3, -2));
     const CPixelWords before = ImageWords(image.get());
     CBytes stream = Compress(image.get());
-    ASSERT_EQ(0, status) << c.name;
+    ASSERT_EQ(kErrNone, status) << c.name;
     EXPECT_LE(stream.size(), CImage::ARLEMaxBytes((unsigned long long)c.width * c.rows)) << c.name;
     EXPECT_EQ(before, ImageWords(image.get())) << c.name << ": compressing changed the image";
     auto copy = NewTestImage(&env, c.width, c.rows);
-    EXPECT_EQ(0, CImage::ARLEExpand(copy.get(), stream.data(), (unsigned long)stream.size())) << c.name;
+    EXPECT_EQ(kErrNone, CImage::ARLEExpand(copy.get(), stream.data(), (unsigned long)stream.size())) << c.name;
     EXPECT_EQ(before, ImageWords(copy.get())) << c.name;
     EXPECT_EQ(C2iVector(3, -2), image->LogicalOrigin());
   }
@@ -171,19 +173,21 @@ TEST_F(ArleTest, LargeImagesAreCodedAsTheDefinitionSays) {
     ASSERT_TRUE(FillImage(image.get(), c.pixel)) << c.name;
     const CPixelWords pixels = ImageWords(image.get());
     CBytes stream = Compress(image.get());
-    ASSERT_EQ(0, status) << c.name;
+    ASSERT_EQ(kErrNone, status) << c.name;
     EXPECT_TRUE(stream == ReferenceStream(pixels)) << c.name;
     auto copy = NewTestImage(&env, c.width, c.rows);
-    EXPECT_EQ(0, CImage::ARLEExpand(copy.get(), stream.data(), (unsigned long)stream.size())) << c.name;
+    EXPECT_EQ(kErrNone, CImage::ARLEExpand(copy.get(), stream.data(), (unsigned long)stream.size())) << c.name;
     EXPECT_TRUE(pixels == ImageWords(copy.get())) << c.name;
   }
 }
 
+// Damaged forms of a stream for 2 x 2 pixels (four samples a plane): group headers of 0, 1 and
+// the largest counts, groups past their plane or past the stream, streams cut short.
 TEST_F(ArleTest, DamagedStreamsAreRefused) {
   auto image = NewTestImage(&env, 2, 2);
   ASSERT_TRUE(FillImage(image.get(), [](unsigned long x, unsigned long y) { return TestNoise(x, y, 3); }));
   CBytes good = Compress(image.get());
-  ASSERT_EQ(0, status);
+  ASSERT_EQ(kErrNone, status);
   ASSERT_EQ(20u, good.size());
   struct Case {
     const char* name;
@@ -197,19 +201,24 @@ TEST_F(ArleTest, DamagedStreamsAreRefused) {
       {"run without its sample", CBytes{0x04}},
       {"ends before the last plane", CBytes(good.begin(), good.end() - 1)},
       {"empty", CBytes()},
+      {"run of 127", CBytes{0x7F, 1}},
+      {"literal of 127", CBytes{0xFF, 1, 2, 3, 4}},
+      {"runs of 1 short of the planes", CBytes{0x01, 1, 0x01, 2, 0x01, 3}},
   };
   for (const Case& c : cases) {
     auto copy = NewTestImage(&env, 2, 2);
     ASSERT_TRUE(FillImage(copy.get(), [](unsigned long, unsigned long) { return 0x5A5A5A5Aul; }));
-    CBytes stream = c.stream;
-    const unsigned char* bytes = stream.empty() ? nullptr : stream.data();
-    EXPECT_EQ(2, CImage::ARLEExpand(copy.get(), bytes, (unsigned long)stream.size())) << c.name;
+    // The stream ends where an inaccessible page begins.
+    CGuardedBytes stream(c.stream.data(), c.stream.size());
+    ASSERT_TRUE(stream.IsValid());
+    const unsigned char* bytes = c.stream.empty() ? nullptr : stream.As<unsigned char>();
+    EXPECT_EQ(kErrInvalidFormat, CImage::ARLEExpand(copy.get(), bytes, stream.Length())) << c.name;
     EXPECT_EQ(CPixelWords(4, 0x5A5A5A5Aul), ImageWords(copy.get())) << c.name << ": pixels changed";
   }
   // The length bounds the reader even when the buffer holds more.
   CBytes longer = good;
-  EXPECT_EQ(2, CImage::ARLEExpand(image.get(), longer.data(), 19));
-  EXPECT_EQ(0, CImage::ARLEExpand(image.get(), longer.data(), 20));
+  EXPECT_EQ(kErrInvalidFormat, CImage::ARLEExpand(image.get(), longer.data(), 19));
+  EXPECT_EQ(kErrNone, CImage::ARLEExpand(image.get(), longer.data(), 20));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/imaging/FontStyle.h"
 #include "core/imaging/Image.h"
@@ -52,17 +53,24 @@ class FontStyleTest : public ResFixture {
   CResourceEnv* env = nullptr;
 };
 
+// Damaged forms: the record cut at every field boundary (empty included), one byte too long, a
+// wrong kind or version.
 TEST_F(FontStyleTest, DamagedRecordsLeaveNoStyle) {
   struct SCase {
-    const char* name;
+    std::string name;
     SFostSpec record;
   };
-  SFostSpec shortRecord, longRecord, kind, version;
-  shortRecord.size = 103;
-  longRecord.size = 105;
+  std::vector<SCase> cases;
+  for (size_t cut : {0, 4, 8, 24, 28, 60, 76, 80, 88, 92, 96, 100, 103, 105}) {
+    SFostSpec record;
+    record.size = cut;
+    cases.push_back({std::to_string(cut) + " bytes", record});
+  }
+  SFostSpec kind, version;
   kind.kind = "fosx";
   version.version = "0101";
-  const SCase cases[] = {{"103 bytes", shortRecord}, {"105 bytes", longRecord}, {"kind", kind}, {"version", version}};
+  cases.push_back({"kind", kind});
+  cases.push_back({"version", version});
   long id = 100;
   for (const SCase& c : cases) {
     ASSERT_TRUE(Put(env, "fost", id, "", FostRecord(c.record))) << c.name;

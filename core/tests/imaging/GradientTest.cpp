@@ -81,6 +81,9 @@ TEST_F(GradientTest, CompressedFormsRoundTripWithinTolerance) {
       {"steps", [](unsigned long i) { return S8(i < 200 ? 255 : 10, i % 64 < 32 ? 250 : 3, i / 2, 255 - i / 2); }},
       {"steep", [](unsigned long i) { return S8(255, i < 3 ? 0 : 255, (i * 7) % 256, i == 256 ? 255 : 0); }},
       {"smooth", [](unsigned long i) { return CImVector64(65535 - 100 * i, 100 * i, 30000, 60000 - 90 * i); }},
+      // The last sample alone leaves the line: a segment that ended on it would ramp the 255
+      // samples before it.
+      {"last alone", [](unsigned long i) { return S8(255, i == 512 ? 255 : 0, 0, 0); }},
   };
   for (const SCase& c : cases) {
     std::unique_ptr<CCompressor> g(new CCompressor(CGradCreation(appl->SpoolEnv()), CGradParms()));
@@ -151,14 +154,40 @@ TEST_F(GradientTest, ResourceFilesHoldTheCompactFormAndReadItBack) {
   EXPECT_NEAR(65280.0, (double)s[512].R_(), 512 + 257);
 }
 
+// Damaged forms of a stored gradient: the resource form of runs of 256 samples (the start colour,
+// two colour segments, the start alpha and two alpha segments: 16 bytes) empty and cut at each
+// field boundary fails the hold with damaged data; run bytes of 1 and 255 read as sound forms.
 TEST_F(GradientTest, ShortOrDamagedResourceEntriesFailTheHoldWithDamagedData) {
+  const std::string whole("\x10\x20\x30\x00\x40\x50\x60\x00\x70\x80\x90\xFF\x00\x80\x00\x00", 16);
+  auto runsOf = [](unsigned run) {
+    CBeBytes form;
+    form.U8(1).U8(2).U8(3);
+    for (unsigned long i = 0; i < 512; i += run) form.U8(run).U8(4).U8(5).U8(6);
+    form.U8(0);
+    for (unsigned long i = 0; i < 512; i += run) form.U8(run).U8(7);
+    return form.Str();
+  };
+  struct SCase {
+    std::string name;
+    std::string form;
+    bool sound;
+  };
+  std::vector<SCase> cases = {
+      {"runs of 256", whole, true}, {"runs of 1", runsOf(1), true}, {"runs of 255", runsOf(255), true}};
+  for (size_t cut : {0, 1, 2, 3, 4, 5, 6, 7, 11, 12, 13, 14, 15})
+    cases.push_back({"cut at " + std::to_string(cut), whole.substr(0, cut), false});
   CResourceEnv* env = Open("damaged.res");
-  ASSERT_TRUE(Put(env, "SpGradient", 3, "", std::string("\x10\x20\x30\x05", 4)));
-  std::unique_ptr<CSpGradient> g(new CSpGradient(CGradCreation(env)));
-  ASSERT_TRUE(g->Subscribe(CGradParms(1, CGradResRef(3, 0))));
-  CHolder holder(g.get(), 0, 0, nullptr, 1);
-  EXPECT_FALSE(holder.IsHeld());
-  EXPECT_EQ(kErrDamagedData, g->SmResult());
+  long id = 1;
+  for (const SCase& c : cases) {
+    ASSERT_TRUE(Put(env, "SpGradient", id, "", c.form)) << c.name;
+    std::unique_ptr<CSpGradient> g(new CSpGradient(CGradCreation(env)));
+    ASSERT_TRUE(g->Subscribe(CGradParms(1, CGradResRef(id++, 0)))) << c.name;
+    CHolder holder(g.get(), 0, 0, nullptr, 1);
+    EXPECT_EQ(c.sound, holder.IsHeld() != 0) << c.name;
+    if (!c.sound) {
+      EXPECT_EQ(kErrDamagedData, g->SmResult()) << c.name;
+    }
+  }
 }
 
 TEST_F(GradientTest, RangesAreInclusiveAndRefusedBeyondTheTable) {

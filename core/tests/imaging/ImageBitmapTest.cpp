@@ -2,11 +2,13 @@
 // table.
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "core/imaging/ShadowData.h"
 #include "core/runtime/files/File.h"
 #include "core/tests/imaging/ImageTestSupport.h"
+#include "testsupport/GuardedBytes.h"
 #include "testsupport/TempFolder.h"
 
 namespace {
@@ -63,6 +65,16 @@ std::string BmpFile(const std::string& dib, unsigned long gap, long offBits = -1
   b.U8('B').U8('M').U32(14 + dib.size() + gap).U32(0).U32(offBits >= 0 ? offBits : 14 + headerAndTable + gap);
   b.Raw(dib.substr(0, headerAndTable)).Raw(std::string(gap, '\x55')).Raw(dib.substr(headerAndTable));
   return b.bytes;
+}
+
+// The 32-bit picture of 3 x 2 pixels (rows of 12 bytes) with the given biSizeImage.
+std::string ThreeByTwo(unsigned long sizeImage = 0) {
+  SDib d;
+  d.width = 3;
+  d.height = 2;
+  d.bitCount = 32;
+  d.sizeImage = sizeImage;
+  return PackedDib(d);
 }
 
 const BITMAPINFOHEADER* Header(const std::string& dib) { return reinterpret_cast<const BITMAPINFOHEADER*>(dib.data()); }
@@ -179,22 +191,67 @@ TEST_F(ImageBitmap, HeadersOutsideTheAcceptedKindsAndLyingSizesAreRefused) {
   EXPECT_EQ(0, image->From(static_cast<const BITMAPINFOHEADER*>(nullptr), 0));
 }
 
-TEST_F(ImageBitmap, BmpFilesAreReadThroughTheirBitsOffset) {
-  SDib d;
-  d.width = 3;
-  d.height = 2;
-  d.bitCount = 32;
-  const std::string dib = PackedDib(d);
+// Packed bitmaps from outside come with their length: the import and the creation read nothing
+// beyond it (the bytes end where an inaccessible page begins), whatever the header claims.
+TEST_F(ImageBitmap, PackedBitmapsAreReadWithinTheirLength) {
+  const std::string dib = ThreeByTwo();
+  std::string taller = dib, wider = dib, sized = dib;
+  CorvixPut_(&taller[8], (uint32_t)3);
+  CorvixPut_(&wider[4], (uint32_t)0x7FFFFFFF);
+  CorvixPut_(&sized[20], (uint32_t)(dib.size() - 40 + 4));
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool accepted;
+  } const cases[] = {
+      {"intact", dib, true},
+      {"empty", "", false},
+      {"cut inside the header", dib.substr(0, 39), false},
+      {"cut after the header", dib.substr(0, 40), false},
+      {"cut inside the last row", dib.substr(0, dib.size() - 1), false},
+      {"more rows than bytes", taller, false},
+      {"a width at its largest", wider, false},
+      {"biSizeImage past the bytes", sized, false},
+  };
+  for (const Case& c : cases) {
+    CGuardedBytes bytes(c.bytes);
+    ASSERT_TRUE(bytes.IsValid());
+    const BITMAPINFOHEADER* header = c.bytes.empty() ? nullptr : bytes.As<BITMAPINFOHEADER>();
+    CImCreation creation(&env, 0, 0);
+    std::unique_ptr<CImage> made(CImage::CreateFrom(creation, CImParms(), header, 0, bytes.Length()));
+    EXPECT_EQ(c.accepted, made != nullptr) << c.name;
+    if (made) {
+      EXPECT_EQ(Expected(3, 2, 0xFFFFFFFF, 0), ImageWords(made.get())) << c.name;
+    }
+    CImCreation shadowCreation(&env, 0, 0);
+    std::unique_ptr<CImage> shadow(
+        CImage::CreateFrom(shadowCreation, CImParms(), CShadowData(C2iVector(1, 1), 0), header, 0, nullptr,
+                           bytes.Length()));
+    EXPECT_EQ(c.accepted, shadow != nullptr) << c.name;
+    if (c.bytes.size() < 40) continue;
+    auto image = NewTestImage(&env, 3, 2);
+    EXPECT_EQ(c.accepted ? 1 : 0, image->From(header, 0, bytes.Length())) << c.name;
+  }
+}
+
+// The rows are read backwards from where the header says the bits end (biSizeImage bytes behind
+// the header, or the rows' own length when it is 0); the file header's bits offset is not used.
+TEST_F(ImageBitmap, BmpFilesAreReadFromTheEndOfTheirBits) {
+  const std::string dib = ThreeByTwo();
+  const unsigned long rows = 2 * 12;
   struct Case {
     const char* name;
     std::string file;
     unsigned char accepted;
   } cases[] = {
       {"plain", BmpFile(dib, 0), 1},
-      {"gap before the bits", BmpFile(dib, 12), 1},
-      {"bits offset 0", BmpFile(dib, 0, 0), 1},
-      {"bits offset past the end", BmpFile(dib, 0, 4000), 0},
-      {"bits offset into the header", BmpFile(dib, 0, 20), 0},
+      {"biSizeImage of the rows", BmpFile(ThreeByTwo(rows), 0), 1},
+      {"a gap counted in biSizeImage", BmpFile(ThreeByTwo(rows + 12), 12), 1},
+      {"bits offset past the end", BmpFile(dib, 0, 4000), 1},
+      {"bits offset into the header", BmpFile(dib, 0, 20), 1},
+      {"biSizeImage past the end of the file", BmpFile(ThreeByTwo(rows + 4), 0), 0},
+      {"biSizeImage at its largest", BmpFile(ThreeByTwo(0xFFFFFFFFul), 0), 0},
+      {"biSizeImage short of the rows", BmpFile(ThreeByTwo(rows - 12), 0), 0},
       {"53 bytes", BmpFile(dib, 0).substr(0, 53), 0},
       {"not BM", "MB" + BmpFile(dib, 0).substr(2), 0},
       {"rows cut", BmpFile(dib, 0).substr(0, BmpFile(dib, 0).size() - 2), 0},

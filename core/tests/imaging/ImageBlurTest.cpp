@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <string>
 
+#include "core/runtime/status/CorvixStatus.h"
 #include "core/tests/imaging/PixelOpsTestSupport.h"
 
 using namespace pxref;
@@ -349,7 +350,7 @@ TEST_F(ImageBlurTest, MedianWritesNothingForSmallRadiiAreasOrItself) {
   EXPECT_EQ(1, dst->Median(src.get(), 4.0f, nullptr));  // 9 pixels do not exceed 2r + 1
   EXPECT_EQ(CPixelWords(81, 0), ImageWords(dst.get()));
   EXPECT_EQ(0, src->Median(src.get(), 1.0f, nullptr));
-  EXPECT_EQ(16, src->SmResult());
+  EXPECT_EQ(kErrInvalidParameter, src->SmResult());
   // A smaller destination area bounds what is written.
   auto small = NewTestImage(&env, 6, 5);
   ASSERT_EQ(1, small->Median(src.get(), 1.0f, nullptr));

@@ -2,8 +2,11 @@
 // again) and compressed or flipped pixels in resource files, with damaged entries refused.
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/runtime/files/CompositeFile.h"
+#include "core/runtime/status/CorvixStatus.h"
 #include "core/tests/imaging/ImageTestSupport.h"
 #include "testsupport/ResTestSupport.h"
 
@@ -24,10 +27,7 @@ std::string EntryOf(CImage& image, unsigned long entry) {
   return bytes;
 }
 
-unsigned long Be(const std::string& bytes, size_t at) {
-  const unsigned char* b = reinterpret_cast<const unsigned char*>(bytes.data()) + at;
-  return ((unsigned long)b[0] << 24) | ((unsigned long)b[1] << 16) | ((unsigned long)b[2] << 8) | b[3];
-}
+unsigned long Be(const std::string& bytes, size_t at) { return CorvixGetBE32_(bytes.data() + at); }
 
 TEST(ImageStorage, ScratchFilesKeepRawPixelsAcrossPurges) {
   CSpoolEnv env;
@@ -112,9 +112,11 @@ TEST(ImageStorage, HeadersAreCheckedBeforeTheImageTakesThem) {
 
 class ImageResources : public ResFixture {
  protected:
-  // Stores the image's pixels as resource 5 of a new file; answers the data entry.
+  // Stores the image's pixels as resource 5 of a new file; answers the data entry (and the
+  // header entry in header).
   unsigned long Store(const char* file, unsigned long width, unsigned long rows,
-                      const std::function<unsigned long(unsigned long, unsigned long)>& pixel) {
+                      const std::function<unsigned long(unsigned long, unsigned long)>& pixel,
+                      unsigned long* header = nullptr) {
     CResourceEnv* env = Open(file);
     EXPECT_TRUE(env->AddResEntry(CImResRef(5l, 0)));
     CImage image(CImCreation(env, width, rows));
@@ -123,6 +125,7 @@ class ImageResources : public ResFixture {
     image.SetLogicalOrigin(C2iVector(1, 2));
     EXPECT_TRUE(image.Update());
     unsigned long entry = image.SpoolFRef().DataR();
+    if (header) *header = image.SpoolFRef().PersR();
     image.Unsubscribe();
     Close(env);
     return entry;
@@ -149,7 +152,7 @@ TEST_F(ImageResources, ResourceFilesHoldCompressedPixels) {
 
   long status = -1;
   auto image = Load("images.res", status);
-  ASSERT_EQ(0, status);
+  ASSERT_EQ(kErrNone, status);
   EXPECT_EQ(33ul, image->Width());
   EXPECT_EQ(7ul, image->Rows());
   EXPECT_EQ(C2iVector(1, 2), image->LogicalOrigin());
@@ -171,7 +174,7 @@ TEST_F(ImageResources, AStreamOfExactlyTheRawSizeIsStoredFlipped) {
       FillImage(probe.get(), [&](unsigned long x, unsigned long) { return x < k ? TestNoise(x, 0, 6) : TestNoise(x, 0, 6) | 0xFF000000ul; });
       std::vector<unsigned char> buffer(CImage::ARLEMaxBytes(w));
       unsigned long size = 0;
-      ASSERT_EQ(0, CImage::ARLECompress(probe.get(), buffer.data(), size));
+      ASSERT_EQ(kErrNone, CImage::ARLECompress(probe.get(), buffer.data(), size));
       if (size + 64 == 4 * w) width = w, tail = k;
     }
   ASSERT_NE(0ul, width) << "no image of that stream length found";
@@ -182,39 +185,71 @@ TEST_F(ImageResources, AStreamOfExactlyTheRawSizeIsStoredFlipped) {
   EXPECT_EQ(pixel(0, 0), Be(data, 0));  // A, R, G, B
   long status = -1;
   auto image = Load("flipped.res", status);
-  ASSERT_EQ(0, status);
+  ASSERT_EQ(kErrNone, status);
   EXPECT_EQ(pixel(width - 1, 0), ImageWords(image.get()).back());
   EXPECT_EQ(pixel(0, 0), ImageWords(image.get()).front());
 }
 
-TEST_F(ImageResources, DamagedDataEntriesAreRefused) {
+// Damaged forms of a stored image: the data entry (lead block and ARLE stream) and the header
+// entry cut at their field boundaries, and header fields at their extremes. Each is refused with
+// a status, the image keeps no pixels, and the intact entries read again afterwards.
+TEST_F(ImageResources, DamagedEntriesAreRefused) {
   auto pixel = [](unsigned long x, unsigned long y) { return TestNoise(x, y, 7); };
-  unsigned long entry = Store("damaged.res", 9, 4, pixel);
+  unsigned long header = 0;
+  const unsigned long entry = Store("damaged.res", 9, 4, pixel, &header);
   const std::string good = EntryBytes("damaged.res", entry);
+  const std::string goodHeader = EntryBytes("damaged.res", header);
   ASSERT_GT(good.size(), 70u);
-  struct Case {
-    const char* name;
-    std::string bytes;
-  } cases[] = {
-      {"shorter than the lead block", std::string("arle", 4) + std::string(50, '\0')},
-      {"not led by arle", std::string("elra", 4) + good.substr(4)},
-      {"stream cut short", good.substr(0, good.size() - 5)},
-      {"stream with a bad group", good.substr(0, 64) + std::string(1, '\0') + good.substr(65)},
+  ASSERT_EQ(80u, goodHeader.size());
+  auto headerWith = [&](std::initializer_list<std::pair<size_t, unsigned long>> fields) {
+    std::string bytes = goodHeader;
+    for (const auto& field : fields) CorvixPutBE32_(&bytes[field.first], field.second);
+    return bytes;
   };
+  struct Case {
+    std::string name;
+    unsigned long at;  // the entry patched
+    std::string bytes;
+    long status;
+  };
+  std::vector<Case> cases = {
+      {"no pixels", entry, "", kErrDamagedData},
+      {"the lead's tag alone", entry, good.substr(0, 4), kErrInvalidFormat},
+      {"shorter than the lead block", entry, std::string("arle", 4) + std::string(50, '\0'), kErrInvalidFormat},
+      {"the lead block alone", entry, good.substr(0, 64), kErrInvalidFormat},
+      {"not led by arle", entry, std::string("elra", 4) + good.substr(4), kErrInvalidFormat},
+      {"stream cut short", entry, good.substr(0, good.size() - 5), kErrInvalidFormat},
+      {"stream with a bad group", entry, good.substr(0, 64) + std::string(1, '\0') + good.substr(65),
+       kErrInvalidFormat},
+      {"header one byte long", header, goodHeader + '\0', kErrInvalidFormat},
+      {"width 0", header, headerWith({{12, 0}}), kErrInvalidParameter},
+      {"width at its largest", header, headerWith({{12, 0xFFFFFFFFul}}), kErrInvalidParameter},
+      {"rows at its largest", header, headerWith({{20, 0xFFFFFFFFul}}), kErrInvalidSize},
+      {"width times rows beyond 32 bits", header, headerWith({{12, 0x40000000ul}, {16, 0}}), kErrInvalidSize},
+  };
+  for (size_t cut = 0; cut < 80; cut += 4) cases.push_back({"header cut at " + std::to_string(cut), header,
+                                                             goodHeader.substr(0, cut), kErrInvalidFormat});
   for (const Case& c : cases) {
-    ASSERT_EQ(0, PatchEntry("damaged.res", entry, c.bytes)) << c.name;
-    long status = -1;
-    auto image = Load("damaged.res", status);
-    EXPECT_EQ(kErrInvalidFormat, status) << c.name;
-    EXPECT_FALSE(image->IsAllocated()) << c.name;
-    image.reset();
-    CResourceEnv* env = envs.back();
+    ASSERT_EQ(kErrNone, PatchEntry("damaged.res", c.at, c.bytes)) << c.name;
+    CResourceEnv* env = Open("damaged.res", CFile::kPermRead);
+    {
+      CImage image(CImCreation(env, 0, 0));
+      long status = 0;
+      if (!image.Subscribe(CImParms(1, CImResRef(5l, 0)))) {
+        status = env->ResResult();
+      } else {
+        CImNavigator navigator(&image);
+        status = navigator.IsValid() ? 0 : image.SmResult();
+      }
+      EXPECT_EQ(c.status, status) << c.name;
+      EXPECT_FALSE(image.IsAllocated()) << c.name;
+    }
     Close(env);
+    ASSERT_EQ(kErrNone, PatchEntry("damaged.res", c.at, c.at == entry ? good : goodHeader)) << c.name;
   }
-  ASSERT_EQ(0, PatchEntry("damaged.res", entry, good));
   long status = -1;
   auto image = Load("damaged.res", status);
-  EXPECT_EQ(0, status);
+  EXPECT_EQ(kErrNone, status);
 }
 
 }  // namespace

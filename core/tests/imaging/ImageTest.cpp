@@ -3,6 +3,7 @@
 
 #include "core/imaging/ImageGuards.h"
 #include "core/runtime/memory/MemRecover.h"
+#include "core/runtime/status/CorvixStatus.h"
 #include "core/tests/imaging/ImageTestSupport.h"
 
 namespace {
@@ -101,7 +102,7 @@ TEST_F(ImageTest, AGeometryBeyondADibSectionIsRefused) {
   auto image = NewTestImage(&env, 0x10000, 0x10000);  // 16 GiB of pixels
   CImNavigator navigator(image.get());
   EXPECT_FALSE(navigator.IsValid());
-  EXPECT_NE(0, image->SmResult());
+  EXPECT_NE(kErrNone, image->SmResult());
 }
 
 TEST_F(ImageTest, ResizeToTheSameSizeChangesNothing) {

@@ -2,14 +2,20 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <new>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/imaging/FontStyle.h"
 #include "core/imaging/Image.h"
 #include "core/imaging/OutlineFont.h"
 #include "core/runtime/resources/SharedRes.h"
+#include "core/runtime/status/CorvixStatus.h"
 #include "core/tests/imaging/FontTestSupport.h"
 #include "core/tests/imaging/ImageTestSupport.h"
 #include "testsupport/SharedData.h"
@@ -99,6 +105,24 @@ TEST_F(OutlineFontTest, TheLargestGlyphCountIsAccepted) {
   EXPECT_EQ(32768ul, font->NumGlyphs());
 }
 
+// A font made in memory that nobody zero-filled (on the stack, inside another object) starts
+// empty: it measures nothing and its destruction frees nothing it does not own.
+TEST_F(OutlineFontTest, AFontInUnclearedMemoryStartsEmpty) {
+  alignas(COutlineFont) unsigned char storage[sizeof(COutlineFont)];
+  std::memset(storage, 0xCD, sizeof storage);
+  COutlineFont* font = ::new (storage) COutlineFont(CSuCreation(env, 0, 0));
+  EXPECT_EQ(0, font->ValidFont());
+  EXPECT_EQ(0, font->TwoByte());
+  EXPECT_EQ(0ul, font->NumGlyphs());
+  EXPECT_EQ(0ul, font->NumPoints());
+  char text[] = "A A";
+  float descent = 1.0f;
+  EXPECT_FLOAT_EQ(0.0f, font->LineWidth(text, 0.0f, 1.0f));
+  CRect box = font->Bounds(descent, text, 0.0f, 1.0f);
+  EXPECT_FLOAT_EQ(0.0f, box.right - box.left);
+  font->~COutlineFont();
+}
+
 TEST_F(OutlineFontTest, MalformedGlyphRunsFailTheHold) {
   struct SCase {
     const char* name;
@@ -119,6 +143,55 @@ TEST_F(OutlineFontTest, MalformedGlyphRunsFailTheHold) {
     ASSERT_EQ(1, font->ValidFont()) << c.name;
     EXPECT_EQ(0, font->Hold()) << c.name;
     EXPECT_EQ(kErrDamagedData, font->SmResult()) << c.name;
+  }
+}
+
+// Damaged forms of a stored font (the test font: 6 glyphs, 25 points, a data entry of 529 bytes
+// whose sections end at 256, 280, 304, 329 and 529): the header and the data cut at their field
+// and section boundaries, and the counts of points and glyphs at 0, 1, their largest values and
+// where 9 x points passes 32 bits. A damaged font stays invalid or its hold fails; a sound one
+// is held.
+TEST_F(OutlineFontTest, DamagedFormsAreNeitherValidNorHeld) {
+  const std::pair<std::string, std::string> sound = TestFontBytes(SFontSpec());
+  ASSERT_EQ(68u, sound.first.size());
+  ASSERT_EQ(529u, sound.second.size());
+  SFontSpec twoByteSpec;
+  twoByteSpec.twoByte = true;
+  const std::pair<std::string, std::string> twoByte = TestFontBytes(twoByteSpec);
+  struct SCase {
+    std::string name;
+    std::string header, data;
+    bool usable;
+  };
+  auto counted = [&](size_t at, unsigned long count) {
+    std::string header = sound.first;
+    CorvixPutBE32_(&header[at], count);
+    return header;
+  };
+  std::vector<SCase> cases = {
+      {"sound", sound.first, sound.second, true},
+      {"header one byte long", sound.first + '\0', sound.second, false},
+      {"0 points", counted(8, 0), sound.second, false},
+      {"1 point", counted(8, 1), sound.second, false},
+      {"points at their largest", counted(8, 0xFFFFFFFFul), sound.second, false},
+      {"9 x points past 32 bits", counted(8, 0x1C71C71Dul), sound.second, false},
+      {"0 glyphs", counted(12, 0), sound.second, false},
+      {"1 glyph", counted(12, 1), sound.second, true},
+      {"32768 glyphs", counted(12, 32768), sound.second, false},
+      {"glyphs at their largest", counted(12, 0xFFFFFFFFul), sound.second, false},
+      {"two-byte map cut", twoByte.first, twoByte.second.substr(0, twoByte.second.size() - 2), false},
+  };
+  for (size_t cut = 0; cut < 68; cut += 4)
+    cases.push_back({"header cut at " + std::to_string(cut), sound.first.substr(0, cut), sound.second, false});
+  for (size_t cut : {0, 255, 256, 280, 304, 329, 528})
+    cases.push_back({"data cut at " + std::to_string(cut), sound.first, sound.second.substr(0, cut), false});
+  long id = 40;
+  for (const SCase& c : cases) {
+    ASSERT_TRUE(PutWithHeader(env, "OutlineFont", id, "", c.header, c.data)) << c.name;
+    std::unique_ptr<COutlineFont> font(Load(id++));
+    const bool usable = font->ValidFont() && font->Hold();
+    EXPECT_EQ(c.usable, usable) << c.name;
+    if (usable) font->Release(0, 0);
   }
 }
 
@@ -264,6 +337,47 @@ TEST_F(OutlineFontTest, DrawingPlacesTheInkBoxByTheJustification) {
   EXPECT_GE(reach.bottom, 6);
 }
 
+// Wrapped text lands inside the pixels that Bounds promises, whatever the wrap width: measuring
+// and drawing break the lines in the same places. "A A A" (squares of advance 1, spaces of 0.5)
+// wrapped at 3.3 units breaks at its second space, where the line's advance with its first space
+// is 2.5 and the last word adds 1.
+TEST_F(OutlineFontTest, WrappedTextStaysInsideItsBounds) {
+  ASSERT_TRUE(PutTestFont(env, 1, ""));
+  std::unique_ptr<COutlineFont> font(Load(1));
+  struct SCase {
+    unsigned long wrap;  // pixels, at 10 pixels a unit
+    float jx, jy;
+    unsigned long lines;
+  };
+  const SCase cases[] = {{0, 0.0f, 0.0f, 1},   {24, 0.0f, 0.0f, 2}, {33, 0.0f, 0.0f, 2},
+                         {33, 1.0f, 1.0f, 2}, {33, 0.5f, 0.5f, 2}, {36, 0.0f, 0.0f, 1}};
+  char text[] = "A A A";
+  for (const SCase& c : cases) {
+    CFoStyle style(C22Matrix(10.0f, 0.0f, 0.0f, 10.0f), CImVector(0xFFFFFFFFul), C2Vector(c.jx, c.jy), 0.0f, 1.5f, 0,
+                   0, 0);
+    style.SetWrapWidth(c.wrap);
+    const C2Vector position(60.0f, 35.0f);
+    std::unique_ptr<CImage> image = Canvas(120, 70);
+    ASSERT_EQ(1, font->Draw(text, position, image.get(), style)) << c.wrap;
+    const CiRect reach = font->Bounds(text, position, style);
+    CPixelWords px = ImageWords(image.get());
+    double outside = 0, ink = 0, top = 70, bottom = 0;
+    for (unsigned long y = 0; y < 70; ++y) {
+      for (unsigned long x = 0; x < 120; ++x) {
+        const double v = (px[y * 120 + x] & 0xFF) / 255.0;
+        if (!v) continue;
+        ink += v;
+        top = std::min(top, (double)y), bottom = std::max(bottom, (double)y + 1);
+        if ((long)x < reach.left || (long)x >= reach.right || (long)y < reach.top || (long)y >= reach.bottom)
+          outside += v;
+      }
+    }
+    EXPECT_EQ(0.0, outside) << c.wrap << " " << c.jx;
+    EXPECT_NEAR(300.0, ink, 3.0) << c.wrap << " " << c.jx;
+    EXPECT_NEAR(10.0 + 15.0 * (c.lines - 1), bottom - top, 1.0) << c.wrap << " " << c.jx;
+  }
+}
+
 // A two-byte font wraps before the character that finds its line full, never before a line's
 // first character.
 TEST_F(OutlineFontTest, TwoByteTextWrapsBeforeTheCharacterThatFindsTheLineFull) {
@@ -307,6 +421,55 @@ TEST_F(OutlineFontTest, ListItemsEndInAnEllipsisWhenTheyDoNotFit) {
   CPixelWords px = ImageWords(cut.get());
   for (unsigned long y = 0; y < 10; ++y) EXPECT_EQ(kBlack, px[y * 40 + 39]) << y;
   EXPECT_LT(Coverage(cut.get()), 16 * 4.0 * 4.0);
+}
+
+// The scan converter's helpers that the converter itself does not use.
+struct SConverter : COutlineFont {
+  using COutlineFont::CalcXSects1;
+  using COutlineFont::CalcYSects1;
+  using COutlineFont::SolveQuadN;
+};
+
+TEST(ScanConverterSteps, SolveQuadNAnswersTwoRootsOnlyForAPositiveDiscriminant) {
+  struct SCase {
+    float b, c;
+    unsigned char two;
+    float low, high;
+  };
+  const SCase cases[] = {{-3.0f, 2.0f, 1, 1.0f, 2.0f},    // (t - 1)(t - 2)
+                         {0.0f, -1.0f, 1, -1.0f, 1.0f},   // (t + 1)(t - 1)
+                         {2.0f, 1.0f, 0, 7.0f, 7.0f},     // a double root counts as none
+                         {0.0f, 1.0f, 0, 7.0f, 7.0f}};    // no real root
+  for (const SCase& c : cases) {
+    const float bc[2] = {c.b, c.c};
+    float roots[2] = {7.0f, 7.0f};
+    EXPECT_EQ(c.two, SConverter::SolveQuadN(bc, roots)) << c.b << " " << c.c;
+    EXPECT_FLOAT_EQ(c.low, roots[0]) << c.b << " " << c.c;
+    EXPECT_FLOAT_EQ(c.high, roots[1]) << c.b << " " << c.c;
+  }
+}
+
+TEST(ScanConverterSteps, CalcSects1AppendsTheCubicWhereTheLineParameterIsInside) {
+  using TSects = void (*)(const float*, float, float, unsigned long, unsigned char*, float**);
+  const TSects forms[] = {SConverter::CalcXSects1, SConverter::CalcYSects1};
+  for (TSects sects : forms) {
+    const unsigned long lines = 6;
+    float slotMemory[lines][COutlineFont::kMaxCrossings] = {};
+    float* slots[lines];
+    for (unsigned long k = 0; k < lines; ++k) slots[k] = slotMemory[k];
+    unsigned char counts[lines] = {0, 0, 0, 1, COutlineFont::kMaxCrossings, 0};
+    slotMemory[3][0] = -5.0f;
+    // t = k / 4 - 1 / 4: -0.25, 0, 0.25, 0.5, 0.75, 1; the value t^3 + 2 t + 10.
+    const float cubic[4] = {1.0f, 0.0f, 2.0f, 10.0f};
+    sects(cubic, 0.25f, 0.25f, lines, counts, slots);
+    const unsigned char expectedCounts[lines] = {0, 0, 1, 2, COutlineFont::kMaxCrossings, 0};
+    for (unsigned long k = 0; k < lines; ++k) EXPECT_EQ(expectedCounts[k], counts[k]) << k;
+    EXPECT_FLOAT_EQ(10.515625f, slotMemory[2][0]);
+    EXPECT_FLOAT_EQ(-5.0f, slotMemory[3][0]);  // appended after what the line held
+    EXPECT_FLOAT_EQ(11.125f, slotMemory[3][1]);
+    // A full line takes no more (nothing spills into the next slot); t = 1 is outside.
+    EXPECT_FLOAT_EQ(0.0f, slotMemory[5][0]);
+  }
 }
 
 // An application whose pointer heart starts another drawing, as a busy pointer may.
@@ -358,7 +521,7 @@ TEST(SharedDataFont, ARealFontDrawsALineOfText) {
   CResTestAppl appl;
   const std::string path = SharedDataPath("data\\system.dat");
   CFileSp file;
-  ASSERT_EQ(0, file.Set(path.c_str(), 0, 0));
+  ASSERT_EQ(kErrNone, file.Set(path.c_str(), 0, 0));
   CResourceEnv env(file, CFile::kPermRead, CResourceEnv::DefFormat(), CResourceEnv::DefCreator(),
                    CResourceEnv::DefType(), nullptr, CSpoolSys::kSortByAccess, 0, nullptr, CSpoolSys::kDefaultPriority,
                    0);

@@ -39,7 +39,7 @@ TEST_F(ElementGeometryTest, OptionBitsPlaceTheRequestInTheParent) {
     SCOPED_TRACE(c.what);
     CElement parent(CElemCreate(c.parent, 1, 1, 0, "p"));
     CElement* child = Make("c", CiRect(0, 0, 1, 1));
-    ASSERT_EQ(0, Add(&parent, child, 20));
+    ASSERT_EQ(kErrNone, Add(&parent, child, 20));
     child->SetPositioning(c.positioning, 0);
     child->SetScaling(c.scaling, 0);
     child->SetOptions(c.options, 0);
@@ -52,9 +52,9 @@ TEST_F(ElementGeometryTest, AnchorBitsKeepTheirPointOnlyThroughSetLocation) {
   CElement e(CElemCreate(CiRect(0, 0, 20, 20), 1, 1, 0, "e"));
   e.SetPositioning(C2Vector(0.5f, 0.5f), 0);
   e.SetOptions(0x1000 | 0x2000, 0);
-  EXPECT_EQ(0, e.SetLocation(CiRect(0, 0, 10, 10), 0));
+  EXPECT_EQ(kErrNone, e.SetLocation(CiRect(0, 0, 10, 10), 0));
   EXPECT_EQ(CiRect(5, 5, 15, 15), e.Location());
-  EXPECT_EQ(0, e.SetLocation_(CiRect(0, 0, 4, 4), 0));
+  EXPECT_EQ(kErrNone, e.SetLocation_(CiRect(0, 0, 4, 4), 0));
   EXPECT_EQ(CiRect(0, 0, 4, 4), e.Location());
   EXPECT_EQ(0x3000ul, e.Options());
 }
@@ -64,22 +64,22 @@ TEST_F(ElementGeometryTest, UnchangedLocationSendsNoNoticeAndAMoveKeepsTheChildr
   e.SetCustomProcedure(LoggingCustom);
   CElement* child = Make("c", CiRect(0, 0, 5, 5));
   child->SetOptions(0x200, 0);  // right-aligned: placed again only when the parent's size changes
-  ASSERT_EQ(0, Add(&e, child, 20));
+  ASSERT_EQ(kErrNone, Add(&e, child, 20));
   EXPECT_EQ(CiRect(0, 15, 5, 20), child->Location());
   log.lines.clear();
-  EXPECT_EQ(0, e.SetLocation(CiRect(0, 0, 20, 20), 0));
+  EXPECT_EQ(kErrNone, e.SetLocation(CiRect(0, 0, 20, 20), 0));
   EXPECT_EQ("", log.Joined());
-  EXPECT_EQ(0, e.SetLocation(C2iVector(7, 3), 0));
+  EXPECT_EQ(kErrNone, e.SetLocation(C2iVector(7, 3), 0));
   EXPECT_EQ(CiRect(3, 7, 23, 27), e.Location());
   EXPECT_EQ("e:4", log.Joined());
   EXPECT_EQ(CiRect(0, 15, 5, 20), child->Location());
-  EXPECT_EQ(0, e.SetLocation(CiRect(0, 0, 20, 30), 0));
+  EXPECT_EQ(kErrNone, e.SetLocation(CiRect(0, 0, 20, 30), 0));
   EXPECT_EQ(CiRect(0, 25, 5, 30), child->Location());
 }
 
 TEST_F(ElementGeometryTest, DeltasAreClampedAndWidenThePhysicalLocation) {
   CElement e(CElemCreate(CiRect(10, 10, 20, 20), 1, 1, 0, "e"));
-  EXPECT_EQ(0, e.SetPhDelta(C2iVector(3, -2), C2iVector(-1, 4), 0));
+  EXPECT_EQ(kErrNone, e.SetPhDelta(C2iVector(3, -2), C2iVector(-1, 4), 0));
   EXPECT_EQ(C2iVector(0, -2), e.PhDeltaUpper());
   EXPECT_EQ(C2iVector(0, 4), e.PhDeltaLower());
   EXPECT_EQ(CiRect(8, 10, 24, 20), e.PhLocation());
@@ -88,7 +88,7 @@ TEST_F(ElementGeometryTest, DeltasAreClampedAndWidenThePhysicalLocation) {
 TEST_F(ElementGeometryTest, OriginsMapBetweenCoordinatesAndClipStopsAtEdges) {
   CElement root(CElemCreate(CiRect(0, 0, 100, 100), 1, 1, 0, "root"));
   CElement* child = Make("c", CiRect(10, 20, 30, 60));
-  ASSERT_EQ(0, Add(&root, child, 20));
+  ASSERT_EQ(kErrNone, Add(&root, child, 20));
   child->SetOriginMap(C2Vector(0.5f, 0.5f), 0);  // local (0, 0) at the centre
   EXPECT_EQ(C2iVector(0, 0), child->ParentToLocal(C2iVector(40, 20)));
   EXPECT_EQ(C2iVector(40, 20), child->LocalToParent(C2iVector(0, 0)));
@@ -105,21 +105,21 @@ TEST_F(ElementGeometryTest, OriginsMapBetweenCoordinatesAndClipStopsAtEdges) {
 TEST_F(ElementGeometryTest, ResizeAroundCoversTheVisibleChildrenAndKeepsLocalPlaces) {
   CElement root(CElemCreate(CiRect(0, 0, 200, 200), 1, 1, 0, "root"));
   CElement* box = Make("box", CiRect(100, 100, 110, 110));
-  ASSERT_EQ(0, Add(&root, box, 20));
+  ASSERT_EQ(kErrNone, Add(&root, box, 20));
   CElement* a = Make("a", CiRect(5, 5, 15, 25));
   CElement* b = Make("b", CiRect(20, 30, 40, 35));
   CElement* hidden = Make("h", CiRect(-50, -50, -40, -40), 0);
-  ASSERT_EQ(0, Add(box, a, 20));
-  ASSERT_EQ(0, Add(box, b, 21));
-  ASSERT_EQ(0, Add(box, hidden, 22));
+  ASSERT_EQ(kErrNone, Add(box, a, 20));
+  ASSERT_EQ(kErrNone, Add(box, b, 21));
+  ASSERT_EQ(kErrNone, Add(box, hidden, 22));
   const C2iVector aInRoot = a->Translate(C2iVector(0, 0), nullptr);
-  EXPECT_EQ(0, box->ResizeAroundDe(0, 1, 0, 0, 0, 0, C2iVector(0, 0), C2iVector(0, 0)));
+  EXPECT_EQ(kErrNone, box->ResizeAroundDe(0, 1, 0, 0, 0, 0, C2iVector(0, 0), C2iVector(0, 0)));
   EXPECT_EQ(CiRect(105, 105, 140, 135), box->Location());
   EXPECT_EQ(aInRoot, a->Translate(C2iVector(0, 0), nullptr));
   // With no child contributing the area and origin stay.
   CElement lone(CElemCreate(CiRect(0, 0, 10, 10), 1, 1, 0, "lone"));
-  ASSERT_EQ(0, Add(&lone, Make("x", CiRect(1, 1, 2, 2), 0), 20));
-  EXPECT_EQ(0, lone.ResizeAroundDe(0, 1, 0, 0, 0, 0, C2iVector(0, 0), C2iVector(0, 0)));
+  ASSERT_EQ(kErrNone, Add(&lone, Make("x", CiRect(1, 1, 2, 2), 0), 20));
+  EXPECT_EQ(kErrNone, lone.ResizeAroundDe(0, 1, 0, 0, 0, 0, C2iVector(0, 0), C2iVector(0, 0)));
   EXPECT_EQ(CiRect(0, 0, 10, 10), lone.Location());
   EXPECT_EQ(C2iVector(0, 0), lone.Origin());
 }

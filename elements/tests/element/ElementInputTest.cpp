@@ -53,7 +53,7 @@ class ElementInputTest : public ElementTest {
   CElement* Child(const char* name, long priority, ElementButtonProc proc = LoggingButton) {
     CElement* e = Make(name, CiRect(0, 0, 100, 100));
     e->SetButtonProcedure(proc);
-    EXPECT_EQ(0, Add(root, e, priority));
+    EXPECT_EQ(kErrNone, Add(root, e, priority));
     return e;
   }
   long Click(CElement*& target) {
@@ -85,7 +85,7 @@ TEST_F(ElementInputTest, WalksGoFrontToBackAroundTheOwnHandler) {
     root->SetRelativePriority(c.relative, 0);
     root->SetWanted(kSelfOnlyButton, c.selfOnly != 0);
     CElement* target;
-    EXPECT_EQ(0, Click(target));
+    EXPECT_EQ(kErrNone, Click(target));
     EXPECT_EQ(c.order, log.Joined());
   }
 }
@@ -129,18 +129,18 @@ TEST_F(ElementInputTest, TheFirstTargetEndsTheWalkAndATargetOnEntryOffersNothing
   CElement* taker = Child("p20", 20, TakingButton);
   Child("p30", 30);
   CElement* target;
-  EXPECT_EQ(0, Click(target));
+  EXPECT_EQ(kErrNone, Click(target));
   EXPECT_EQ(taker, target);
   EXPECT_EQ("p30 p20", log.Joined());
 
   log.lines.clear();
   CPlatformData event(nullptr, WM_LBUTTONDOWN, 0, 0, 0);
   target = taker;
-  EXPECT_EQ(0, root->Button(target, C2iVector(50, 50), event));
+  EXPECT_EQ(kErrNone, root->Button(target, C2iVector(50, 50), event));
   EXPECT_EQ("", log.Joined());
   CElement leaf(CElemCreate(CiRect(0, 0, 5, 5), 1, 1, 0, "leaf"));
   leaf.SetButtonProcedure(LoggingButton);
-  EXPECT_EQ(0, leaf.Button(target, C2iVector(1, 1), event));
+  EXPECT_EQ(kErrNone, leaf.Button(target, C2iVector(1, 1), event));
   EXPECT_EQ("leaf", log.Joined());
 }
 
@@ -152,7 +152,7 @@ TEST_F(ElementInputTest, HeartbeatsReachEveryWantingElementUntilAStatus) {
     e->SetHeartbeatProcedure(LoggingHeartbeat);
   }
   b->Hide(0);
-  EXPECT_EQ(0, root->Heartbeat(C2iVector(0, 0)));
+  EXPECT_EQ(kErrNone, root->Heartbeat(C2iVector(0, 0)));
   EXPECT_EQ("a root", log.Joined());
 }
 
@@ -161,21 +161,21 @@ TEST_F(ElementInputTest, HandlersThatDeleteOrAddElementsNeverMisleadTheWalk) {
   Child("deleter", 30, DeletingButton);
   gVictim = low;  // behind the root, not yet offered when the deleter runs
   CElement* target;
-  EXPECT_EQ(0, Click(target));
+  EXPECT_EQ(kErrNone, Click(target));
   EXPECT_EQ("deleter root", log.Joined());
 
   log.lines.clear();
   CElement* self = Child("self", 40, DeletingButton);
   gVictim = self;  // deletes itself
-  EXPECT_EQ(0, Click(target));
+  EXPECT_EQ(kErrNone, Click(target));
   EXPECT_EQ("self deleter root", log.Joined());
 
   log.lines.clear();
   Child("adder", 50, AddingButton);
-  EXPECT_EQ(0, Click(target));
+  EXPECT_EQ(kErrNone, Click(target));
   EXPECT_EQ("adder deleter root", log.Joined());
   log.lines.clear();
-  EXPECT_EQ(0, Click(target));
+  EXPECT_EQ(kErrNone, Click(target));
   EXPECT_EQ("late adder deleter root", log.Joined().substr(0, 23));
 }
 

@@ -18,7 +18,7 @@ class ElementRecordsTest : public ElementTest {
  protected:
   void SetUp() override {
     ElementTest::SetUp();
-    ASSERT_EQ(0, CCorvixUI::Initialize());
+    ASSERT_EQ(kErrNone, CCorvixUI::Initialize());
     env = OpenTestRecords();
     ASSERT_TRUE(env->IsValid());
   }
@@ -36,7 +36,7 @@ class ElementRecordsTest : public ElementTest {
     appl.SetApplFolder(folder.Path());
     CFragmentSys* system = new CFragmentSys;
     appl.SetFragmentSys(system);
-    ASSERT_EQ(0, system->SetSearchPath(*env, "path"));
+    ASSERT_EQ(kErrNone, system->SetSearchPath(*env, "path"));
   }
 
   CTestFolder folder;
@@ -46,7 +46,7 @@ class ElementRecordsTest : public ElementTest {
 TEST_F(ElementRecordsTest, AnElementRecordSetsUpTheElementAndItsChildren) {
   UseFragments();
   CElement* panel = nullptr;
-  ASSERT_EQ(0, CElement::CreateFromRes(panel, *env, 100));
+  ASSERT_EQ(kErrNone, CElement::CreateFromRes(panel, *env, 100));
   EXPECT_STREQ("panel", panel->Name());  // empty in the record: the resource's name
   EXPECT_STREQ("cls", panel->Class());
   EXPECT_STREQ("grp", panel->Group());
@@ -58,14 +58,14 @@ TEST_F(ElementRecordsTest, AnElementRecordSetsUpTheElementAndItsChildren) {
   EXPECT_EQ(1, panel->Visible());
   EXPECT_EQ(1, panel->Active());
   long id = 0;
-  EXPECT_EQ(0, panel->LastSetupId(id));
+  EXPECT_EQ(kErrNone, panel->LastSetupId(id));
   EXPECT_EQ(100, id);
   // The set stops at the kind that nobody knows: two children of three entries before it.
   EXPECT_EQ("button label", ChildNames(panel));
   CElement* button = nullptr;
-  ASSERT_EQ(0, panel->FindByPathName("button", button));
+  ASSERT_EQ(kErrNone, panel->FindByPathName("button", button));
   long priority = 0;
-  EXPECT_EQ(0, button->Priority(priority));
+  EXPECT_EQ(kErrNone, button->Priority(priority));
   EXPECT_EQ(20, priority);
   EXPECT_EQ(1, button->HitOnButton());
   EXPECT_NE(nullptr, button->ButtonProcedure());
@@ -74,7 +74,7 @@ TEST_F(ElementRecordsTest, AnElementRecordSetsUpTheElementAndItsChildren) {
   // The bound procedure takes a press.
   CElement* target = nullptr;
   CPlatformData event(nullptr, WM_LBUTTONDOWN, 0, 0, 0);
-  EXPECT_EQ(0, panel->Button(target, C2iVector(5, 5), event));
+  EXPECT_EQ(kErrNone, panel->Button(target, C2iVector(5, 5), event));
   EXPECT_EQ(button, target);
   EXPECT_EQ(1, button->UserData3());
   delete panel;
@@ -84,9 +84,9 @@ TEST_F(ElementRecordsTest, SymbolTablesBindClearAndStopAtTheSeventhEntry) {
   UseFragments();
   CElement e{CElemCreate()};
   e.SetButtonProcedure(reinterpret_cast<ElementButtonProc>(1));
-  EXPECT_EQ(0, e.LinkSymbolReferenceTable(*env, 301, nullptr));  // the symbol "NULL" clears
+  EXPECT_EQ(kErrNone, e.LinkSymbolReferenceTable(*env, 301, nullptr));  // the symbol "NULL" clears
   EXPECT_EQ(nullptr, e.ButtonProcedure());
-  EXPECT_EQ(0, e.LinkSymbolReferenceTable(*env, "eight"));  // entries 3 and 7 are never read
+  EXPECT_EQ(kErrNone, e.LinkSymbolReferenceTable(*env, "eight"));  // entries 3 and 7 are never read
   EXPECT_NE(nullptr, e.HeartbeatProcedure());
   appl.SetFragmentSys(nullptr);
   EXPECT_EQ(kErrNoFragmentSystem, e.LinkSymbolReferenceTable(*env, 301, nullptr));
@@ -105,18 +105,18 @@ TEST_F(ElementRecordsTest, DamagedRecordsAreRefusedAndSetsBuildAsTheirFlagsSay) 
     EXPECT_EQ(nullptr, e);
   }
   CElement* empty = nullptr;
-  ASSERT_EQ(0, CElement::CreateFromRes(empty, *env, 105));
+  ASSERT_EQ(kErrNone, CElement::CreateFromRes(empty, *env, 105));
   EXPECT_EQ(nullptr, empty->Descendency());
   delete empty;
   // The deferred set is built only on request, again from the same record.
   CElement* deferred = nullptr;
-  ASSERT_EQ(0, CElement::CreateFromRes(deferred, *env, "deferred"));
+  ASSERT_EQ(kErrNone, CElement::CreateFromRes(deferred, *env, "deferred"));
   EXPECT_EQ(nullptr, deferred->Descendency());
   appl.SetFragmentSys(nullptr);
   UseFragments();
-  EXPECT_EQ(0, deferred->ConstructDescendents(0, 1));
+  EXPECT_EQ(kErrNone, deferred->ConstructDescendents(0, 1));
   EXPECT_EQ("button label", ChildNames(deferred));
-  EXPECT_EQ(0, deferred->ConstructDescendents(1, 1));
+  EXPECT_EQ(kErrNone, deferred->ConstructDescendents(1, 1));
   EXPECT_EQ("button label", ChildNames(deferred));
   delete deferred;
 }
@@ -171,7 +171,7 @@ TEST_F(ElementRecordsTest, ASetBuiltForNoParentKeepsNothing) {
 
 TEST_F(ElementRecordsTest, TheRegistryIsCountedAndTheFirstKindAnswers) {
   EXPECT_EQ(1ul, CCorvixUI::InitCount());
-  ASSERT_EQ(0, CCorvixUI::Initialize());
+  ASSERT_EQ(kErrNone, CCorvixUI::Initialize());
   EXPECT_EQ(1, CCorvixUI::Terminate());
   EXPECT_EQ(1, CCorvixUI::IsReady());
   EXPECT_EQ(1, CCorvixUI::ElRegistry().IsERCFSubscriber(reinterpret_cast<intptr_t>(kCElementResType)));

@@ -34,24 +34,24 @@ TEST_F(ElementTreeTest, NewElementHasTheDocumentedDefaults) {
 TEST_F(ElementTreeTest, RemovingTheLastChildLeavesNoDescendency) {
   CElement parent(CElemCreate(CiRect(0, 0, 50, 50), 1, 1, 0, "p"));
   CElement* child = Make("c");
-  ASSERT_EQ(0, Add(&parent, child, 20));
+  ASSERT_EQ(kErrNone, Add(&parent, child, 20));
   EXPECT_EQ(&parent, child->Parent());
-  ASSERT_EQ(0, parent.DestroyDescendent(child, 1, 0));
+  ASSERT_EQ(kErrNone, parent.DestroyDescendent(child, 1, 0));
   EXPECT_EQ(nullptr, parent.Descendency());
   EXPECT_EQ(kErrNotFound, parent.DestroyDescendent(&parent, 0, 0));
-  EXPECT_EQ(0, parent.DestroyDescendentByName("c", 1, 0));
+  EXPECT_EQ(kErrNone, parent.DestroyDescendentByName("c", 1, 0));
 }
 
 TEST_F(ElementTreeTest, ReparentingMovesTheChildAndASecondParentIsRefused) {
   CElement a(CElemCreate(CiRect(0, 0, 50, 50), 1, 1, 0, "a"));
   CElement b(CElemCreate(CiRect(0, 0, 50, 50), 1, 1, 0, "b"));
   CElement* child = Make("c");
-  ASSERT_EQ(0, Add(&a, child, 20));
+  ASSERT_EQ(kErrNone, Add(&a, child, 20));
   EXPECT_EQ(kErrUnexpectedStatus, Add(&b, child, 20));
   EXPECT_EQ(&a, child->Parent());
-  ASSERT_EQ(0, a.DestroyDescendent(child, 0, 1));
+  ASSERT_EQ(kErrNone, a.DestroyDescendent(child, 0, 1));
   EXPECT_EQ(nullptr, child->Parent());
-  ASSERT_EQ(0, Add(&b, child, 20));
+  ASSERT_EQ(kErrNone, Add(&b, child, 20));
   EXPECT_EQ("c", ChildNames(&b));
   EXPECT_EQ("", ChildNames(&a));
 }
@@ -60,7 +60,7 @@ TEST_F(ElementTreeTest, RegistrationSendsNoticesAndAVetoLeavesTheElementUnowned)
   CElement parent(CElemCreate(CiRect(0, 0, 50, 50), 1, 1, 0, "p"));
   CElement* child = Make("c");
   child->SetCustomProcedure(LoggingCustom);
-  ASSERT_EQ(0, Add(&parent, child, 20));
+  ASSERT_EQ(kErrNone, Add(&parent, child, 20));
   EXPECT_EQ("c:0 c:1", log.Joined());
 
   CElement* refusing = Make("r");
@@ -74,7 +74,7 @@ TEST_F(ElementTreeTest, RegistrationSendsNoticesAndAVetoLeavesTheElementUnowned)
   // Unowned, it can join another parent, and only that parent deletes it.
   gVetoValue = -1;
   CElement other(CElemCreate(CiRect(0, 0, 50, 50), 1, 1, 0, "o"));
-  EXPECT_EQ(0, Add(&other, refusing, 30));
+  EXPECT_EQ(kErrNone, Add(&other, refusing, 30));
 }
 
 TEST_F(ElementTreeTest, DestructionDeletesChildrenHighestPriorityFirstEvenAfterAVeto) {
@@ -84,7 +84,7 @@ TEST_F(ElementTreeTest, DestructionDeletesChildrenHighestPriorityFirstEvenAfterA
   for (int i = 0; i < 3; ++i) {
     CElement* c = Make(names[i]);
     c->SetCustomProcedure(LoggingCustom);
-    ASSERT_EQ(0, Add(parent, c, priorities[i]));
+    ASSERT_EQ(kErrNone, Add(parent, c, priorities[i]));
   }
   log.lines.clear();
   gVetoValue = 2;  // every child refuses to be unregistered
@@ -114,11 +114,11 @@ TEST_F(ElementTreeTest, PrioritiesFollowTheirFloorsAndCeilings) {
     for (size_t i = 0; i < c.siblings.size(); ++i) {
       CElement* e = Make(i == 0 ? "self" : "sib");
       if (i == 0) self = e;
-      ASSERT_EQ(0, Add(&parent, e, c.siblings[i]));
+      ASSERT_EQ(kErrNone, Add(&parent, e, c.siblings[i]));
     }
     EXPECT_EQ(c.status, c.highest ? self->SetHighestPriority(0) : self->SetLowestPriority(0));
     long p = -1;
-    EXPECT_EQ(0, self->Priority(p));
+    EXPECT_EQ(kErrNone, self->Priority(p));
     EXPECT_EQ(c.priority, p);
   }
   CElement orphan{CElemCreate()};
@@ -131,10 +131,10 @@ TEST_F(ElementTreeTest, StatesAndVisibilityNotifyOnlyOnChangeAndAVetoKeepsTheSta
   CElement e(CElemCreate(CiRect(0, 0, 5, 5), 0, 0, 0, "e"));
   e.SetCustomProcedure(LoggingCustom);
   EXPECT_EQ(0, e.SetState0(0, 0));
-  EXPECT_EQ(0, e.Hide(0));
+  EXPECT_EQ(kErrNone, e.Hide(0));
   EXPECT_EQ("", log.Joined());
-  EXPECT_EQ(0, e.Show(0));
-  EXPECT_EQ(0, e.Show(0));
+  EXPECT_EQ(kErrNone, e.Show(0));
+  EXPECT_EQ(kErrNone, e.Show(0));
   gVetoValue = 9;
   gVetoAnswer = 3;
   EXPECT_EQ(3, e.SetState0(-4, 0));
@@ -154,10 +154,10 @@ class ElementPathTest : public ElementTreeTest {
     a = Make("a");
     b = Make("b");
     a1 = Make("a1");
-    ASSERT_EQ(0, Add(root, a, 20));
-    ASSERT_EQ(0, Add(root, b, 21));
-    ASSERT_EQ(0, Add(a, a1, 20));
-    ASSERT_EQ(0, Add(a, Make("a2"), 21));
+    ASSERT_EQ(kErrNone, Add(root, a, 20));
+    ASSERT_EQ(kErrNone, Add(root, b, 21));
+    ASSERT_EQ(kErrNone, Add(a, a1, 20));
+    ASSERT_EQ(kErrNone, Add(a, Make("a2"), 21));
   }
   void TearDown() override {
     delete root;
@@ -216,24 +216,24 @@ TEST_F(ElementPathTest, LinkPathsAreTheShortestAndResolveBack) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     CElement* from = this->*c.from;
-    ASSERT_EQ(0, from->SetLink(this->*c.to));
+    ASSERT_EQ(kErrNone, from->SetLink(this->*c.to));
     ASSERT_NE(nullptr, from->Link());
     EXPECT_STREQ(c.path, from->Link()->Get());
     from->ResetLinkTarget();
     CElement* target = nullptr;
-    EXPECT_EQ(0, from->LinkTarget(target));
+    EXPECT_EQ(kErrNone, from->LinkTarget(target));
     EXPECT_EQ(this->*c.to, target);
   }
   CElement stranger(CElemCreate(CiRect(0, 0, 5, 5), 1, 1, 0, "s"));
   CElement* strangerChild = Make("sc");
-  ASSERT_EQ(0, Add(&stranger, strangerChild, 20));
+  ASSERT_EQ(kErrNone, Add(&stranger, strangerChild, 20));
   CMemBlock* path = reinterpret_cast<CMemBlock*>(1);
   EXPECT_EQ(kErrInvalidParameter, CElement::MakeLinkPath(path, a1, strangerChild));
   EXPECT_EQ(nullptr, path);
   CElement* none = nullptr;
   CCFEntryParms message(1, 2, 0, 0, 0, 0);
-  EXPECT_EQ(0, b->TargetMsg(message));
-  EXPECT_EQ(0, b->LinkTarget(none));
+  EXPECT_EQ(kErrNone, b->TargetMsg(message));
+  EXPECT_EQ(kErrNone, b->LinkTarget(none));
   EXPECT_EQ(nullptr, none);
 }
 

@@ -36,7 +36,7 @@ class HostCanvasTest : public HostFixture {
     host = new CHostTestPlatform;
     platform = host;
     ASSERT_TRUE(platform->IsValid());
-    ASSERT_EQ(0, CCorvixUI::Initialize());
+    ASSERT_EQ(kErrNone, CCorvixUI::Initialize());
     env = OpenTestRecords();
     envs.push_back(env);
     ASSERT_TRUE(env->IsValid());
@@ -44,7 +44,7 @@ class HostCanvasTest : public HostFixture {
     host->folder = code.Path();
     CFragmentSys* system = new CFragmentSys;
     host->SetFragmentSys(system);
-    ASSERT_EQ(0, system->SetSearchPath(*env, "path"));
+    ASSERT_EQ(kErrNone, system->SetSearchPath(*env, "path"));
   }
   void TearDown() override {
     delete canvas;
@@ -63,19 +63,19 @@ class HostCanvasTest : public HostFixture {
 };
 
 TEST_F(HostCanvasTest, ATreeFromResourcesIsShownAndAClickReachesItsElement) {
-  ASSERT_EQ(0, CHoCanvas::CreateFromRes(canvas, *env, 400));
+  ASSERT_EQ(kErrNone, CHoCanvas::CreateFromRes(canvas, *env, 400));
   ASSERT_TRUE(canvas->Visible());
   Pump();
   CElement* left = nullptr;
   CElement* right = nullptr;
-  ASSERT_EQ(0, canvas->HoElement()->FindByPathName("left", left));
-  ASSERT_EQ(0, canvas->HoElement()->FindByPathName("right", right));
+  ASSERT_EQ(kErrNone, canvas->HoElement()->FindByPathName("left", left));
+  ASSERT_EQ(kErrNone, canvas->HoElement()->FindByPathName("right", right));
 
   // The window shows what an offscreen render of the same canvas gives.
   const std::vector<unsigned long> shown = ReadPixels(canvas->DestWindow(), canvas->Local());
   CImage* offscreen = NewImage(100, 80);
   canvas->HoElement()->SetMustRender(1);
-  ASSERT_EQ(0, canvas->RasterizeOnto(offscreen));
+  ASSERT_EQ(kErrNone, canvas->RasterizeOnto(offscreen));
   std::vector<unsigned long> rendered = Pixels(offscreen);
   for (unsigned long& p : rendered) p &= 0x00FFFFFFul;
   ASSERT_EQ(rendered.size(), shown.size());
@@ -106,7 +106,7 @@ TEST_F(HostCanvasTest, EventsReachTheTreeOnlyWhenTheRootWantsThem) {
   EXPECT_EQ(canvas, CHoCanvas::GetHost(&event));
   CPlatformData ignored(canvas->DestWindow(), WM_LBUTTONDOWN, 0, 0, 0);
   canvas->HoElement()->SetWanted(kWantsButton, 0);
-  EXPECT_EQ(0, canvas->HandleButtonDown(&ignored));
+  EXPECT_EQ(kErrNone, canvas->HandleButtonDown(&ignored));
   EXPECT_EQ(nullptr, ignored.Message4());
 }
 
@@ -123,8 +123,8 @@ TEST_F(HostCanvasTest, PointerEventsAreOfferedButNeverConsumed) {
   ASSERT_TRUE(canvas->IsValid());
   Pump();
   CElement* arrow = new CElement(CElemCreate(CiRect(0, 0, 8, 8), 1, 1, 0, "arrow"));
-  ASSERT_EQ(0, canvas->PoElement()->AddDescendent(arrow, 20, 0));
-  ASSERT_EQ(0, canvas->SetCorvixPointerReady("arrow"));
+  ASSERT_EQ(kErrNone, canvas->PoElement()->AddDescendent(arrow, 20, 0));
+  ASSERT_EQ(kErrNone, canvas->SetCorvixPointerReady("arrow"));
   EXPECT_EQ(kErrUnexpectedType, canvas->SetCorvixPointerBusy("nothing"));  // no such child
   EXPECT_EQ(nullptr, canvas->CorvixPointerBusy());
   canvas->HoElement()->SetWanted(kWantsPointer, 1);
@@ -134,13 +134,13 @@ TEST_F(HostCanvasTest, PointerEventsAreOfferedButNeverConsumed) {
   CPlatformData event(canvas->DestWindow(), WM_MOUSEMOVE, 0, 0, 0);
   event.SetPointerLoc(C2iVector(70, 60));
   CAppl::SetPointerHandled(event);
-  EXPECT_EQ(0, canvas->HandlePointer(&event));
+  EXPECT_EQ(kErrNone, canvas->HandlePointer(&event));
   EXPECT_EQ(1, gPointerCalls);
   EXPECT_EQ(nullptr, canvas->CorvixPointer());
   // Outside the canvas nothing is offered.
   CPlatformData outside(canvas->DestWindow(), WM_MOUSEMOVE, 0, 0, 0);
   outside.SetPointerLoc(C2iVector(500, 500));
-  EXPECT_EQ(0, canvas->HandlePointer(&outside));
+  EXPECT_EQ(kErrNone, canvas->HandlePointer(&outside));
   EXPECT_EQ(1, gPointerCalls);
 }
 
@@ -186,7 +186,7 @@ TEST_F(HostCanvasTest, NestedRepaintsAreRefusedAndFailuresAreToldAfterAQuietTime
 
 TEST_F(HostCanvasTest, HocaRecordsAreOptionalButMustBeWhole) {
   CHoCanvas* plain = nullptr;
-  EXPECT_EQ(0, CHoCanvas::CreateFromRes(plain, *env, 400));
+  EXPECT_EQ(kErrNone, CHoCanvas::CreateFromRes(plain, *env, 400));
   ASSERT_NE(nullptr, plain);
   EXPECT_EQ(2ul, plain->HoElement()->Layers());
   delete plain;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/imaging/Image.h"
+#include "core/runtime/status/CorvixStatus.h"
 #include "core/tests/application/canvas/CanvasFixture.h"
 #include "elements/element/HoCanvas.h"
 
@@ -47,7 +48,7 @@ class HostFixture : public CanvasFixture {
   }
   static CImage* NewImage(unsigned long width, unsigned long height) {
     CImage* image = nullptr;
-    EXPECT_EQ(0, ElNewScratchImage(width, height, image));
+    EXPECT_EQ(kErrNone, ElNewScratchImage(width, height, image));
     return image;
   }
   static unsigned long Pixel(CImage* image, long x, long y) {

@@ -41,7 +41,7 @@ class LayeredRenderTest : public HostFixture {
   }
   CFillElement* Fill(const char* name, const CiRect& where, unsigned long colour, long priority, unsigned long layer = 1) {
     CFillElement* e = new CFillElement(name, where, colour, layer);
-    EXPECT_EQ(0, root->AddDescendent(e, priority, 0));
+    EXPECT_EQ(kErrNone, root->AddDescendent(e, priority, 0));
     return e;
   }
   long Render() { return canvas->RasterizeOnto(target); }
@@ -54,7 +54,7 @@ class LayeredRenderTest : public HostFixture {
 TEST_F(LayeredRenderTest, EveryElementsLayerZeroLiesUnderAnyLayerOne) {
   Fill("back", CiRect(10, 10, 30, 30), kRed, 20, 1);
   Fill("front", CiRect(20, 20, 40, 40), kBlue, 30, 0);  // a shadow-like layer 0
-  ASSERT_EQ(0, Render());
+  ASSERT_EQ(kErrNone, Render());
   EXPECT_EQ(kRed, Pixel(target, 25, 25));
   EXPECT_EQ(kBlue, Pixel(target, 35, 35));
   EXPECT_EQ(kBackground, Pixel(target, 5, 5));
@@ -64,7 +64,7 @@ TEST_F(LayeredRenderTest, WhatLiesBehindAnOpaqueElementIsNotDrawn) {
   const CiRect cover(10, 10, 30, 40);
   Fill("back", CiRect(0, 0, 60, 80), kRed, 20);
   Fill("front", cover, kBlue, 30)->opaque = true;
-  ASSERT_EQ(0, Render());
+  ASSERT_EQ(kErrNone, Render());
   EXPECT_EQ(kBlue, Pixel(target, 20, 20));
   EXPECT_EQ(kRed, Pixel(target, 50, 50));
   for (const CiRect& r : CFillElement::drawn) {
@@ -75,7 +75,7 @@ TEST_F(LayeredRenderTest, WhatLiesBehindAnOpaqueElementIsNotDrawn) {
   CFillElement::drawn.clear();
   root->SetDisabledOpaqOpt(1);
   root->SetMustRender(1);
-  ASSERT_EQ(0, Render());
+  ASSERT_EQ(kErrNone, Render());
   EXPECT_EQ(kBlue, Pixel(target, 20, 20));
   bool behind = false;
   for (const CiRect& r : CFillElement::drawn) behind |= CiRect::Intersection(r, cover).NotEmpty() && r != cover;
@@ -84,15 +84,15 @@ TEST_F(LayeredRenderTest, WhatLiesBehindAnOpaqueElementIsNotDrawn) {
 
 TEST_F(LayeredRenderTest, ABlitterCacheIsReusedUntilAnInvalidation) {
   CFillElement* e = Fill("e", CiRect(5, 5, 25, 25), kGreen, 20);
-  ASSERT_EQ(0, Render());
+  ASSERT_EQ(kErrNone, Render());
   const std::vector<unsigned long> first = Pixels(target);
   const intptr_t calls = e->UserData2();
   EXPECT_GT(calls, 0);
-  ASSERT_EQ(0, Render());
+  ASSERT_EQ(kErrNone, Render());
   EXPECT_EQ(calls, e->UserData2());  // copied from the cache
   EXPECT_EQ(first, Pixels(target));
   e->Invalidated(0);  // the canvas is hidden: nothing is drawn, the next render refreshes
-  ASSERT_EQ(0, Render());
+  ASSERT_EQ(kErrNone, Render());
   EXPECT_GT(e->UserData2(), calls);
   EXPECT_EQ(first, Pixels(target));
 }
@@ -107,7 +107,7 @@ TEST_F(LayeredRenderTest, ADirectElementSuppliesItsShareByItself) {
   root->DisableBlitter(0);
   root->AddDescendent(new CDirectElement(CiRect(10, 10, 20, 20), own), 20, 0);
   Fill("front", CiRect(0, 0, 60, 80), kRed, 30);  // in front, but the direct share is not drawn over
-  ASSERT_EQ(0, Render());
+  ASSERT_EQ(kErrNone, Render());
   EXPECT_EQ(kGreen, Pixel(target, 15, 15));
   // Without a blitter nothing is composited: the rest comes from the canvas image.
   EXPECT_EQ(kBackground, Pixel(target, 40, 40));
@@ -117,7 +117,7 @@ TEST_F(LayeredRenderTest, ADirectElementSuppliesItsShareByItself) {
 TEST_F(LayeredRenderTest, AHiddenRootLeavesOnlyTheCanvasImage) {
   Fill("e", CiRect(0, 0, 60, 80), kRed, 20);
   root->Hide(0);
-  ASSERT_EQ(0, Render());
+  ASSERT_EQ(kErrNone, Render());
   EXPECT_EQ(0ul, root->RenderingList().Count());
   ASSERT_EQ(1ul, root->BlittingList().Count());
   EXPECT_EQ(nullptr, root->BlittingList().Entry(0)->BlitIm());
@@ -127,10 +127,10 @@ TEST_F(LayeredRenderTest, AHiddenRootLeavesOnlyTheCanvasImage) {
 TEST_F(LayeredRenderTest, ThePointerLeavesNoPixelsInTheCachesEvenWhenItFails) {
   Fill("e", CiRect(0, 0, 60, 80), kGreen, 20);
   CFillElement* pointer = new CFillElement("arrow", CiRect(0, 0, 8, 8), kMagenta);
-  ASSERT_EQ(0, canvas->PoElement()->AddDescendent(pointer, 20, 0));
-  ASSERT_EQ(0, Render());
+  ASSERT_EQ(kErrNone, canvas->PoElement()->AddDescendent(pointer, 20, 0));
+  ASSERT_EQ(kErrNone, Render());
   CImage* cache = nullptr;
-  ASSERT_EQ(0, root->BlitImage(cache));
+  ASSERT_EQ(kErrNone, root->BlitImage(cache));
   ASSERT_NE(nullptr, cache);
   const std::vector<unsigned long> before = Pixels(cache);
   canvas->PoRender(pointer, C2iVector(30, 20));

@@ -1,5 +1,6 @@
 // The colour element: its record, its setters' redraws, fills and shadows on pixels.
 #include "core/imaging/ShadowData.h"
+#include "core/runtime/status/CorvixStatus.h"
 #include "elements/kinds/ColorElement.h"
 #include "elements/tests/kinds/KindTestSupport.h"
 
@@ -21,7 +22,7 @@ TEST_F(ColorElementTest, RecordSetsTheElementUp) {
   ASSERT_TRUE(Put(env, "elem", 7, "", ElemRecord(CiRect(10, 20, 30, 60))));
   ASSERT_TRUE(Put(env, "coel", 7, "", Coel(0x1 | 0x2 | 0x4 | 0x400 | 0x1000)));
   CCoElement* element = nullptr;
-  ASSERT_EQ(0, CCoElement::CreateFromRes(element, *env, 7));
+  ASSERT_EQ(kErrNone, CCoElement::CreateFromRes(element, *env, 7));
   EXPECT_EQ(0xFF102030ul, element->FillColor().Word);
   EXPECT_EQ(2ul, element->FillLayer());
   EXPECT_TRUE(element->SolidFill());
@@ -68,7 +69,7 @@ TEST_F(ColorElementTest, DamagedRecordsAreRefusedAndMissingOnesIgnored) {
 TEST_F(ColorElementTest, SettersRedrawOnlyWhenTheirPartShows) {
   CKindRoot root(CiRect(0, 0, 100, 100));
   CCoElement* element = new CCoElement(CElemCreate(CiRect(10, 10, 20, 30), 1, 1));
-  ASSERT_EQ(0, root.AddDescendent(element, 16));
+  ASSERT_EQ(kErrNone, root.AddDescendent(element, 16));
   struct {
     const char* name;
     long (*set)(CCoElement*);
@@ -88,7 +89,7 @@ TEST_F(ColorElementTest, SettersRedrawOnlyWhenTheirPartShows) {
   };
   for (const auto& c : cases) {
     root.repaints.clear();
-    EXPECT_EQ(0, c.set(element)) << c.name;
+    EXPECT_EQ(kErrNone, c.set(element)) << c.name;
     EXPECT_EQ(c.repaints, root.repaints.size()) << c.name;
   }
   EXPECT_EQ(0.0f, element->Opacity());
@@ -96,7 +97,7 @@ TEST_F(ColorElementTest, SettersRedrawOnlyWhenTheirPartShows) {
   element->SetHasGlow(1, 0);
   element->SetGlowAuto(1, 0);
   root.repaints.clear();
-  EXPECT_EQ(0, element->SetGlowColor(CImVector(0xFF112233ul), 1));
+  EXPECT_EQ(kErrNone, element->SetGlowColor(CImVector(0xFF112233ul), 1));
   EXPECT_TRUE(root.repaints.empty());
 }
 
@@ -129,7 +130,7 @@ TEST_F(ColorElementTest, OpaquePartAndFillPixels) {
   for (const auto& c : cases) {
     element.SetOpacity(c.opacity, 0);
     CImage* target = NewImage(3, 2, 0xFFFFFFFFul);
-    EXPECT_EQ(0, Draw(&element, target));
+    EXPECT_EQ(kErrNone, Draw(&element, target));
     EXPECT_EQ(c.pixel, Pixel(target, 1, 1)) << c.opacity;
     EXPECT_EQ(0xFFFFFFFFul, Pixel(target, 2, 1)) << "outside the location";
     delete target;
@@ -139,15 +140,15 @@ TEST_F(ColorElementTest, OpaquePartAndFillPixels) {
 TEST_F(ColorElementTest, ShadowIsCachedUntilItsShapeChanges) {
   CKindRoot root(CiRect(0, 0, 100, 100));
   CCoElement* element = new CCoElement(CElemCreate(CiRect(10, 10, 20, 20), 1, 1));
-  ASSERT_EQ(0, root.AddDescendent(element, 16));
+  ASSERT_EQ(kErrNone, root.AddDescendent(element, 16));
   element->SetSolidFill(1, 0);
   element->SetFillColor(CImVector(0xFFFFFFFFul), 0);
   element->SetHasShadow(1, 0);
   element->SetShadowData(CShadowData(C2iVector(2, 2), 1, 1.0f), 0);
-  EXPECT_EQ(0, element->SetupDeltasForShadow(0));
+  EXPECT_EQ(kErrNone, element->SetupDeltasForShadow(0));
   CImage* target = NewImage(20, 20, 0xFFFFFFFFul);
   target->SetLogicalOrigin(C2iVector(-5, -5));
-  EXPECT_EQ(0, Draw(element, target));
+  EXPECT_EQ(kErrNone, Draw(element, target));
   CImage* cached = element->FillShadowImage();
   ASSERT_NE(nullptr, cached);
   // Below and right of the fill the shadow darkens the white; the fill itself stays white.
@@ -157,16 +158,16 @@ TEST_F(ColorElementTest, ShadowIsCachedUntilItsShapeChanges) {
   // A new origin moves the element's own coordinates: the cached shadow follows them.
   CImage* moved = NewImage(20, 20, 0xFFFFFFFFul);
   moved->SetLogicalOrigin(C2iVector(-5 + 3, -5 + 3));
-  EXPECT_EQ(0, element->SetOrigin(C2iVector(3, 3), 0));
-  EXPECT_EQ(0, Draw(element, moved));
+  EXPECT_EQ(kErrNone, element->SetOrigin(C2iVector(3, 3), 0));
+  EXPECT_EQ(kErrNone, Draw(element, moved));
   EXPECT_EQ(cached, element->FillShadowImage());
   for (long y = 0; y < 20; ++y)
     for (long x = 0; x < 20; ++x) ASSERT_EQ(Pixel(target, x, y), Pixel(moved, x, y)) << x << "," << y;
   delete moved;
   // A move keeps the cache, a change of height drops it.
-  EXPECT_EQ(0, element->SetLocation(CiRect(12, 12, 22, 22), 0));
+  EXPECT_EQ(kErrNone, element->SetLocation(CiRect(12, 12, 22, 22), 0));
   EXPECT_EQ(cached, element->FillShadowImage());
-  EXPECT_EQ(0, element->SetLocation(CiRect(12, 12, 23, 22), 0));
+  EXPECT_EQ(kErrNone, element->SetLocation(CiRect(12, 12, 23, 22), 0));
   EXPECT_EQ(nullptr, element->FillShadowImage());
   delete target;
 }
@@ -179,12 +180,12 @@ TEST_F(ColorElementTest, TypedPathSearchRefusesOtherKinds) {
   CKindRoot root(CiRect(0, 0, 50, 50));
   CElement* plain = new CElement(CElemCreate(CiRect(0, 0, 5, 5), 1, 1, 0, "plain"));
   CCoElement* fill = new CCoElement(CElemCreate(CiRect(0, 0, 5, 5), 1, 1, 0, "fill"));
-  ASSERT_EQ(0, root.AddDescendent(plain, 16));
-  ASSERT_EQ(0, root.AddDescendent(fill, 17));
+  ASSERT_EQ(kErrNone, root.AddDescendent(plain, 16));
+  ASSERT_EQ(kErrNone, root.AddDescendent(fill, 17));
   CCoElement* found = fill;
-  EXPECT_EQ(14, fill->FindByPathName("|plain", found));
+  EXPECT_EQ(kErrUnexpectedType, fill->FindByPathName("|plain", found));
   EXPECT_EQ(nullptr, found);
-  EXPECT_EQ(0, fill->FindByPathName("|fill", found));
+  EXPECT_EQ(kErrNone, fill->FindByPathName("|fill", found));
   EXPECT_EQ(fill, found);
 }
 

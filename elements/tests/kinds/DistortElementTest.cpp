@@ -21,7 +21,7 @@ TEST_F(DistortTest, ImageToParentAndBackRoundTrips) {
       {17, 3.14159f, 0.01f, 256, C2Vector(0.5f, 0.5f), C2Vector(-1.5f, 2), C2Vector(0, 0)},
   };
   CTestDiElement element;
-  ASSERT_EQ(0, element.SetImage(NewImage(8, 6, {0xFF000000}), 0, 1, 0));
+  ASSERT_EQ(kErrNone, element.SetImage(NewImage(8, 6, {0xFF000000}), 0, 1, 0));
   for (const SCase& c : cases) {
     element.SetImScaling(c.scaling, 0);
     element.SetImRotation(c.rotation, 0);
@@ -57,22 +57,22 @@ TEST_F(DistortTest, SettersLimitTheirValuesAndMarkWhatTheyChange) {
       {"stretch x", &CDiElement::SetImStretchX, &CDiElement::ImStretchX, 300, 256, 0},
       {"stretch y", &CDiElement::SetImStretchY, &CDiElement::ImStretchY, 0, 0.01f, 0},
   };
-  ASSERT_EQ(0, element.SetImage(NewImage(4, 4, {0xFF102030}), 0, 1, 0));
+  ASSERT_EQ(kErrNone, element.SetImage(NewImage(4, 4, {0xFF102030}), 0, 1, 0));
   for (const SCase& c : cases) {
     SCOPED_TRACE(c.what);
-    ASSERT_EQ(0, element.PrepRender(nullptr));
-    EXPECT_EQ(0, (element.*c.set)(c.value, 0));
+    ASSERT_EQ(kErrNone, element.PrepRender(nullptr));
+    EXPECT_EQ(kErrNone, (element.*c.set)(c.value, 0));
     EXPECT_EQ(c.stored, (element.*c.get)());
     EXPECT_EQ(c.prepares, element.PrepareNeeded());
-    ASSERT_EQ(0, element.PrepRender(nullptr));
-    EXPECT_EQ(0, (element.*c.set)(c.value, 1));  // the same limited value: nothing
+    ASSERT_EQ(kErrNone, element.PrepRender(nullptr));
+    EXPECT_EQ(kErrNone, (element.*c.set)(c.value, 1));  // the same limited value: nothing
     EXPECT_EQ(0, element.PrepareNeeded());
   }
   // With update a visible element in a tree is drawn again; without, nothing reaches the root.
   CRecordingRoot root(CiRect(0, 0, 100, 100));
   CTestDiElement* shown = new CTestDiElement;
-  ASSERT_EQ(0, root.AddDescendent(shown, 1, 0));
-  ASSERT_EQ(0, shown->SetImage(NewImage(4, 4, {0xFF102030}), 0, 1, 0));
+  ASSERT_EQ(kErrNone, root.AddDescendent(shown, 1, 0));
+  ASSERT_EQ(kErrNone, shown->SetImage(NewImage(4, 4, {0xFF102030}), 0, 1, 0));
   for (const SCase& c : cases) {
     SCOPED_TRACE(c.what);
     root.repaints.clear();
@@ -90,29 +90,29 @@ TEST_F(DistortTest, HullOfTheOpaquePixels) {
   CTestDiElement element;
   std::vector<unsigned long> pixels(5 * 3, 0x00FFFFFF);
   pixels[0] = 0xFF000000;
-  ASSERT_EQ(0, element.SetImage(NewImage(5, 3, pixels), 0, 1, 0));
+  ASSERT_EQ(kErrNone, element.SetImage(NewImage(5, 3, pixels), 0, 1, 0));
   const unsigned long* hull = element.Hull();
   EXPECT_EQ(0u, hull[0]);
   EXPECT_EQ(4u, hull[1]);
   EXPECT_EQ(2u, hull[2]);
   EXPECT_EQ(6u, hull[3]);
-  ASSERT_EQ(0, element.SetImage(NewImage(5, 3, {0x00FFFFFF}), 0, 1, 0));
+  ASSERT_EQ(kErrNone, element.SetImage(NewImage(5, 3, {0x00FFFFFF}), 0, 1, 0));
   for (int i = 0; i < 4; ++i) EXPECT_EQ(65535u, element.Hull()[i]);
 }
 
 TEST_F(DistortTest, IdentityRenderingBlendsNeighboursAt127Of256) {
   CTestDiElement element;
   // Columns of red 0, 200, 100, every row alike, opaque.
-  ASSERT_EQ(0, element.SetImage(NewImage(3, 3, {0xFF000000, 0xFFC80000, 0xFF640000}), 0, 1, 0));
+  ASSERT_EQ(kErrNone, element.SetImage(NewImage(3, 3, {0xFF000000, 0xFFC80000, 0xFF640000}), 0, 1, 0));
   element.SetImPivot(C2Vector(0, 0), C2Vector(0, 0), 1, 0);
   element.SetImLocation(C2Vector(0, 0), 0);
   CImage* target = Target(&element, 3, 1);
-  ASSERT_EQ(0, element.Render(1, target));
+  ASSERT_EQ(kErrNone, element.Render(1, target));
   EXPECT_EQ(0xFF630000u, Pixel(target, 0, 0));  // 0 + floor((200 x 127 + 128) / 256) = 99
   EXPECT_EQ(0xFF960000u, Pixel(target, 1, 0));  // 200 + floor((-100 x 127 + 128) / 256) = 150
   // Into the transparent border: alpha 128, weight 129 over a black target: 100 x 129 >> 8 = 50.
   EXPECT_EQ(0x80320000u, Pixel(target, 2, 0));
-  EXPECT_EQ(0, element.Render(2, target));  // another layer draws nothing
+  EXPECT_EQ(kErrNone, element.Render(2, target));  // another layer draws nothing
   delete target;
 }
 
@@ -132,10 +132,10 @@ TEST_F(DistortTest, TheResamplingKernelMatchesItsPlainForm) {
 
 TEST_F(DistortTest, OpacityBelowOneHalfOf256thDrawsNothing) {
   CTestDiElement element;
-  ASSERT_EQ(0, element.SetImage(NewImage(3, 3, {0xFFFFFFFF}), 0, 1, 0));
+  ASSERT_EQ(kErrNone, element.SetImage(NewImage(3, 3, {0xFFFFFFFF}), 0, 1, 0));
   element.SetImOpacity(0.0019f, 0);
   CImage* target = Target(&element, 12, 12, 0x11223344);
-  ASSERT_EQ(0, element.Render(1, target));
+  ASSERT_EQ(kErrNone, element.Render(1, target));
   for (unsigned long y = 0; y < 12; ++y)
     for (unsigned long x = 0; x < 12; ++x) ASSERT_EQ(0x11223344u, Pixel(target, x, y));
   delete target;
@@ -186,13 +186,13 @@ TEST_F(DistortTest, TransformedRenderingFollowsTheFloatReference) {
   for (const SCase& c : cases) {
     SCOPED_TRACE(c.rotation);
     CTestDiElement element;
-    ASSERT_EQ(0, element.SetImage(NewImage(4, 3, pixels), 0, 1, 0));
+    ASSERT_EQ(kErrNone, element.SetImage(NewImage(4, 3, pixels), 0, 1, 0));
     element.SetImScaling(c.scaling, 0);
     element.SetImRotation(c.rotation, 0);
     element.SetImStretchX(c.stretchX, 0);
     element.SetImLocation(c.location, 0);
     CImage* target = Target(&element, 24, 24, under);
-    ASSERT_EQ(0, element.Render(1, target));
+    ASSERT_EQ(kErrNone, element.Render(1, target));
     int compared = 0;
     for (long y = 0; y < 24; ++y)
       for (long x = 0; x < 24; ++x) {
@@ -211,7 +211,7 @@ TEST_F(DistortTest, TransformedRenderingFollowsTheFloatReference) {
 
 TEST_F(DistortTest, StretchIsAppliedAlongTheImageAxesBeforeRotation) {
   CTestDiElement element(CiRect(0, 0, 1, 1));
-  ASSERT_EQ(0, element.SetImage(NewImage(8, 2, {0xFF000000}), 0, 1, 0));
+  ASSERT_EQ(kErrNone, element.SetImage(NewImage(8, 2, {0xFF000000}), 0, 1, 0));
   element.SetImStretchX(2, 0);
   element.SetImRotation(1.5707964f, 1);
   const CiRect r = element.Location();
@@ -221,7 +221,7 @@ TEST_F(DistortTest, StretchIsAppliedAlongTheImageAxesBeforeRotation) {
 
 TEST_F(DistortTest, PivotKeepsOrMovesTheImage) {
   CTestDiElement element;
-  ASSERT_EQ(0, element.SetImage(NewImage(10, 6, {0xFF000000}), 0, 1, 0));
+  ASSERT_EQ(kErrNone, element.SetImage(NewImage(10, 6, {0xFF000000}), 0, 1, 0));
   element.SetImRotation(0.4f, 0);
   element.SetImScaling(1.5f, 0);
   element.SetImLocation(C2Vector(30, 20), 0);
@@ -242,28 +242,28 @@ TEST_F(DistortTest, PivotKeepsOrMovesTheImage) {
 TEST_F(DistortTest, OffsetsOfWholeAndFractionalPixels) {
   CRecordingRoot root(CiRect(0, 0, 200, 200));
   CTestDiElement* element = new CTestDiElement;
-  ASSERT_EQ(0, root.AddDescendent(element, 1, 0));
-  ASSERT_EQ(0, element->SetImage(NewImage(4, 4, {0xFF000000}), 0, 1, 0));
+  ASSERT_EQ(kErrNone, root.AddDescendent(element, 1, 0));
+  ASSERT_EQ(kErrNone, element->SetImage(NewImage(4, 4, {0xFF000000}), 0, 1, 0));
   element->SetImLocation(C2Vector(20, 20), 0);
   const CiRect start = element->Location();
   root.repaints.clear();
-  EXPECT_EQ(0, element->OffsetImLocation(C2Vector(2, 3), 0));
+  EXPECT_EQ(kErrNone, element->OffsetImLocation(C2Vector(2, 3), 0));
   EXPECT_EQ(22.0f, element->ImLocation().x);
   EXPECT_EQ(23.0f, element->ImLocation().y);
   EXPECT_EQ(start.left + 2, element->Location().left);
   EXPECT_EQ(start.top + 3, element->Location().top);
   EXPECT_FALSE(root.repaints.empty());  // redrawn whatever update says
-  EXPECT_EQ(0, element->OffsetImLocation(C2Vector(2.5f, 0), 0));
+  EXPECT_EQ(kErrNone, element->OffsetImLocation(C2Vector(2.5f, 0), 0));
   EXPECT_EQ(24.5f, element->ImLocation().x);
 }
 
 TEST_F(DistortTest, ButtonHitsFollowTheOpaquePixelsAndTheMask) {
   CRecordingRoot root(CiRect(0, 0, 100, 100));
   CTestDiElement* element = new CTestDiElement;
-  ASSERT_EQ(0, root.AddDescendent(element, 1, 0));
+  ASSERT_EQ(kErrNone, root.AddDescendent(element, 1, 0));
   element->SetWanted(kWantsButton, 1);
   // The transparent last pixel is cut off the element's rectangle by the hull.
-  ASSERT_EQ(0, element->SetImage(NewImage(4, 1, {0xFF000000, 0x7F000000, 0xC8000000, 0x00000000}), 0, 1, 0));
+  ASSERT_EQ(kErrNone, element->SetImage(NewImage(4, 1, {0xFF000000, 0x7F000000, 0xC8000000, 0x00000000}), 0, 1, 0));
   element->SetImPivot(C2Vector(0, 0), C2Vector(0, 0), 1, 0);
   element->SetImLocation(C2Vector(10, 10), 1);
   CPlatformData data(nullptr, WM_LBUTTONDOWN, 0, 0, 0);
@@ -276,11 +276,11 @@ TEST_F(DistortTest, ButtonHitsFollowTheOpaquePixelsAndTheMask) {
     SCOPED_TRACE(c.x);
     element->SetImOpacityTest(c.threshold);
     unsigned char hit = 0;
-    EXPECT_EQ(0, element->ProButton(hit, C2iVector(c.x, 10), data));
+    EXPECT_EQ(kErrNone, element->ProButton(hit, C2iVector(c.x, 10), data));
     EXPECT_EQ(c.hit, hit);
   }
   element->SetImOpacityTest(128);
-  ASSERT_EQ(0, element->FillMask(1));
+  ASSERT_EQ(kErrNone, element->FillMask(1));
   element->PaintDab(C2Vector(0, 0), 0.01f, 1);  // too small to paint
   unsigned char hit = 0;
   element->ProButton(hit, C2iVector(12, 10), data);
@@ -292,11 +292,11 @@ TEST_F(DistortTest, ButtonHitsFollowTheOpaquePixelsAndTheMask) {
 
 TEST_F(DistortTest, HighResolutionRenderingLeavesTheElementAsItWas) {
   CTestDiElement element(CiRect(0, 0, 5, 5));
-  ASSERT_EQ(0, element.SetImage(NewImage(4, 4, {0xFF0000FF, 0xFF00FF00}), 0, 1, 0));
+  ASSERT_EQ(kErrNone, element.SetImage(NewImage(4, 4, {0xFF0000FF, 0xFF00FF00}), 0, 1, 0));
   element.SetImRotation(0.3f, 1);
   element.SetImScaling(1.5f, 1);
   element.SetImLocation(C2Vector(7, 8), 0);
-  ASSERT_EQ(0, element.PrepRender(nullptr));
+  ASSERT_EQ(kErrNone, element.PrepRender(nullptr));
   CImage* prepared = element.ImPrep();
   const CiRect location = element.Location();
   const C2Vector where = element.ImLocation();
@@ -304,7 +304,7 @@ TEST_F(DistortTest, HighResolutionRenderingLeavesTheElementAsItWas) {
   CImage* target = NewImage(40, 40, {0});
   target->SetLogicalOrigin(C2iVector(3, 4));
   ASSERT_TRUE(target->SetActiveArea(CiRect(1, 2, 30, 31)));
-  ASSERT_EQ(0, element.HiResRip(hiRes, target, 2, 0));
+  ASSERT_EQ(kErrNone, element.HiResRip(hiRes, target, 2, 0));
   EXPECT_EQ(location, element.Location());
   EXPECT_EQ(where.x, element.ImLocation().x);
   EXPECT_EQ(1.5f, element.ImScaling());
@@ -334,12 +334,12 @@ TEST_F(DistortTest, MergedRenderingComposesOverTheTargetsAlpha) {
   };
   for (const SCase& c : cases) {
     CTestDiElement element;
-    ASSERT_EQ(0, element.SetImage(NewImage(8, 8, {0x80C8C8C8}), 0, 1, 0));
+    ASSERT_EQ(kErrNone, element.SetImage(NewImage(8, 8, {0x80C8C8C8}), 0, 1, 0));
     element.SetImLocation(C2Vector(20, 20), 0);
     const CiRect r = element.Location();
     CImage* same = NewImage(8, 8, {0x80C8C8C8});
     CImage* target = NewImage(64, 64, {c.under});
-    ASSERT_EQ(0, element.HiResRip(same, target, 1, 1));
+    ASSERT_EQ(kErrNone, element.HiResRip(same, target, 1, 1));
     EXPECT_EQ(c.want, Pixel(target, (unsigned long)(r.left + r.right) / 2, (unsigned long)(r.top + r.bottom) / 2));
     EXPECT_EQ(c.under, Pixel(target, 63, 63));
     delete same;
@@ -376,22 +376,22 @@ unsigned long Users(CResourceEnv* env, CSubscriber* object) {
 TEST_F(DistortTest, SharedImageUsersStayBalanced) {
   PutImage(env, 60, "pic", 0xFF00FF00);
   CImage* mine = nullptr;
-  ASSERT_EQ(0, GetSharedImage_(mine, CImCreation(env, 0, 0), CImParms(1, CImResRef(60, 0))));
+  ASSERT_EQ(kErrNone, GetSharedImage_(mine, CImCreation(env, 0, 0), CImParms(1, CImResRef(60, 0))));
   ASSERT_EQ(1u, Users(env, mine));
   CTestDiElement* element = new CTestDiElement;
-  ASSERT_EQ(0, element->SetImage(*env, 60, 1, 0, 1, 0));
+  ASSERT_EQ(kErrNone, element->SetImage(*env, 60, 1, 0, 1, 0));
   EXPECT_EQ(mine, element->Image());
   EXPECT_EQ(2u, Users(env, mine));
-  ASSERT_EQ(0, element->SetImage(*env, "pic", 1, 0, 1, 0));  // the image it already shows
+  ASSERT_EQ(kErrNone, element->SetImage(*env, "pic", 1, 0, 1, 0));  // the image it already shows
   EXPECT_EQ(2u, Users(env, mine));
-  ASSERT_EQ(0, element->SetImage(NewImage(2, 2, {0}), 0, 1, 0));  // the shared one is given back
+  ASSERT_EQ(kErrNone, element->SetImage(NewImage(2, 2, {0}), 0, 1, 0));  // the shared one is given back
   EXPECT_EQ(1u, Users(env, mine));
-  ASSERT_EQ(0, element->SetImage(*env, 60, 1, 0, 1, 0));
+  ASSERT_EQ(kErrNone, element->SetImage(*env, 60, 1, 0, 1, 0));
   EXPECT_EQ(2u, Users(env, mine));
   delete element;
   EXPECT_EQ(1u, Users(env, mine));
   CSubscriber* object = mine;
-  EXPECT_EQ(0, ReleaseSharedSubscriber_(object));
+  EXPECT_EQ(kErrNone, ReleaseSharedSubscriber_(object));
 }
 
 TEST_F(DistortTest, ImagesOfTheIndexedImageStayItsOwn) {
@@ -402,21 +402,21 @@ TEST_F(DistortTest, ImagesOfTheIndexedImageStayItsOwn) {
   Put("ixim", 65, "list", list.Str());
   CTestDiElement* element = new CTestDiElement;
   EXPECT_EQ(kErrUnexpectedStatus, element->SetImage(1, 0));  // no indexed image
-  ASSERT_EQ(0, element->SetIxImage(*env, "list", 1, 1));
-  ASSERT_EQ(0, element->SetImage(1, 0));  // the current entry
+  ASSERT_EQ(kErrNone, element->SetIxImage(*env, "list", 1, 1));
+  ASSERT_EQ(kErrNone, element->SetImage(1, 0));  // the current entry
   EXPECT_EQ(0xFF445566u, Pixel(element->Image(), 0, 0));
   EXPECT_EQ(0, element->ImIsSharedRes());
-  ASSERT_EQ(0, element->SetImage(0ul, 1, 0));
+  ASSERT_EQ(kErrNone, element->SetImage(0ul, 1, 0));
   CImage* shared = element->Image();
   EXPECT_EQ(0xFF112233u, Pixel(shared, 0, 0));
   EXPECT_EQ(1, element->ImIsSharedRes());
   EXPECT_EQ(1u, Users(env, shared));  // the element took no use of its own
-  ASSERT_EQ(0, element->SetImage(1ul, 1, 0));  // destroyOld: the indexed image keeps its image
+  ASSERT_EQ(kErrNone, element->SetImage(1ul, 1, 0));  // destroyOld: the indexed image keeps its image
   EXPECT_EQ(1u, Users(env, shared));
-  ASSERT_EQ(0, element->SetIxImage(nullptr, 1));  // its images go with it
+  ASSERT_EQ(kErrNone, element->SetIxImage(nullptr, 1));  // its images go with it
   EXPECT_EQ(nullptr, element->Image());
-  ASSERT_EQ(0, element->SetIxImage(*env, 65, 0, 1));
-  ASSERT_EQ(0, element->SetImage(1, 0));
+  ASSERT_EQ(kErrNone, element->SetIxImage(*env, 65, 0, 1));
+  ASSERT_EQ(kErrNone, element->SetImage(1, 0));
   delete element;  // auto destroy leaves the image to the indexed image, which the element deletes
   EXPECT_EQ(0u, env->SharedResTable() ? env->SharedResTable()->Used() : 0u);
 }
@@ -443,7 +443,7 @@ TEST_F(DistortTest, DielRecordsSetUpTheElementAndDamagedOnesAreRefused) {
   Put("elem", 73, "plain", ElemRecord(CiRect(0, 0, 20, 20), 0x3));
 
   CDiElement* element = nullptr;
-  ASSERT_EQ(0, CDiElement::CreateFromRes(element, *env, 70));
+  ASSERT_EQ(kErrNone, CDiElement::CreateFromRes(element, *env, 70));
   ASSERT_NE(nullptr, element->Image());
   EXPECT_EQ(0xFF0000FFu, Pixel(element->Image(), 1, 1));
   EXPECT_EQ(2u, element->ImLayer());
@@ -465,7 +465,7 @@ TEST_F(DistortTest, DielRecordsSetUpTheElementAndDamagedOnesAreRefused) {
   EXPECT_EQ(kErrInvalidFormat, CDiElement::CreateFromRes(element, *env, 71));
   EXPECT_EQ(kErrInvalidFormat, CDiElement::CreateFromRes(element, *env, 72));
   EXPECT_EQ(nullptr, element);
-  ASSERT_EQ(0, CDiElement::CreateFromRes(element, *env, 73));  // no 'diel' record: the defaults
+  ASSERT_EQ(kErrNone, CDiElement::CreateFromRes(element, *env, 73));  // no 'diel' record: the defaults
   EXPECT_EQ(nullptr, element->Image());
   EXPECT_EQ(1.0f, element->ImScaling());
   delete element;

@@ -10,7 +10,7 @@ class DistortMaskTest : public DistortTest {
   void SetUp() override {
     DistortTest::SetUp();
     element = new CTestDiElement;
-    ASSERT_EQ(0, element->SetImage(NewImage(24, 24, {0xFF204080}), 0, 1, 0));
+    ASSERT_EQ(kErrNone, element->SetImage(NewImage(24, 24, {0xFF204080}), 0, 1, 0));
   }
   void TearDown() override {
     delete element;
@@ -55,10 +55,11 @@ TEST_F(DistortMaskTest, SoftDabs) {
   };
   for (const SCase& c : cases) {
     SCOPED_TRACE(c.what);
-    ASSERT_EQ(0, element->FillMask(0));
+    ASSERT_EQ(kErrNone, element->FillMask(0));
     SetAll(c.start);
     const C2Vector centre(c.x, c.y);
-    EXPECT_EQ(0, c.erase ? element->EraseDab(centre, c.radius, c.strength) : element->PaintDab(centre, c.radius, c.strength));
+    EXPECT_EQ(kErrNone,
+              c.erase ? element->EraseDab(centre, c.radius, c.strength) : element->PaintDab(centre, c.radius, c.strength));
     EXPECT_EQ(c.want, M(c.cx, c.cy));
     EXPECT_EQ(c.start, M(12, 10));
     EXPECT_EQ(c.start, M(10, 12));
@@ -67,10 +68,10 @@ TEST_F(DistortMaskTest, SoftDabs) {
 }
 
 TEST_F(DistortMaskTest, RepeatedDabsApproach255WithoutPassingIt) {
-  ASSERT_EQ(0, element->FillMask(0));
-  ASSERT_EQ(0, element->PaintDab(C2Vector(12, 12), 5, 0.5f));
+  ASSERT_EQ(kErrNone, element->FillMask(0));
+  ASSERT_EQ(kErrNone, element->PaintDab(C2Vector(12, 12), 5, 0.5f));
   const std::vector<unsigned char> once = Bytes();
-  ASSERT_EQ(0, element->PaintDab(C2Vector(12, 12), 5, 0.5f));
+  ASSERT_EQ(kErrNone, element->PaintDab(C2Vector(12, 12), 5, 0.5f));
   const std::vector<unsigned char> twice = Bytes();
   for (size_t i = 0; i < once.size(); ++i) {
     EXPECT_GE(twice[i], once[i]);
@@ -82,10 +83,10 @@ TEST_F(DistortMaskTest, RepeatedDabsApproach255WithoutPassingIt) {
 }
 
 TEST_F(DistortMaskTest, TheMaskScalesThePreparedAlpha) {
-  ASSERT_EQ(0, element->FillMask(1));
+  ASSERT_EQ(kErrNone, element->FillMask(1));
   M(3, 4) = 128;
   M(5, 4) = 0;
-  ASSERT_EQ(0, element->PrepRender(nullptr));
+  ASSERT_EQ(kErrNone, element->PrepRender(nullptr));
   EXPECT_EQ(128u, Pixel(element->ImPrep(), 4, 5) >> 24);  // ((128 x 257 + 1) x 255) >> 16
   EXPECT_EQ(0u, Pixel(element->ImPrep(), 6, 5) >> 24);
   EXPECT_EQ(255u, Pixel(element->ImPrep(), 7, 5) >> 24);
@@ -93,14 +94,14 @@ TEST_F(DistortMaskTest, TheMaskScalesThePreparedAlpha) {
 }
 
 TEST_F(DistortMaskTest, InvertingTwiceRestoresAndTheBoundsCoverTheOpaquePixels) {
-  EXPECT_EQ(0, element->InvertMask(1));  // no mask: nothing
-  ASSERT_EQ(0, element->FillMask(1));
+  EXPECT_EQ(kErrNone, element->InvertMask(1));  // no mask: nothing
+  ASSERT_EQ(kErrNone, element->FillMask(1));
   for (long y = 2; y < 4; ++y)
     for (long x = 1; x < 5; ++x) M(x, y) = 0;
   const std::vector<unsigned char> before = Bytes();
-  ASSERT_EQ(0, element->InvertMask(1));
+  ASSERT_EQ(kErrNone, element->InvertMask(1));
   EXPECT_EQ(CiRect(3, 2, 5, 6), element->MaskBounds());  // prepared pixels: image pixels + 1
-  ASSERT_EQ(0, element->InvertMask(0));
+  ASSERT_EQ(kErrNone, element->InvertMask(0));
   EXPECT_EQ(CiRect(0, 0, 24, 24), element->MaskBounds());
   EXPECT_EQ(before, Bytes());
 }
@@ -118,29 +119,29 @@ TEST_F(DistortMaskTest, EveryMaskChangeDropsTheBounds) {
   };
   for (const SCase& c : cases) {
     SCOPED_TRACE(c.what);
-    ASSERT_EQ(0, element->FillMask(0));
+    ASSERT_EQ(kErrNone, element->FillMask(0));
     for (long y = 2; y < 4; ++y)
       for (long x = 1; x < 5; ++x) M(x, y) = 255;
-    ASSERT_EQ(0, element->InvertMask(1));
-    ASSERT_EQ(0, element->InvertMask(1));
+    ASSERT_EQ(kErrNone, element->InvertMask(1));
+    ASSERT_EQ(kErrNone, element->InvertMask(1));
     ASSERT_EQ(CiRect(3, 2, 5, 6), element->MaskBounds());
-    EXPECT_EQ(0, c.change(element));
+    EXPECT_EQ(kErrNone, c.change(element));
     EXPECT_TRUE(Unset(element->MaskBounds()));
   }
 }
 
 TEST_F(DistortMaskTest, PaintedAreasOutsideOldBoundsAreDrawn) {
-  ASSERT_EQ(0, element->FillMask(0));
+  ASSERT_EQ(kErrNone, element->FillMask(0));
   for (long y = 2; y < 4; ++y)
     for (long x = 1; x < 5; ++x) M(x, y) = 255;
-  ASSERT_EQ(0, element->InvertMask(1));
-  ASSERT_EQ(0, element->InvertMask(1));  // bounds around the small opaque block
-  ASSERT_EQ(0, element->PaintDab(C2Vector(18, 18), 3, 1));
-  ASSERT_EQ(0, element->PrepRender(nullptr));
+  ASSERT_EQ(kErrNone, element->InvertMask(1));
+  ASSERT_EQ(kErrNone, element->InvertMask(1));  // bounds around the small opaque block
+  ASSERT_EQ(kErrNone, element->PaintDab(C2Vector(18, 18), 3, 1));
+  ASSERT_EQ(kErrNone, element->PrepRender(nullptr));
   element->SetImPivot(C2Vector(0, 0), C2Vector(0, 0), 1, 0);
   element->SetImLocation(C2Vector(0, 0), 0);
   CImage* target = Target(element, 24, 24);
-  ASSERT_EQ(0, element->Render(1, target));
+  ASSERT_EQ(kErrNone, element->Render(1, target));
   EXPECT_EQ(0xFF204080u, Pixel(target, 2, 2));
   EXPECT_GT(Pixel(target, 17, 17) >> 24, 150u);  // the new dab shows
   EXPECT_EQ(0u, Pixel(target, 10, 10));

@@ -1,6 +1,7 @@
 // The image element: composition rows on pixels, placement, hit test, direct blits, redraws and
 // the users of shared images.
 #include "core/runtime/resources/SharedRes.h"
+#include "core/runtime/status/CorvixStatus.h"
 #include "elements/element/ElRegistry.h"
 #include "elements/kinds/ImageElement.h"
 #include "elements/tests/kinds/KindTestSupport.h"
@@ -39,13 +40,13 @@ TEST_F(ImageElementTest, CompositionRows) {
   };
   for (const auto& c : cases) {
     CImElement element(CElemCreate(CiRect(0, 0, 1, 3), 1, 1));
-    ASSERT_EQ(0, element.SetImage(Source(), 0, 1, 1, 1, 0));
+    ASSERT_EQ(kErrNone, element.SetImage(Source(), 0, 1, 1, 1, 0));
     element.SetImGray(c.gray, 0);
     element.SetImUseAlpha(c.useAlpha, 0);
     element.SetImAutoTint(c.tint, 0);
     element.SetImOpacity(c.opacity, 0);
     CImage* target = NewImage(3, 1, 0xFFFFFFFFul);
-    EXPECT_EQ(0, Draw(&element, target)) << c.name;
+    EXPECT_EQ(kErrNone, Draw(&element, target)) << c.name;
     EXPECT_EQ(c.first, Pixel(target, 0, 0)) << c.name;
     EXPECT_EQ(c.second, Pixel(target, 1, 0)) << c.name;
     EXPECT_EQ(0xFFFFFFFFul, Pixel(target, 2, 0)) << c.name;
@@ -56,10 +57,10 @@ TEST_F(ImageElementTest, CompositionRows) {
 TEST_F(ImageElementTest, ReverseRenderingTakesWhatLiesBeneath) {
   CImElement element(CElemCreate(CiRect(0, 0, 1, 2), 1, 1));
   CImage* image = Source();
-  ASSERT_EQ(0, element.SetImage(image, 0, 1, 1, 1, 0));
+  ASSERT_EQ(kErrNone, element.SetImage(image, 0, 1, 1, 1, 0));
   element.SetImRendReverse(1, 0);
   CImage* target = NewImage(2, 1, 0xFF123456ul);
-  EXPECT_EQ(0, Draw(&element, target));
+  EXPECT_EQ(kErrNone, Draw(&element, target));
   EXPECT_EQ(0xFF123456ul, Pixel(image, 1, 0));
   EXPECT_EQ(0xFF123456ul, Pixel(target, 0, 0));
   delete target;
@@ -67,49 +68,49 @@ TEST_F(ImageElementTest, ReverseRenderingTakesWhatLiesBeneath) {
 
 TEST_F(ImageElementTest, PlacementFittingAndDirectBlit) {
   CImElement element(CElemCreate(CiRect(0, 0, 100, 300), 1, 1));
-  ASSERT_EQ(0, element.SetImage(NewImage(40, 20, 0xFF000000ul), 0, 1, 1, 1, 0));
+  ASSERT_EQ(kErrNone, element.SetImage(NewImage(40, 20, 0xFF000000ul), 0, 1, 1, 1, 0));
   element.SetImLogicalOrigin(C2iVector(100, 50), 0);
   element.SetImLogicalOriginMap(C2Vector(0.5f, 0.5f), 0);
   C2iVector origin;
-  ASSERT_EQ(0, element.ImAbsoluteLorg(origin));
+  ASSERT_EQ(kErrNone, element.ImAbsoluteLorg(origin));
   EXPECT_EQ(C2iVector(80, 40), origin);
 
   CImage* out = nullptr;
   CiRect area;
-  EXPECT_EQ(0, element.DirectBlitImage(out, origin, area));
+  EXPECT_EQ(kErrNone, element.DirectBlitImage(out, origin, area));
   EXPECT_EQ(element.Image(), out);
   EXPECT_EQ(CiRect(40, 80, 60, 120), area);
   element.SetImAutoTint(1, 0);
-  EXPECT_EQ(15, element.DirectBlitImage(out, origin, area));
+  EXPECT_EQ(kErrUnexpectedStatus, element.DirectBlitImage(out, origin, area));
   EXPECT_EQ(nullptr, out);
   element.SetImAutoTint(0, 0);
 
   element.SetImLogicalOriginMap(C2Vector(0, 0), 0);
   element.SetImFitH(1, 0);
   CImage* cache = nullptr;
-  ASSERT_EQ(0, element.ImRenderingIm(cache, 1));
+  ASSERT_EQ(kErrNone, element.ImRenderingIm(cache, 1));
   EXPECT_EQ(300ul, cache->Width());
   EXPECT_EQ(20ul, cache->Rows());
   element.SetLocation(CiRect(0, 0, 100, 200), 0);
-  ASSERT_EQ(0, element.ImRenderingIm(cache, 1));
+  ASSERT_EQ(kErrNone, element.ImRenderingIm(cache, 1));
   EXPECT_EQ(200ul, cache->Width());
   element.SetImFitH(0, 0);
-  ASSERT_EQ(0, element.ImRenderingIm(cache, 1));
+  ASSERT_EQ(kErrNone, element.ImRenderingIm(cache, 1));
   EXPECT_EQ(element.Image(), cache);
 }
 
 TEST_F(ImageElementTest, ResizeDropsTheFillShadowToo) {
   CKindRoot root(CiRect(0, 0, 100, 100));
   CImElement* element = new CImElement(CElemCreate(CiRect(10, 10, 20, 20), 1, 1));
-  ASSERT_EQ(0, root.AddDescendent(element, 16));
+  ASSERT_EQ(kErrNone, root.AddDescendent(element, 16));
   element->SetSolidFill(1, 0);
   element->SetHasShadow(1, 0);
   element->SetShadowData(CShadowData(C2iVector(2, 2), 1, 1.0f), 0);
   element->SetupDeltasForShadow(0);
   CImage* target = NewImage(40, 40, 0xFFFFFFFFul);
-  EXPECT_EQ(0, Draw(element, target));
+  EXPECT_EQ(kErrNone, Draw(element, target));
   ASSERT_NE(nullptr, element->FillShadowImage());
-  EXPECT_EQ(0, element->SetLocation(CiRect(10, 10, 30, 20), 0));
+  EXPECT_EQ(kErrNone, element->SetLocation(CiRect(10, 10, 30, 20), 0));
   EXPECT_EQ(nullptr, element->FillShadowImage());
   delete target;
 }
@@ -118,7 +119,7 @@ TEST_F(ImageElementTest, OpacityTestThreshold) {
   CImElement element(CElemCreate(CiRect(0, 0, 4, 4), 1, 1));
   CImage* image = NewImage(2, 1, 0x7F000000ul);
   SetPixel(image, 1, 0, 0x80000000ul);
-  ASSERT_EQ(0, element.SetImage(image, 0, 1, 1, 1, 0));
+  ASSERT_EQ(kErrNone, element.SetImage(image, 0, 1, 1, 1, 0));
   EXPECT_EQ(1, element.TestOpacity(C2iVector(0, 0), 128)) << "without use alpha every pixel hits";
   EXPECT_EQ(0, element.TestOpacity(C2iVector(3, 3), 128)) << "outside the image";
   element.SetImUseAlpha(1, 0);
@@ -129,8 +130,8 @@ TEST_F(ImageElementTest, OpacityTestThreshold) {
 TEST_F(ImageElementTest, SettersRedraw) {
   CKindRoot root(CiRect(0, 0, 100, 100));
   CImElement* element = new CImElement(CElemCreate(CiRect(0, 0, 10, 10), 1, 1));
-  ASSERT_EQ(0, root.AddDescendent(element, 16));
-  ASSERT_EQ(0, element->SetImage(NewImage(4, 4, 0xFF000000ul), 0, 1, 1, 1, 0));
+  ASSERT_EQ(kErrNone, root.AddDescendent(element, 16));
+  ASSERT_EQ(kErrNone, element->SetImage(NewImage(4, 4, 0xFF000000ul), 0, 1, 1, 1, 0));
   root.repaints.clear();
   element->SetImRendReverse(1, 1);
   element->SetImRendReverse(1, 1);
@@ -151,14 +152,14 @@ TEST_F(ImageElementTest, SharedImageUsersStayBalanced) {
   PutImage(env, 6, 0xFF0000FFul);
   {
     CImElement element(CElemCreate(CiRect(0, 0, 2, 2), 1, 1));
-    ASSERT_EQ(0, element.SetImage(*env, 5, 1, 0, 1, 1, 1, 0));
-    ASSERT_EQ(0, element.SetImage(*env, 5, 1, 0, 1, 1, 1, 0));
+    ASSERT_EQ(kErrNone, element.SetImage(*env, 5, 1, 0, 1, 1, 1, 0));
+    ASSERT_EQ(kErrNone, element.SetImage(*env, 5, 1, 0, 1, 1, 1, 0));
     EXPECT_TRUE(element.ImIsSharedRes());
-    ASSERT_EQ(0, element.SetImage(*env, 6, 1, 0, 1, 1, 1, 0));
+    ASSERT_EQ(kErrNone, element.SetImage(*env, 6, 1, 0, 1, 1, 1, 0));
     EXPECT_EQ(1u, env->SharedResTable()->Used());
     element.SetImRendReverse(1, 0);
     CImage* target = NewImage(2, 2, 0xFF123456ul);
-    EXPECT_EQ(0, Draw(&element, target));
+    EXPECT_EQ(kErrNone, Draw(&element, target));
     EXPECT_EQ(0xFF0000FFul, Pixel(element.Image(), 0, 0)) << "the shared pixels stay";
     delete target;
   }
@@ -175,12 +176,12 @@ TEST_F(ImageElementTest, IndexedImagesStayWithTheirTable) {
   ASSERT_TRUE(Put(env, "ixim", 9, "", list.Str()));
   {
     CImElement element(CElemCreate(CiRect(0, 0, 2, 2), 1, 1));
-    ASSERT_EQ(15, element.SetImage((unsigned char)1, 1, 1, 0)) << "no table yet";
-    ASSERT_EQ(0, element.SetIxImage(*env, 9l, 0, 1));
-    ASSERT_EQ(0, element.SetImage(0ul, 1, 1, 1, 0));
+    ASSERT_EQ(kErrUnexpectedStatus, element.SetImage((unsigned char)1, 1, 1, 0)) << "no table yet";
+    ASSERT_EQ(kErrNone, element.SetIxImage(*env, 9l, 0, 1));
+    ASSERT_EQ(kErrNone, element.SetImage(0ul, 1, 1, 1, 0));
     EXPECT_TRUE(element.ImIsSharedRes());
-    ASSERT_EQ(0, element.SetImage(0ul, 1, 1, 1, 0));
-    ASSERT_EQ(0, element.SetImage(1ul, 1, 1, 1, 0));
+    ASSERT_EQ(kErrNone, element.SetImage(0ul, 1, 1, 1, 0));
+    ASSERT_EQ(kErrNone, element.SetImage(1ul, 1, 1, 1, 0));
     EXPECT_EQ(0xFF0000FFul, Pixel(element.Image(), 0, 0));
     EXPECT_EQ(1u, env->SharedResTable()->Used()) << "the table's own user of the shared image";
   }
@@ -229,11 +230,11 @@ TEST_F(ImageElementTest, RecordLoadsItsImageAndFitsAfterwards) {
   ASSERT_TRUE(Put(env, "imel", 2, "", imel(9, load | fitH)));
   {
     CImElement element{CElemCreate()};
-    ASSERT_EQ(0, element.SetupFromRes(*env, 1, nullptr));
+    ASSERT_EQ(kErrNone, element.SetupFromRes(*env, 1, nullptr));
     EXPECT_TRUE(element.ImIsSharedRes());
     EXPECT_EQ(CiRect(0, 0, 2, 2), element.Location()) << "an empty element grows around the 2 x 2 image";
     CImElement failed{CElemCreate()};
-    EXPECT_EQ(6, failed.SetupFromRes(*env, 2, nullptr));
+    EXPECT_EQ(kErrNotFound, failed.SetupFromRes(*env, 2, nullptr));
     EXPECT_EQ(nullptr, failed.Image());
     EXPECT_TRUE(failed.ImFitH()) << "fitting is applied also after a failed load";
   }
@@ -241,7 +242,7 @@ TEST_F(ImageElementTest, RecordLoadsItsImageAndFitsAfterwards) {
 }
 
 TEST_F(ImageElementTest, EveryKindStartsWithTheFramework) {
-  ASSERT_EQ(0, CCorvixUI::Initialize());
+  ASSERT_EQ(kErrNone, CCorvixUI::Initialize());
   EXPECT_TRUE(CCorvixUI::ElRegistry().IsERCFSubscriber(reinterpret_cast<intptr_t>(kCCoElementResType)));
   EXPECT_TRUE(CCorvixUI::ElRegistry().IsERCFSubscriber(reinterpret_cast<intptr_t>(kCImElementResType)));
   EXPECT_TRUE(CCorvixUI::ElRegistry().IsERCFSubscriber(reinterpret_cast<intptr_t>(kCTxElementResType)));

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/runtime/resources/ResourceEnv.h"
+#include "core/runtime/status/CorvixStatus.h"
 #include "elements/element/ElRegistry.h"
 #include "elements/tests/element/ElementTestSupport.h"
 #include "testsupport/ResTestSupport.h"
@@ -15,7 +16,7 @@ class KindRecordTest : public ElementTest {
  protected:
   void SetUp() override {
     ElementTest::SetUp();
-    ASSERT_EQ(0, CCorvixUI::Initialize());
+    ASSERT_EQ(kErrNone, CCorvixUI::Initialize());
     CFileSp fsp;
     fsp.Set((folder / "records.dat").c_str(), 0, 0);
     env = new CResourceEnv(fsp, CFile::kPermReadWrite, CResourceEnv::DefFormat(), CResourceEnv::DefCreator(),

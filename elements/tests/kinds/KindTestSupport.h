@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/imaging/Image.h"
+#include "core/runtime/status/CorvixStatus.h"
 #include "elements/element/Element.h"
 #include "elements/element/RenderEntries.h"
 #include "testsupport/ResTestSupport.h"
@@ -49,7 +50,7 @@ class KindFixture : public ResFixture {
 
   static CImage* NewImage(unsigned long width, unsigned long height, unsigned long colour) {
     CImage* image = nullptr;
-    EXPECT_EQ(0, ElNewScratchImage(width, height, image));
+    EXPECT_EQ(kErrNone, ElNewScratchImage(width, height, image));
     if (image) image->SetIVs(colour);
     return image;
   }

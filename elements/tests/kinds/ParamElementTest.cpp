@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "core/runtime/status/CorvixStatus.h"
 #include "elements/element/ElRegistry.h"
 #include "elements/kinds/BehaviourElement.h"
 #include "elements/tests/kinds/KindTestSupport.h"
@@ -46,39 +47,39 @@ TEST_F(ParamElementTest, ValuesWithAndWithoutProcedures) {
   float r = 0;
   long i = 0;
   char text[CPaElement::kTextSize];
-  EXPECT_EQ(0, element.DynSetR(2.5f));
-  EXPECT_EQ(0, element.DynGetR(r));
+  EXPECT_EQ(kErrNone, element.DynSetR(2.5f));
+  EXPECT_EQ(kErrNone, element.DynGetR(r));
   EXPECT_EQ(2.5f, r);
-  EXPECT_EQ(0, element.DynSetI(5));
-  EXPECT_EQ(0, element.DynGetI(i));
+  EXPECT_EQ(kErrNone, element.DynSetI(5));
+  EXPECT_EQ(kErrNone, element.DynGetI(i));
   EXPECT_EQ(5, i);
-  EXPECT_EQ(0, element.DynSetT(const_cast<char*>("five")));
-  EXPECT_EQ(0, element.DynGetT(text));
+  EXPECT_EQ(kErrNone, element.DynSetT(const_cast<char*>("five")));
+  EXPECT_EQ(kErrNone, element.DynGetT(text));
   EXPECT_STREQ("five", text);
 
   element.SetDynGetR(ProcGetR);
   element.SetDynSetI(ProcSetI);
   element.SetDynGetT(ProcGetT);
-  EXPECT_EQ(0, element.DynGetR(r));
+  EXPECT_EQ(kErrNone, element.DynGetR(r));
   EXPECT_EQ(7.5f, r) << "the procedure wins over the stored value";
-  EXPECT_EQ(0, element.DynSetI(9));
-  EXPECT_EQ(0, element.GetIParm(i));
+  EXPECT_EQ(kErrNone, element.DynSetI(9));
+  EXPECT_EQ(kErrNone, element.GetIParm(i));
   EXPECT_EQ(5, i) << "a bound procedure replaces the storage";
   char small[5];
-  EXPECT_EQ(0, element.DynGetT(small, sizeof(small)));
+  EXPECT_EQ(kErrNone, element.DynGetT(small, sizeof(small)));
   EXPECT_STREQ("from", small);
 }
 
 TEST_F(ParamElementTest, TextsAreCutTo63Characters) {
   CPaElement element(CElemCreate(CiRect(0, 0, 4, 4)));
   const std::string longText(100, 'x');
-  EXPECT_EQ(0, element.SetTParm(const_cast<char*>(longText.c_str())));
+  EXPECT_EQ(kErrNone, element.SetTParm(const_cast<char*>(longText.c_str())));
   char text[CPaElement::kTextSize + 8];
   std::memset(text, '#', sizeof(text));
-  EXPECT_EQ(0, element.GetTParm(text, sizeof(text)));
+  EXPECT_EQ(kErrNone, element.GetTParm(text, sizeof(text)));
   EXPECT_EQ(63u, std::strlen(text));
   char tiny[3];
-  EXPECT_EQ(0, element.GetTParm(tiny, sizeof(tiny)));
+  EXPECT_EQ(kErrNone, element.GetTParm(tiny, sizeof(tiny)));
   EXPECT_STREQ("xx", tiny);
 }
 
@@ -95,7 +96,7 @@ TEST_F(ParamElementTest, SetupRunsTerminateFirstAndSetupAfterTheValues) {
   CPaElement element(CElemCreate(CiRect(0, 0, 4, 4)));
   element.SetDynSetup(ProcSetup);
   element.SetDynTerminate(ProcTerminate);
-  ASSERT_EQ(0, element.SetupFromRes(*env, 1, nullptr));
+  ASSERT_EQ(kErrNone, element.SetupFromRes(*env, 1, nullptr));
   EXPECT_EQ("terminate setup ", gCalls) << "flags 0 still run the bound setup";
   float r = 0;
   long i = 0;
@@ -110,25 +111,25 @@ TEST_F(ParamElementTest, SetupRunsTerminateFirstAndSetupAfterTheValues) {
   EXPECT_EQ(12, element.Data1());
 
   gCalls.clear();
-  EXPECT_EQ(0, element.SetupFromRes(*env, 2, nullptr));
+  EXPECT_EQ(kErrNone, element.SetupFromRes(*env, 2, nullptr));
   EXPECT_EQ("terminate ", gCalls) << "without a record nothing is set up";
-  EXPECT_EQ(2, element.SetupFromRes(*env, 3, nullptr));
+  EXPECT_EQ(kErrInvalidFormat, element.SetupFromRes(*env, 3, nullptr));
   element.SetDynTerminate(ProcFailingTerminate);
-  EXPECT_EQ(24, element.SetupFromRes(*env, 1, nullptr));
+  EXPECT_EQ(kErrCancelled, element.SetupFromRes(*env, 1, nullptr));
   element.SetDynTerminate(nullptr);
 }
 
 TEST_F(ParamElementTest, BehaviourProcedureIsInstalledOnce) {
   CKindRoot root(CiRect(0, 0, 50, 50));
   CSeElement* element = new CSeElement(CElemCreate(CiRect(0, 0, 10, 10), 1, 1));
-  ASSERT_EQ(0, root.AddDescendent(element, 16));
+  ASSERT_EQ(kErrNone, root.AddDescendent(element, 16));
   element->SetWanted(kSelfOnlyButton, 1);
-  EXPECT_EQ(0, element->SetSeBehavior(ProcButton, 1));
+  EXPECT_EQ(kErrNone, element->SetSeBehavior(ProcButton, 1));
   EXPECT_EQ(long('none'), element->SeBehavior());
   EXPECT_EQ(ProcButton, element->TButton());
   EXPECT_FALSE(element->Wanted(kSelfOnlyButton));
   EXPECT_EQ(1u, root.repaints.size());
-  EXPECT_EQ(0, element->SetSeBehavior(ProcOtherButton, 1));
+  EXPECT_EQ(kErrNone, element->SetSeBehavior(ProcOtherButton, 1));
   EXPECT_EQ(ProcButton, element->TButton());
   EXPECT_EQ(long('seel'), element->Identity());
   EXPECT_EQ(long('seel'), element->Category());
@@ -157,7 +158,7 @@ TEST_F(ParamElementTest, BehaviourRecords) {
 }
 
 TEST_F(ParamElementTest, KindsAreStartedAndBuiltThroughTheRegistry) {
-  ASSERT_EQ(0, CCorvixUI::Initialize());
+  ASSERT_EQ(kErrNone, CCorvixUI::Initialize());
   for (const char* type : {kCPaElementResType, kCSeElementResType})
     EXPECT_TRUE(CCorvixUI::ElRegistry().IsERCFSubscriber(reinterpret_cast<intptr_t>(type))) << type;
   CResourceEnv* env = Open("reg.res");
@@ -165,7 +166,7 @@ TEST_F(ParamElementTest, KindsAreStartedAndBuiltThroughTheRegistry) {
   CConstructR request = {env, "seel", 4, nullptr, 0, nullptr, nullptr, -1};
   CCFEntryParms message(0, 0, reinterpret_cast<intptr_t>(&request), 0, 0, 0);
   EXPECT_EQ(1, CSeElement::RegistryP(0, &message, nullptr));
-  EXPECT_EQ(0, request.result);
+  EXPECT_EQ(kErrNone, request.result);
   ASSERT_NE(nullptr, request.element);
   EXPECT_EQ(long('seel'), request.element->Identity());
   delete request.element;

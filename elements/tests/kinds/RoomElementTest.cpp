@@ -113,10 +113,10 @@ TEST_F(RoomTest, AFailedEntryChangesNothingAndTheNextEntryIsTheFirst) {
     EXPECT_EQ(0, ModalDepth());
     gVetoNotice = -1;
     gFailProc = 0;
-    EXPECT_EQ(0, room->Enter(message));
+    EXPECT_EQ(kErrNone, room->Enter(message));
     EXPECT_EQ(1, room->Visible());
     EXPECT_EQ(1, ModalDepth());
-    EXPECT_EQ(0, room->Leave(message));
+    EXPECT_EQ(kErrNone, room->Leave(message));
     EXPECT_EQ(0, ModalDepth());
     delete room;
   }
@@ -141,7 +141,7 @@ TEST_F(RoomTest, VetoesOfTheDecisionsAndOfLeaving) {
   for (const SCase& c : cases) {
     SCOPED_TRACE(c.what);
     CRmElement* room = Room("r", 1);
-    ASSERT_EQ(0, room->Enter(message));
+    ASSERT_EQ(kErrNone, room->Enter(message));
     log.lines.clear();
     gVetoNotice = c.notice;
     gVetoWith = 44;
@@ -156,7 +156,7 @@ TEST_F(RoomTest, VetoesOfTheDecisionsAndOfLeaving) {
     EXPECT_EQ(1, ModalDepth());
     gVetoNotice = -1;
     gFailProc = 0;
-    EXPECT_EQ(0, room->Leave(message));
+    EXPECT_EQ(kErrNone, room->Leave(message));
     EXPECT_EQ(0, ModalDepth());
     delete room;
   }
@@ -164,7 +164,7 @@ TEST_F(RoomTest, VetoesOfTheDecisionsAndOfLeaving) {
 
 TEST_F(RoomTest, AFailingLeaveProcedureStillLeavesWithoutTheLastNotice) {
   CRmElement* room = Room("r", 1);
-  ASSERT_EQ(0, room->Enter(message));
+  ASSERT_EQ(kErrNone, room->Enter(message));
   log.lines.clear();
   gFailRoom = "r";
   gFailProc = 4;
@@ -183,9 +183,9 @@ class RoomSetTest : public RoomTest {
     RoomTest::SetUp();
     set = new CRsElement(CElemCreate(CiRect(0, 0, 50, 50), 1, 1, 0, "set"));
     set->SetCustomProcedure(RoomCustom);
-    ASSERT_EQ(0, set->AddDescendent(Room("a", 1), 1));
-    ASSERT_EQ(0, set->AddDescendent(Room("b", 0), 2));
-    ASSERT_EQ(0, set->AddDescendent(Make("plain"), 3));
+    ASSERT_EQ(kErrNone, set->AddDescendent(Room("a", 1), 1));
+    ASSERT_EQ(kErrNone, set->AddDescendent(Room("b", 0), 2));
+    ASSERT_EQ(kErrNone, set->AddDescendent(Make("plain"), 3));
   }
   void TearDown() override {
     delete set;
@@ -206,29 +206,29 @@ class RoomSetTest : public RoomTest {
 };
 
 TEST_F(RoomSetTest, GoingFromRoomToRoom) {
-  EXPECT_EQ(0, GoTo("a"));
+  EXPECT_EQ(kErrNone, GoTo("a"));
   EXPECT_EQ("set:rs0 a:rm0 a:p1 a:rm1 a:rm4 a:p3 a:rm5 set:rs1", log.Joined());
   EXPECT_EQ(Child("a"), set->Current());
   EXPECT_EQ(1, Child("a")->Visible());
   EXPECT_EQ(1, ModalDepth());
 
-  EXPECT_EQ(0, GoTo("a"));  // the current room: no notices to rooms
+  EXPECT_EQ(kErrNone, GoTo("a"));  // the current room: no notices to rooms
   EXPECT_EQ("set:rs0 set:rs1", log.Joined());
 
-  EXPECT_EQ(0, GoTo("b"));
+  EXPECT_EQ(kErrNone, GoTo("b"));
   EXPECT_EQ("set:rs0 a:rm2 a:p2 a:rm3 b:rm0 b:p1 b:rm1 a:rm6 a:p4 a:rm7 b:rm4 b:p3 b:rm5 set:rs1", log.Joined());
   EXPECT_EQ(Child("b"), set->Current());
   EXPECT_EQ(0, Child("a")->Visible());
   EXPECT_EQ(0, ModalDepth());
 
-  EXPECT_EQ(0, GoTo(nullptr));
+  EXPECT_EQ(kErrNone, GoTo(nullptr));
   EXPECT_EQ(nullptr, set->Current());
   EXPECT_EQ(0u, Child("b")->Visitors());
   EXPECT_EQ(0, CAppl::Appl()->PointerBusy());
 }
 
 TEST_F(RoomSetTest, RefusalsKeepTheCurrentRoom) {
-  ASSERT_EQ(0, GoTo("a"));
+  ASSERT_EQ(kErrNone, GoTo("a"));
   struct SCase {
     const char* what;
     const char* target;
@@ -256,7 +256,7 @@ TEST_F(RoomSetTest, RefusalsKeepTheCurrentRoom) {
 }
 
 TEST_F(RoomSetTest, ATargetThatFailsToEnterDoesNotBecomeCurrent) {
-  ASSERT_EQ(0, GoTo("a"));
+  ASSERT_EQ(kErrNone, GoTo("a"));
   gFailRoom = "b";
   gFailProc = 3;
   gFailWith = 77;
@@ -269,7 +269,7 @@ TEST_F(RoomSetTest, ATargetThatFailsToEnterDoesNotBecomeCurrent) {
 
 TEST_F(RoomSetTest, AGoToProcedureReplacesTheDefaultButNotTheNotices) {
   set->SetGoTo(GoToP);
-  EXPECT_EQ(0, GoTo("a"));
+  EXPECT_EQ(kErrNone, GoTo("a"));
   EXPECT_EQ("set:rs0 goto:a set:rs1", log.Joined());
   EXPECT_EQ(0, gBusySeen);
   EXPECT_EQ(nullptr, set->Current());
@@ -281,7 +281,7 @@ TEST_F(RoomSetTest, AGoToProcedureReplacesTheDefaultButNotTheNotices) {
 }
 
 TEST_F(RoomSetTest, DestroyingTheSetLeavesTheCurrentRoom) {
-  ASSERT_EQ(0, GoTo("a"));
+  ASSERT_EQ(kErrNone, GoTo("a"));
   ASSERT_EQ(1, ModalDepth());
   delete set;
   set = nullptr;
@@ -289,9 +289,9 @@ TEST_F(RoomSetTest, DestroyingTheSetLeavesTheCurrentRoom) {
 }
 
 TEST_F(RoomSetTest, ACurrentRoomDestroyedWithTheContentsIsForgotten) {
-  ASSERT_EQ(0, GoTo("b"));
-  ASSERT_EQ(0, set->DestroyDescendents());
-  EXPECT_EQ(0, GoTo(nullptr));
+  ASSERT_EQ(kErrNone, GoTo("b"));
+  ASSERT_EQ(kErrNone, set->DestroyDescendents());
+  EXPECT_EQ(kErrNone, GoTo(nullptr));
   EXPECT_EQ(nullptr, set->Current());
 }
 
@@ -319,7 +319,7 @@ TEST_F(RoomTest, RoomRecordsSetTheFlagsAndDamagedOnesAreRefused) {
   Put("rmel", 13, "long", RoomRecord(0x1A, 101));
 
   CRmElement* room = nullptr;
-  ASSERT_EQ(0, CRmElement::CreateFromRes(room, *env, "room"));
+  ASSERT_EQ(kErrNone, CRmElement::CreateFromRes(room, *env, "room"));
   EXPECT_EQ(0, room->ConstructOnEnter());
   EXPECT_EQ(1, room->DestroyOnLeave());
   EXPECT_EQ(0, room->ShowOnEnter());
@@ -327,7 +327,7 @@ TEST_F(RoomTest, RoomRecordsSetTheFlagsAndDamagedOnesAreRefused) {
   EXPECT_EQ(1, room->Modal());
   delete room;
 
-  ASSERT_EQ(0, CRmElement::CreateFromRes(room, *env, 11));  // no room record: the defaults
+  ASSERT_EQ(kErrNone, CRmElement::CreateFromRes(room, *env, 11));  // no room record: the defaults
   EXPECT_EQ(1, room->ConstructOnEnter());
   EXPECT_EQ(0, room->Modal());
   delete room;
@@ -344,16 +344,16 @@ TEST_F(RoomTest, ContentsAreBuiltOnTheFirstEntryAndDestroyedAfterTheLast) {
   Put("eset", 21, "contents", SetRecord({{"elem", 22, 1}, {"elem", 22, 2}}));
   Put("elem", 22, "item", ElemRecord(CiRect(1, 1, 5, 5), 0x3));
   CRmElement* room = nullptr;
-  ASSERT_EQ(0, CRmElement::CreateFromRes(room, *env, 20));
-  ASSERT_EQ(0, room->DestroyDescendents());
+  ASSERT_EQ(kErrNone, CRmElement::CreateFromRes(room, *env, 20));
+  ASSERT_EQ(kErrNone, room->DestroyDescendents());
   ASSERT_EQ(nullptr, room->Descendency());
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
-    ASSERT_EQ(0, room->Enter(message));
+    ASSERT_EQ(kErrNone, room->Enter(message));
     ASSERT_NE(nullptr, room->Descendency());
     EXPECT_EQ(2u, room->Descendency()->Used());
     EXPECT_EQ(1, room->Visible());
-    ASSERT_EQ(0, room->Leave(message));
+    ASSERT_EQ(kErrNone, room->Leave(message));
     EXPECT_TRUE(!room->Descendency() || room->Descendency()->Used() == 0);
     EXPECT_EQ(0, room->Visible());
   }
@@ -371,7 +371,7 @@ TEST_F(RoomTest, ARoomSetRecordEntersItsInitialRoom) {
   Put("rsel", 45, "badset", RoomSetRecord("plain"));
 
   CRsElement* rooms = nullptr;
-  ASSERT_EQ(0, CRsElement::CreateFromRes(rooms, *env, 40));
+  ASSERT_EQ(kErrNone, CRsElement::CreateFromRes(rooms, *env, 40));
   ASSERT_NE(nullptr, rooms->Current());
   EXPECT_STREQ("second", rooms->Current()->Name());
   EXPECT_EQ(1u, rooms->Current()->Visitors());

@@ -66,9 +66,9 @@ TEST_F(TextEditTest, SettingUpAShownElementDrawsItAgain) {
   Put("teel", 90, "edit", TeelRecord(2));
   CRecordingRoot root(CiRect(0, 0, 100, 100));
   CTeElement* element = new CTeElement(CElemCreate(CiRect(0, 0, 5, 5), 1, 1));
-  ASSERT_EQ(0, root.AddDescendent(element, 1, 0));
+  ASSERT_EQ(kErrNone, root.AddDescendent(element, 1, 0));
   root.repaints.clear();
-  ASSERT_EQ(0, element->SetupFromRes(*env, "edit"));
+  ASSERT_EQ(kErrNone, element->SetupFromRes(*env, "edit"));
   EXPECT_EQ(2u, element->TeOptions());
   ASSERT_FALSE(root.repaints.empty());
   EXPECT_EQ(CiRect(2, 3, 12, 13), root.repaints.back());

@@ -7,6 +7,7 @@
 #include "core/imaging/FontStyle.h"
 #include "core/imaging/ShadowData.h"
 #include "core/runtime/resources/IxText.h"
+#include "core/runtime/status/CorvixStatus.h"
 #include "core/tests/imaging/FontTestSupport.h"
 #include "elements/kinds/TextElement.h"
 #include "elements/tests/kinds/KindTestSupport.h"
@@ -24,7 +25,7 @@ class TextElementTest : public KindFixture {
   // A style of 12 pixels in the test font, opaque black.
   CFoStyle* Style() {
     CFoStyle* style = new CFoStyle();
-    EXPECT_EQ(0, style->SetFont(*env, 1L, 1));
+    EXPECT_EQ(kErrNone, style->SetFont(*env, 1L, 1));
     return style;
   }
   // A visible text element showing "B" at (2, 14).
@@ -41,23 +42,23 @@ class TextElementTest : public KindFixture {
 TEST_F(TextElementTest, OwnStringWinsOverTheIndexedText) {
   CTxElement element(CElemCreate(CiRect(0, 0, 20, 20), 1, 1));
   CiRect area;
-  ASSERT_EQ(0, element.SetTxText(*env, 3l, 1, 1, 0));
-  EXPECT_EQ(0, element.TxCoverage(area, 0, 0, CImElement::kClipNone));
+  ASSERT_EQ(kErrNone, element.SetTxText(*env, 3l, 1, 1, 0));
+  EXPECT_EQ(kErrNone, element.TxCoverage(area, 0, 0, CImElement::kClipNone));
   EXPECT_TRUE(area.Empty()) << "no style, nothing covered";
-  EXPECT_EQ(0, element.ResizeAroundTx(0, 0, 0, C2iVector(0, 0), C2iVector(0, 0)));
+  EXPECT_EQ(kErrNone, element.ResizeAroundTx(0, 0, 0, C2iVector(0, 0), C2iVector(0, 0)));
   EXPECT_EQ(CiRect(0, 0, 20, 20), element.Location());
 
   element.SetTxStyle(Style(), 1, 1, 1, 0);
   element.SetTxLogicalOrigin(C2Vector(2, 14), 1, 1, 0);
-  ASSERT_EQ(0, element.TxCoverage(area, 0, 0, CImElement::kClipNone));
+  ASSERT_EQ(kErrNone, element.TxCoverage(area, 0, 0, CImElement::kClipNone));
   const CiRect indexed = area;
   EXPECT_FALSE(indexed.Empty());
-  ASSERT_EQ(0, element.SetTxLocalString(const_cast<char*>("BB"), 0, 1, 1, 1, 0));
-  ASSERT_EQ(0, element.TxCoverage(area, 0, 0, CImElement::kClipNone));
+  ASSERT_EQ(kErrNone, element.SetTxLocalString(const_cast<char*>("BB"), 0, 1, 1, 1, 0));
+  ASSERT_EQ(kErrNone, element.TxCoverage(area, 0, 0, CImElement::kClipNone));
   EXPECT_GT(area.Width(), indexed.Width()) << "the own string is shown";
-  ASSERT_EQ(0, element.SetTxTextIndex(0, 1, 1, 1, 1, 0));
+  ASSERT_EQ(kErrNone, element.SetTxTextIndex(0, 1, 1, 1, 1, 0));
   EXPECT_EQ(nullptr, element.TxString());
-  ASSERT_EQ(0, element.TxCoverage(area, 0, 0, CImElement::kClipNone));
+  ASSERT_EQ(kErrNone, element.TxCoverage(area, 0, 0, CImElement::kClipNone));
   EXPECT_EQ(indexed.Height(), area.Height());
 }
 
@@ -70,7 +71,7 @@ TEST_F(TextElementTest, CacheBlendsAtTheOpacity) {
   for (const auto& c : cases) {
     element->SetTxOpacity(c.opacity, 0);
     CImage* target = NewImage(40, 40, 0xFFFFFFFFul);
-    EXPECT_EQ(0, Draw(element, target));
+    EXPECT_EQ(kErrNone, Draw(element, target));
     EXPECT_EQ(c.inside, Pixel(target, 8, 20)) << c.opacity;
     EXPECT_EQ(0xFFFFFFFFul, Pixel(target, 30, 30)) << c.opacity;
     delete target;
@@ -80,7 +81,7 @@ TEST_F(TextElementTest, CacheBlendsAtTheOpacity) {
   ASSERT_NE(nullptr, cache);
   element->SetTxOpacity(0.5f, 0);
   CImage* target = NewImage(40, 40, 0xFFFFFFFFul);
-  EXPECT_EQ(0, Draw(element, target));
+  EXPECT_EQ(kErrNone, Draw(element, target));
   const unsigned long half = Pixel(target, 8, 20) & 0xFF;
   EXPECT_GT(half, 0x60ul);
   EXPECT_LT(half, 0xA0ul);
@@ -90,7 +91,7 @@ TEST_F(TextElementTest, CacheBlendsAtTheOpacity) {
   element->SetTxColor(CImVector(0xFFFF0000ul), 0);
   EXPECT_EQ(cache, element->TxCacheImage());
   target->SetIVs(0xFFFFFFFFul);
-  EXPECT_EQ(0, Draw(element, target));
+  EXPECT_EQ(kErrNone, Draw(element, target));
   EXPECT_EQ(0xFFFF0000ul, Pixel(target, 8, 20));
   delete target;
   delete element;
@@ -101,12 +102,12 @@ TEST_F(TextElementTest, ShadowAndAutomaticGlow) {
   element->SetTxHasShadow(1, 0);
   element->SetTxShadowData(CShadowData(C2iVector(3, 3), 1, 1.0f), 0);
   CiRect text, shadowed;
-  ASSERT_EQ(0, element->TxCoverage(text, 0, 0, CImElement::kClipNone));
-  ASSERT_EQ(0, element->TxCoverage(shadowed, 1, 0, CImElement::kClipNone));
+  ASSERT_EQ(kErrNone, element->TxCoverage(text, 0, 0, CImElement::kClipNone));
+  ASSERT_EQ(kErrNone, element->TxCoverage(shadowed, 1, 0, CImElement::kClipNone));
   EXPECT_GT(shadowed.bottom, text.bottom);
   EXPECT_GT(shadowed.right, text.right);
   CImage* target = NewImage(40, 40, 0xFFFFFFFFul);
-  EXPECT_EQ(0, Draw(element, target));
+  EXPECT_EQ(kErrNone, Draw(element, target));
   EXPECT_LT(Pixel(target, 10, 28) & 0xFF, 0xC0ul) << "the shadow below the text";
   EXPECT_EQ(0xFFFFFFFFul, Pixel(target, 35, 5));
 
@@ -117,10 +118,10 @@ TEST_F(TextElementTest, ShadowAndAutomaticGlow) {
   element->SetTxGlowData(CShadowData(C2iVector(0, 0), 2, 1.0f), 0);
   element->SetTxGlowColor(CImVector(0xFF00FF00ul), 0);
   target->SetIVs(0xFF000000ul);
-  EXPECT_EQ(0, Draw(element, target));
+  EXPECT_EQ(kErrNone, Draw(element, target));
   EXPECT_EQ(0xFF000000ul, Pixel(target, 1, 20));
   element->SetState0(2, 0);
-  EXPECT_EQ(0, Draw(element, target));
+  EXPECT_EQ(kErrNone, Draw(element, target));
   EXPECT_NE(0xFF000000ul, Pixel(target, 1, 20)) << "the glow shows in state 2";
   delete target;
   delete element;
@@ -129,7 +130,7 @@ TEST_F(TextElementTest, ShadowAndAutomaticGlow) {
 TEST_F(TextElementTest, SettersRedrawAsTheirPartShows) {
   CKindRoot root(CiRect(0, 0, 100, 100));
   CTxElement* element = BoxText();
-  ASSERT_EQ(0, root.AddDescendent(element, 16));
+  ASSERT_EQ(kErrNone, root.AddDescendent(element, 16));
   char* same = element->TxString();
   struct {
     const char* name;
@@ -149,7 +150,7 @@ TEST_F(TextElementTest, SettersRedrawAsTheirPartShows) {
   };
   for (auto& c : cases) {
     root.repaints.clear();
-    EXPECT_EQ(0, c.set()) << c.name;
+    EXPECT_EQ(kErrNone, c.set()) << c.name;
     EXPECT_EQ(c.repaints, root.repaints.size()) << c.name;
   }
   EXPECT_EQ(0.0f, element->TxOpacity());
@@ -157,13 +158,13 @@ TEST_F(TextElementTest, SettersRedrawAsTheirPartShows) {
 
 TEST_F(TextElementTest, ResizeAroundTheText) {
   CTxElement* element = BoxText(CiRect(0, 0, 5, 5));
-  ASSERT_EQ(0, element->ResizeAroundTx(0, 0, 0, C2iVector(-4, -4), C2iVector(4, 4)));
+  ASSERT_EQ(kErrNone, element->ResizeAroundTx(0, 0, 0, C2iVector(-4, -4), C2iVector(4, 4)));
   CiRect text;
-  ASSERT_EQ(0, element->TxCoverage(text, 0, 0, CImElement::kClipNone));
+  ASSERT_EQ(kErrNone, element->TxCoverage(text, 0, 0, CImElement::kClipNone));
   EXPECT_EQ(CiRect(text.top - 4, text.left - 4, text.bottom + 4, text.right + 4), element->Location());
   const CiRect grown = element->Location();
   element->SetLocation(CiRect(0, 0, 40, 40), 0);
-  ASSERT_EQ(0, element->ResizeAroundTx(0, 1, 0, C2iVector(0, 0), C2iVector(0, 0)));
+  ASSERT_EQ(kErrNone, element->ResizeAroundTx(0, 1, 0, C2iVector(0, 0), C2iVector(0, 0)));
   EXPECT_EQ(CiRect(0, 0, 40, 40), element->Location()) << "keep never shrinks";
   EXPECT_NE(grown, element->Location());
   delete element;

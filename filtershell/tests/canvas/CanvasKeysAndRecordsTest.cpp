@@ -6,9 +6,10 @@
 
 #include "core/application/Appl.h"
 #include "core/runtime/memory/MemBlock.h"
-#include "filtershell/tests/support/ShellFixtures.h"
+#include "core/runtime/status/CorvixStatus.h"
 #include "filtershell/canvas/zCPSCanvasKeys.h"
 #include "filtershell/canvas/zCPSCanvasPersist.h"
+#include "filtershell/tests/support/ShellFixtures.h"
 #include "testsupport/TempFolder.h"
 
 namespace {
@@ -83,37 +84,37 @@ TEST(CanvasRecords, LayoutAndRoundTrip) {
   zCPSCanvasPersist::SOptions options = {{1, 0, 0}};
   CiRect window(-10, 20, 700, 900);
   long mode = 7;
-  EXPECT_NE(0, zCPSCanvasPersist::RestorePlacement("pscanvas", window, mode));
+  EXPECT_NE(kErrNone, zCPSCanvasPersist::RestorePlacement("pscanvas", window, mode));
   EXPECT_EQ(7, mode);  // a missing record leaves things as they are
-  ASSERT_EQ(0, zCPSCanvasPersist::Save("pscanvas", CiRect(-10, 20, 700, 900), 2, options));
+  ASSERT_EQ(kErrNone, zCPSCanvasPersist::Save("pscanvas", CiRect(-10, 20, 700, 900), 2, options));
 
   CMemBlock* stored = nullptr;
-  ASSERT_EQ(0, appl.PersAtom("zCPSCanSPers", "pscanvas", stored));
+  ASSERT_EQ(kErrNone, appl.PersAtom("zCPSCanSPers", "pscanvas", stored));
   ASSERT_EQ(32ul, stored->Size());
   const unsigned char expected[20] = {0xF6, 0xFF, 0xFF, 0xFF, 20, 0, 0, 0, 0xBC, 2, 0, 0, 0x84, 3, 0, 0, 2, 0, 0, 0};
   EXPECT_EQ(0, std::memcmp(expected, stored->Get(), 20));
   delete stored;
 
   CiRect back;
-  ASSERT_EQ(0, zCPSCanvasPersist::RestorePlacement("pscanvas", back, mode));
+  ASSERT_EQ(kErrNone, zCPSCanvasPersist::RestorePlacement("pscanvas", back, mode));
   EXPECT_EQ(-10, back.top);
   EXPECT_EQ(900, back.right);
   EXPECT_EQ(2, mode);
   zCPSCanvasPersist::SOptions read = {{0}};
-  ASSERT_EQ(0, zCPSCanvasPersist::RestoreOptions(read));
+  ASSERT_EQ(kErrNone, zCPSCanvasPersist::RestoreOptions(read));
   EXPECT_EQ(1, read.bytes[zCPSCanvasPersist::kCoverShown]);
 
   CiRect clipped = zCPSCanvasPersist::ClipToWorkArea(back, CiRect(28, 0, 800, 1280));
   EXPECT_TRUE(clipped.top == 28 && clipped.left == 20 && clipped.bottom == 700 && clipped.right == 900);
   unsigned char value = 9;
-  EXPECT_EQ(26, zCPSCanvasPersist::GlobalOption(read, 1, 0, value));  // applied as restored
+  EXPECT_EQ(kErrHandled, zCPSCanvasPersist::GlobalOption(read, 1, 0, value));  // applied as restored
   EXPECT_EQ(1, value);
-  EXPECT_EQ(26, zCPSCanvasPersist::GlobalOption(read, 3, 1, value));
+  EXPECT_EQ(kErrHandled, zCPSCanvasPersist::GlobalOption(read, 3, 1, value));
   EXPECT_EQ(1, value);
   EXPECT_EQ(2ul, zCPSCanvasPersist::ButtonImage(read));
-  EXPECT_EQ(26, zCPSCanvasPersist::GlobalOption(read, 1, 1, value));
+  EXPECT_EQ(kErrHandled, zCPSCanvasPersist::GlobalOption(read, 1, 1, value));
   EXPECT_EQ(0, read.bytes[zCPSCanvasPersist::kCoverShown]);
-  for (long entry : {0, 2, 4, 5}) EXPECT_EQ(0, zCPSCanvasPersist::GlobalOption(read, entry, 1, value)) << entry;
+  for (long entry : {0, 2, 4, 5}) EXPECT_EQ(kErrNone, zCPSCanvasPersist::GlobalOption(read, entry, 1, value)) << entry;
   EXPECT_EQ(0, read.bytes[zCPSCanvasPersist::kCoverShown]);
   EXPECT_EQ(2, zCPSCanvasPersist::RestoredPanelMode(2));
   EXPECT_EQ(0, zCPSCanvasPersist::RestoredPanelMode(3));

@@ -55,10 +55,10 @@ class CanvasPreview : public PreviewPanelFixture {
 
 TEST_F(CanvasPreview, SetupPreviewMakesThePanelAndTheRecord) {
   char missing[] = "no such element";
-  EXPECT_NE(0, ps->SetupPreview(missing, zCPSPreviewLook::kFullSize,
+  EXPECT_NE(kErrNone, ps->SetupPreview(missing, zCPSPreviewLook::kFullSize,
                                                  static_cast<zCPSPreviewLook::EFlags>(0)));
   EXPECT_EQ(nullptr, ps->Preview());
-  ASSERT_EQ(0, SetUpPreview(zCPSPreviewLook::kFullSize));
+  ASSERT_EQ(kErrNone, SetUpPreview(zCPSPreviewLook::kFullSize));
   ASSERT_NE(nullptr, ps->Preview());
   EXPECT_STREQ("pscanvas", ps->Preview()->MsgGroup());
   EXPECT_STREQ("pspreview", ps->Preview()->MsgClass());
@@ -69,14 +69,14 @@ TEST_F(CanvasPreview, SetupPreviewMakesThePanelAndTheRecord) {
   EXPECT_EQ(100, record.documentHeight);
 
   // Unfilled previews render their own extent.
-  ASSERT_EQ(0, SetUpPreview(zCPSPreviewLook::kUnfilled));
+  ASSERT_EQ(kErrNone, SetUpPreview(zCPSPreviewLook::kUnfilled));
   const CImage* dest = ps->PreviewDestination();
   EXPECT_EQ(CiRect(0, 0, (long)dest->Rows(), (long)dest->Width()), ps->Progressive().Parms().area);
   EXPECT_EQ(160ul, dest->Width());  // laid out as the full-size view
 }
 
 TEST_F(CanvasPreview, LevelsRunOnTheHeartbeatIntoThePanelsImage) {
-  ASSERT_EQ(0, SetUpPreview(zCPSPreviewLook::kFullSize));
+  ASSERT_EQ(kErrNone, SetUpPreview(zCPSPreviewLook::kFullSize));
   ps->SetEffect(&effect);
   Mark();
   EXPECT_EQ(std::vector<intptr_t>({2}), effect.levels);
@@ -107,7 +107,7 @@ TEST_F(CanvasPreview, PacingOfOneCall) {
       {1, 0, 0, 1, 20},   // no yield: the whole level
       {1, 1, 0, 3, 20},
   };
-  ASSERT_EQ(0, SetUpPreview(zCPSPreviewLook::kFullSize));
+  ASSERT_EQ(kErrNone, SetUpPreview(zCPSPreviewLook::kFullSize));
   ps->SetEffect(&effect);
   effect.stepsPerLevel = 20;
   for (const SCase& c : cases) {
@@ -116,13 +116,13 @@ TEST_F(CanvasPreview, PacingOfOneCall) {
     effect.done = 0;
     effect.steps = 0;
     effect.stepTicks = c.stepTicks;
-    EXPECT_EQ(0, ps->PreviewHeartbeat(c.loop, c.show, c.yield));
+    EXPECT_EQ(kErrNone, ps->PreviewHeartbeat(c.loop, c.show, c.yield));
     EXPECT_EQ(c.steps, effect.steps);
   }
 }
 
 TEST_F(CanvasPreview, FailuresStopTheRunAndAreToldAfterQuiet) {
-  ASSERT_EQ(0, SetUpPreview(zCPSPreviewLook::kFullSize));
+  ASSERT_EQ(kErrNone, SetUpPreview(zCPSPreviewLook::kFullSize));
   ps->SetEffect(&effect);
   effect.failWith = kErrOutOfMemory;
   boxes().clear();
@@ -148,15 +148,15 @@ TEST_F(CanvasPreview, FailuresStopTheRunAndAreToldAfterQuiet) {
 }
 
 TEST_F(CanvasPreview, NothingRunsUnderAModalDialogOrWhileHidden) {
-  ASSERT_EQ(0, SetUpPreview(zCPSPreviewLook::kFullSize));
+  ASSERT_EQ(kErrNone, SetUpPreview(zCPSPreviewLook::kFullSize));
   ps->SetEffect(&effect);
   Mark();
   platform->SetModalityDepth(1);
-  EXPECT_EQ(0, ps->Heartbeat());
+  EXPECT_EQ(kErrNone, ps->Heartbeat());
   EXPECT_EQ(0, effect.steps);
   platform->SetModalityDepth(0);
   ps->HoElement()->Hide(0);
-  EXPECT_EQ(0, ps->Heartbeat());
+  EXPECT_EQ(kErrNone, ps->Heartbeat());
   EXPECT_EQ(0, effect.steps);
   ps->HoElement()->Show(0);
   ps->Heartbeat();
@@ -171,19 +171,19 @@ TEST_F(CanvasPreview, AnswersWithoutEffectPanelOrTarget) {
   EXPECT_EQ(kErrNotFound, ps->ParmRequest(parm, name));
   EXPECT_EQ(kErrNotFound, ps->AddToParmServer(nullptr, name, name));
   ps->SetEffect(&effect);
-  EXPECT_EQ(0, ps->PreviewHeartbeat(1, 1, 1));  // clean: nothing to do
+  EXPECT_EQ(kErrNone, ps->PreviewHeartbeat(1, 1, 1));  // clean: nothing to do
   Mark();
   EXPECT_EQ(kErrNotFound, ps->PreviewHeartbeat(1, 1, 1));  // dirty, but no panel to render into
   EXPECT_EQ(0, effect.steps);
   EXPECT_FALSE(effect.Dirty()) << "told once, not on every heartbeat";
-  EXPECT_EQ(0, ps->PreviewProcessMessage(nullptr));
+  EXPECT_EQ(kErrNone, ps->PreviewProcessMessage(nullptr));
   EXPECT_EQ(nullptr, ps->PreviewDestination());
 }
 
 // A size chosen in the options menu reaches the panel through the canvas's dispatch, remakes the
 // preview images and renders them again.
 TEST_F(CanvasPreview, ASizeChoiceRemakesThePreview) {
-  ASSERT_EQ(0, SetUpPreview(zCPSPreviewLook::kScaled));
+  ASSERT_EQ(kErrNone, SetUpPreview(zCPSPreviewLook::kScaled));
   ps->SetEffect(&effect);
   EXPECT_EQ(320ul, ps->PreviewDestination()->Width());
   zCUIMsg choice(zCUIMsg::kEndTrack, "panel options", "pspreview", "pscanvas", zCUIMsg::kNoFlags);
@@ -197,14 +197,14 @@ TEST_F(CanvasPreview, ASizeChoiceRemakesThePreview) {
 // An effect's value on the panel's z slider: the value at t of the range, and a collapsed panel
 // opens to show it.
 TEST_F(CanvasPreview, AnEffectValueOnTheZSliderExpandsThePanel) {
-  ASSERT_EQ(0, SetUpPreview(zCPSPreviewLook::kScaled));
+  ASSERT_EQ(kErrNone, SetUpPreview(zCPSPreviewLook::kScaled));
   zCPSPreview* panel = ps->Preview();
   ASSERT_NE(nullptr, panel);
   panel->SetPanelExpandState(zCUIPanel::kNormal, 1, 0);
   ASSERT_EQ(zCUIPanel::kNormal, panel->State());
   zCBasePanel::SPanelSliderData range(0.0f, 200.0f, 0.0f, "%");
   char name[] = "amount";
-  EXPECT_EQ(0, panel->InitZSliderData(name, &range, 0.25f, 1));
+  EXPECT_EQ(kErrNone, panel->InitZSliderData(name, &range, 0.25f, 1));
   EXPECT_EQ(zCUIPanel::kExpanded, panel->State());
   EXPECT_FLOAT_EQ(50.0f, panel->ZSliderValue());
 }

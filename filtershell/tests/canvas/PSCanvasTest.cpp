@@ -10,17 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "core/tests/application/canvas/CanvasFixture.h"
-#include "elements/element/ElSystem.h"
-#include "elements/element/HoElement.h"
 #include "components/zPlatformUtils/ResEnvUtils.h"
 #include "core/imaging/Image.h"
 #include "core/runtime/resources/IxImage.h"
+#include "core/runtime/status/CorvixStatus.h"
+#include "core/tests/application/canvas/CanvasFixture.h"
+#include "elements/element/ElSystem.h"
+#include "elements/element/HoElement.h"
 #include "elements/kinds/ColorElement.h"
 #include "elements/kinds/ImageElement.h"
-#include "uicore/menus/PopUpMenu.h"
-#include "uicore/menus/PopUpMenu2.h"
-#include "uicore/panels/UIPanel.h"
+#include "filtershell/canvas/zCPSShellLinks.h"
 #include "filtershell/tests/support/FakeComponents.h"
 #include "filtershell/tests/support/ShellFixtures.h"
 #include "filtershell/canvas/zCPSShellLinks.h"
@@ -28,7 +27,10 @@
 #include "testsupport/ResTestSupport.h"
 #include "testsupport/SharedData.h"
 #include "testsupport/TempFolder.h"
+#include "uicore/menus/PopUpMenu.h"
+#include "uicore/menus/PopUpMenu2.h"
 #include "uicore/messages/UIMsgSys.h"
+#include "uicore/panels/UIPanel.h"
 
 namespace {
 
@@ -122,7 +124,7 @@ class PSCanvas : public ::testing::Test {
     platform = new CPSCanvasPlatform;
     ASSERT_TRUE(platform->IsValid());
     platform->folder = folder.Path();
-    ASSERT_EQ(0, zCUICanvas::Initialize());
+    ASSERT_EQ(kErrNone, zCUICanvas::Initialize());
     CFakeComponents::Reset();
     zCPSShellLinks::SetShellOpen(FakeShell);
     ShellOpened.clear();
@@ -201,7 +203,7 @@ class PSCanvas : public ::testing::Test {
   // Changes the effect and records it, as a control would.
   void Change(const char* value) {
     effect.value = value;
-    ASSERT_EQ(0, canvas->PushUndo());
+    ASSERT_EQ(kErrNone, canvas->PushUndo());
   }
 
   CTestFolder folder;
@@ -216,11 +218,11 @@ class PSCanvas : public ::testing::Test {
 TEST_F(PSCanvas, SetsUpFromResourcesAndShowsTheTreeAtTheEnd) {
   WriteDialog();
   MakeCanvas();
-  ASSERT_EQ(0, setupAnswer);
+  ASSERT_EQ(kErrNone, setupAnswer);
   EXPECT_FALSE(canvas->HoElement()->Visible());  // hidden until Setup
   EXPECT_EQ(1ul, TreeSize());
-  EXPECT_EQ(0, canvas->SetupBackground(env));
-  EXPECT_EQ(0, canvas->Setup(env));
+  EXPECT_EQ(kErrNone, canvas->SetupBackground(env));
+  EXPECT_EQ(kErrNone, canvas->Setup(env));
   EXPECT_TRUE(canvas->HoElement()->Visible());
   EXPECT_STREQ("C:\\help\\tint.html", canvas->HelpPath());
   EXPECT_EQ(1ul, canvas->UndoPosition());  // the initial state is recorded
@@ -230,7 +232,7 @@ TEST_F(PSCanvas, SetsUpFromResourcesAndShowsTheTreeAtTheEnd) {
 TEST_F(PSCanvas, WithoutItsRecordTheCanvasHasAnEmptyHiddenRoot) {
   WriteDialog();
   MakeCanvas(777);
-  EXPECT_EQ(0, setupAnswer);
+  EXPECT_EQ(kErrNone, setupAnswer);
   EXPECT_EQ(0ul, TreeSize());
   EXPECT_FALSE(canvas->HoElement()->Visible());
 }
@@ -244,7 +246,7 @@ TEST_F(PSCanvas, EveryBackgroundPartIsRequired) {
     env = OpenEnv((std::string("without ") + part + ".res").c_str());
     WriteDialog(part);
     MakeCanvas();
-    ASSERT_EQ(0, setupAnswer);
+    ASSERT_EQ(kErrNone, setupAnswer);
     EXPECT_EQ(kErrUnexpectedType, canvas->SetupBackground(env));
   }
 }
@@ -368,9 +370,9 @@ TEST_F(PSCanvas, LogoAndLinksOpenTheirDocumentsAndOptionTogglesTheHiddenContaine
 
   // "jox cont" beside OK, hidden, with two images of two pixels each.
   CElement* background = canvas->HoElement();
-  ASSERT_EQ(0, background->FindByPathName("background", background));
+  ASSERT_EQ(kErrNone, background->FindByPathName("background", background));
   CElement* jox = new CElement(CElemCreate(CiRect(0, 0, 10, 10), 0, 1, 0, "jox cont", "", "pscanvas"));
-  ASSERT_EQ(0, background->AddDescendent(jox, 30, 0));
+  ASSERT_EQ(kErrNone, background->AddDescendent(jox, 30, 0));
   std::vector<CImElement*> images;
   for (const char* name : {"jox im 2", "jox im 4"}) {
     CImElement* im = new CImElement(CElemCreate(CiRect(0, 0, 1, 2), 1, 1, 0, name, "", "pscanvas"));
@@ -380,8 +382,8 @@ TEST_F(PSCanvas, LogoAndLinksOpenTheirDocumentsAndOptionTogglesTheHiddenContaine
       CImNavigator nav(picture, nullptr, 1);
       nav.Pixels()[0].Word = 0xFF112233;
     }
-    ASSERT_EQ(0, im->SetImage(picture, 0, 1, 0, 0, 0));
-    ASSERT_EQ(0, jox->AddDescendent(im, 20, 0));
+    ASSERT_EQ(kErrNone, im->SetImage(picture, 0, 1, 0, 0, 0));
+    ASSERT_EQ(kErrNone, jox->AddDescendent(im, 20, 0));
     images.push_back(im);
   }
   auto firstPixel = [](CImElement* im) {
@@ -415,12 +417,12 @@ TEST_F(PSCanvas, CommandDigitsPlaceTheCanvasAndItsRootFromOrigin) {
   WriteDialog();
   MakeCanvas();
   canvas->Setup(env);
-  EXPECT_EQ(0, Key(WM_KEYDOWN, '1', {VK_CONTROL}));
+  EXPECT_EQ(kErrNone, Key(WM_KEYDOWN, '1', {VK_CONTROL}));
   EXPECT_EQ(CiRect(28, 0, 480, 640), canvas->Destination());
   EXPECT_EQ(CiRect(0, 0, 452, 640), canvas->HoElement()->Location());
-  EXPECT_EQ(0, Key(WM_KEYDOWN, '0', {VK_CONTROL}));
+  EXPECT_EQ(kErrNone, Key(WM_KEYDOWN, '0', {VK_CONTROL}));
   EXPECT_EQ(CiRect(28, 0, 700, 1000), canvas->Destination());
-  EXPECT_EQ(0, Key(WM_KEYDOWN, VK_INSERT, {VK_CONTROL}));  // no digit
+  EXPECT_EQ(kErrNone, Key(WM_KEYDOWN, VK_INSERT, {VK_CONTROL}));  // no digit
   EXPECT_EQ(CiRect(28, 0, 700, 1000), canvas->Destination());
 }
 
@@ -429,23 +431,23 @@ TEST_F(PSCanvas, UndoRedoAndRecallSlotsRestoreTheEffect) {
   MakeCanvas();
   canvas->Setup(env);
   Change("second");
-  EXPECT_EQ(0, canvas->SaveGlobalRecall(3));
+  EXPECT_EQ(kErrNone, canvas->SaveGlobalRecall(3));
   Change("third");
-  EXPECT_EQ(0, canvas->PopUndo());
+  EXPECT_EQ(kErrNone, canvas->PopUndo());
   EXPECT_EQ("second", effect.value);
   EXPECT_EQ(2ul, canvas->UndoPosition());
-  EXPECT_EQ(0, canvas->PushRedo());
+  EXPECT_EQ(kErrNone, canvas->PushRedo());
   EXPECT_EQ("third", effect.value);
-  EXPECT_EQ(0, canvas->PushRedo());  // nothing to redo
+  EXPECT_EQ(kErrNone, canvas->PushRedo());  // nothing to redo
   EXPECT_EQ(3ul, canvas->UndoPosition());
 
-  EXPECT_EQ(0, canvas->RestoreGlobalRecall(3));
+  EXPECT_EQ(kErrNone, canvas->RestoreGlobalRecall(3));
   EXPECT_EQ("second", effect.value);
   EXPECT_EQ(4ul, canvas->UndoPosition());  // a recall is recorded
-  EXPECT_NE(0, canvas->RestoreGlobalRecall(4));  // never stored
+  EXPECT_NE(kErrNone, canvas->RestoreGlobalRecall(4));  // never stored
   EXPECT_EQ("second", effect.value);
-  EXPECT_EQ(0, canvas->ClearGlobalRecall(3));
-  EXPECT_NE(0, canvas->RestoreGlobalRecall(3));
+  EXPECT_EQ(kErrNone, canvas->ClearGlobalRecall(3));
+  EXPECT_NE(kErrNone, canvas->RestoreGlobalRecall(3));
 
   canvas->SetEffect(nullptr);  // a missing effect answers 6
   EXPECT_EQ(kErrNotFound, canvas->PopUndo());
@@ -480,7 +482,7 @@ TEST_F(PSCanvas, PresetsGoThroughTheManagerAndTheLastFile) {
   // Cancel saves the "last" preset; the effect module loads it.
   Select("Cancel");
   effect.value = "changed";
-  EXPECT_EQ(0, zCPSCanvas::DefLoadSavePreset(&effect, env, 1));
+  EXPECT_EQ(kErrNone, zCPSCanvas::DefLoadSavePreset(&effect, env, 1));
   EXPECT_EQ("applied", effect.value);
 }
 
@@ -497,7 +499,7 @@ class PSCanvasDots : public PSCanvas {
                             (data + "\\" + file).c_str(), FALSE)) << file;
     WriteDialog();
     MakeCanvas();
-    ASSERT_EQ(0, canvas->Setup(env));
+    ASSERT_EQ(kErrNone, canvas->Setup(env));
     ASSERT_NE(nullptr, canvas->RecallDotsElement());
     ASSERT_NE(nullptr, canvas->LayoutDotsElement());
   }
@@ -524,13 +526,13 @@ TEST_F(PSCanvasDots, TheSplashGoesBeforeTheTreeIsRead) {
   delete canvas;
   canvas = nullptr;
   MakeCanvas();  // with "splash.dat" in the data folder
-  EXPECT_EQ(0, setupAnswer);
+  EXPECT_EQ(kErrNone, setupAnswer);
   EXPECT_EQ(1ul, TreeSize());  // the background only
   // The splash that was shown is the data file's image.
   CResourceEnv* splash = nullptr;
-  ASSERT_EQ(0, zCResEnvUtils::CreateData(splash, const_cast<char*>("splash.dat"), CFile::kPermRead));
+  ASSERT_EQ(kErrNone, zCResEnvUtils::CreateData(splash, const_cast<char*>("splash.dat"), CFile::kPermRead));
   CImElement probe{CElemCreate()};
-  EXPECT_EQ(0, probe.SetImage(*splash, "splash", 0, 1, 1, 0, 0, 0));
+  EXPECT_EQ(kErrNone, probe.SetImage(*splash, "splash", 0, 1, 1, 0, 0, 0));
   ASSERT_NE(nullptr, probe.Image());
   EXPECT_EQ(160ul, probe.Image()->Width());
   EXPECT_EQ(48ul, probe.Image()->Rows());
@@ -550,7 +552,7 @@ TEST_F(PSCanvasDots, StoredPlacementIsClippedToTheWorkAreaNotMoved) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mode);
-    ASSERT_EQ(0, zCPSCanvasPersist::Save("pscanvas", c.stored, c.mode, zCPSCanvasPersist::SOptions()));
+    ASSERT_EQ(kErrNone, zCPSCanvasPersist::Save("pscanvas", c.stored, c.mode, zCPSCanvasPersist::SOptions()));
     delete canvas;
     canvas = nullptr;
     MakeCanvas();
@@ -558,10 +560,10 @@ TEST_F(PSCanvasDots, StoredPlacementIsClippedToTheWorkAreaNotMoved) {
     canvas->Setup(env);
     EXPECT_EQ(c.restoredMode, canvas->PanelMode());
   }
-  EXPECT_EQ(0, canvas->SaveCanvasPersistant());
+  EXPECT_EQ(kErrNone, canvas->SaveCanvasPersistant());
   CiRect window;
   long mode = -1;
-  EXPECT_EQ(0, zCPSCanvasPersist::RestorePlacement("pscanvas", window, mode));
+  EXPECT_EQ(kErrNone, zCPSCanvasPersist::RestorePlacement("pscanvas", window, mode));
   EXPECT_EQ(canvas->Destination(), window);
   EXPECT_EQ(1, mode);
 }
@@ -575,7 +577,7 @@ TEST_F(PSCanvasDots, CommandLettersSetEveryPanelAndModeOne) {
   for (const auto& c : cases) {
     SCOPED_TRACE((char)c.key);
     canvas->UpdateFilterOptions(3);  // mode 2 keeps one panel open: leaving it must not undo the change
-    EXPECT_EQ(0, Key(WM_KEYDOWN, c.key, {VK_CONTROL}));
+    EXPECT_EQ(kErrNone, Key(WM_KEYDOWN, c.key, {VK_CONTROL}));
     EXPECT_EQ(1, canvas->PanelMode());
     for (unsigned long i = 0; i < canvas->PanelCount(); ++i) EXPECT_EQ(c.state, canvas->Panel(i)->State()) << i;
   }
@@ -626,7 +628,7 @@ TEST_F(PSCanvasDots, TheTitleIsOpaqueWhileItsMenuIsOpen) {
   EXPECT_EQ(kErrHandled, Select("filter name"));
   CPopUpMenu* menu = canvas->FilterMenu()->Menu();
   menu->SetVisible(0, 1);
-  EXPECT_EQ(0, zCPSCanvas::BackgroundDefaultHeartbeatFilter(menu->Container(), C2iVector(0, 0)));
+  EXPECT_EQ(kErrNone, zCPSCanvas::BackgroundDefaultHeartbeatFilter(menu->Container(), C2iVector(0, 0)));
   EXPECT_FLOAT_EQ(0.15f, title->ImOpacity());
   EXPECT_EQ(0, title->UserData3());
   CCoElement bare{CElemCreate()};
@@ -646,7 +648,7 @@ TEST_F(PSCanvasDots, RowsAreDotPanelsThatNeverComeToTheFront) {
   ASSERT_NE(nullptr, canvas->RecallDotsPanel());
   EXPECT_TRUE(canvas->RecallDotsPanel()->IgnoreAsFront());
   EXPECT_EQ(2ul, canvas->PanelCount());
-  EXPECT_EQ(0, Key(WM_KEYDOWN, VK_TAB, {VK_CONTROL}));  // no panel may come to the front
+  EXPECT_EQ(kErrNone, Key(WM_KEYDOWN, VK_TAB, {VK_CONTROL}));  // no panel may come to the front
 }
 
 TEST_F(PSCanvasDots, TheLastRecalledDotOfARowIsTheOnlyOneInStateTwo) {
@@ -688,7 +690,7 @@ TEST_F(PSCanvasDots, StoredSlotsShowAssignedAtTheNextSetUp) {
   delete canvas;
   canvas = nullptr;
   MakeCanvas();
-  ASSERT_EQ(0, canvas->Setup(env));
+  ASSERT_EQ(kErrNone, canvas->Setup(env));
   EXPECT_EQ(1, State(canvas->RecallDotsElement(), 6));
   EXPECT_EQ(1, State(canvas->RecallDotsElement(), 5));  // found in "defaults.dat"
   EXPECT_EQ(0, State(canvas->RecallDotsElement(), 4));

@@ -11,6 +11,7 @@
 
 #include "components/zPlatformUtils/ResEnvUtils.h"
 #include "core/runtime/resources/ResourceEnv.h"
+#include "core/runtime/status/CorvixStatus.h"
 #include "filtershell/tests/support/ShellFixtures.h"
 #include "testsupport/ResTestSupport.h"
 #include "testsupport/TempFolder.h"
@@ -36,7 +37,7 @@ class ShellLinks : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(folder.IsValid());
     ASSERT_TRUE(appl.UseApplFolder(folder.Path()));
-    ASSERT_EQ(0, zCResEnvUtils::CreateData(env, (char*)"appl.res", CFile::kPermReadWrite));
+    ASSERT_EQ(kErrNone, zCResEnvUtils::CreateData(env, (char*)"appl.res", CFile::kPermReadWrite));
     appl.SetResEnv(env);
     zCPSShellLinks::SetShellOpen(FakeShell);
     opened.clear();
@@ -62,8 +63,8 @@ class ShellLinks : public ::testing::Test {
 
 TEST_F(ShellLinks, WithoutTextsNothingOpens) {
   char helpPath[zCPSShellLinks::kPathSize] = "";
-  EXPECT_EQ(0, zCPSShellLinks::OpenHelpDocument(helpPath));
-  EXPECT_EQ(0, zCPSShellLinks::OpenWebBrowser());
+  EXPECT_EQ(kErrNone, zCPSShellLinks::OpenHelpDocument(helpPath));
+  EXPECT_EQ(kErrNone, zCPSShellLinks::OpenWebBrowser());
   EXPECT_TRUE(opened.empty());
   EXPECT_TRUE(appl.messages.empty());
 }
@@ -71,9 +72,9 @@ TEST_F(ShellLinks, WithoutTextsNothingOpens) {
 TEST_F(ShellLinks, OpensAndTellsFailures) {
   AddTexts();
   char helpPath[zCPSShellLinks::kPathSize] = "";
-  EXPECT_EQ(0, zCPSShellLinks::OpenHelpDocument(helpPath));
+  EXPECT_EQ(kErrNone, zCPSShellLinks::OpenHelpDocument(helpPath));
   EXPECT_STREQ("C:\\docs\\help.html", helpPath);  // kept for the next time
-  EXPECT_EQ(0, zCPSShellLinks::OpenWebBrowser());
+  EXPECT_EQ(kErrNone, zCPSShellLinks::OpenWebBrowser());
   ASSERT_EQ(2u, opened.size());
   EXPECT_EQ("C:\\docs\\help.html", opened[0]);
   EXPECT_EQ("https://qelv.invalid/", opened[1]);
@@ -81,8 +82,8 @@ TEST_F(ShellLinks, OpensAndTellsFailures) {
   EXPECT_FALSE(appl.PointerBusy());
 
   shellAnswer = 32;  // 32 and below are failures
-  EXPECT_EQ(0, zCPSShellLinks::OpenHelpDocument(helpPath));
-  EXPECT_EQ(0, zCPSShellLinks::OpenWebBrowser());
+  EXPECT_EQ(kErrNone, zCPSShellLinks::OpenHelpDocument(helpPath));
+  EXPECT_EQ(kErrNone, zCPSShellLinks::OpenWebBrowser());
   EXPECT_EQ(std::vector<std::string>({"No help here", "No browser"}), appl.messages);
 }
 
@@ -92,9 +93,9 @@ TEST_F(ShellLinks, TheFloatingPointControlWordIsResetAfterTheShell) {
   AddTexts();
   shellSpoilsRounding = true;
   char helpPath[zCPSShellLinks::kPathSize] = "";
-  EXPECT_EQ(0, zCPSShellLinks::OpenHelpDocument(helpPath));
+  EXPECT_EQ(kErrNone, zCPSShellLinks::OpenHelpDocument(helpPath));
   EXPECT_EQ((unsigned)_RC_NEAR, Rounding());
-  EXPECT_EQ(0, zCPSShellLinks::OpenWebBrowser());
+  EXPECT_EQ(kErrNone, zCPSShellLinks::OpenWebBrowser());
   EXPECT_EQ((unsigned)_RC_NEAR, Rounding());
   EXPECT_EQ(2u, opened.size());
   _controlfp(_RC_NEAR, _MCW_RC);

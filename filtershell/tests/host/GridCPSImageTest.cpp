@@ -32,7 +32,7 @@ TEST_F(GridCPSImage, DescriptionFollowsTheImageMode) {
   for (const SCase& c : cases) {
     host.record.imageMode = c.mode;
     zCGridParm::SDescriptor d;
-    ASSERT_EQ(0, source.GetImageInfo(d));
+    ASSERT_EQ(kErrNone, source.GetImageInfo(d));
     EXPECT_EQ(c.code, d.planes[zCGridParm::kSlotColourFirst].code);
     EXPECT_EQ(c.code, d.planes[zCGridParm::kSlotColourEnd].code);
     EXPECT_EQ(3, d.planes[zCGridParm::kSlotColourEnd].count);
@@ -45,7 +45,7 @@ TEST_F(GridCPSImage, DescriptionFollowsTheImageMode) {
   host.record.absTransparencyMask = 1;
   host.record.supportsDummyChannels = 0;
   zCGridParm::SDescriptor d;
-  ASSERT_EQ(0, source.GetImageInfo(d));
+  ASSERT_EQ(kErrNone, source.GetImageInfo(d));
   EXPECT_EQ(1, d.planes[zCGridParm::kSlotTransparency].count);
   EXPECT_EQ(0u, d.planes[zCGridParm::kSlotLeading].code);
 }
@@ -53,13 +53,13 @@ TEST_F(GridCPSImage, DescriptionFollowsTheImageMode) {
 TEST_F(GridCPSImage, RequestsStayInsideTheDocument) {
   zCGridCPSImage source(zCGridCPSImage::kSource);
   zCGridParm::SDescriptor d;
-  ASSERT_EQ(0, source.GetImageInfo(d));
+  ASSERT_EQ(kErrNone, source.GetImageInfo(d));
   d.planes[zCGridParm::kSlotColourEnd].used = 3;
   d.area = CiRect(0, 0, 100, 201);
   EXPECT_EQ(kErrInvalidSize, source.RequestImage(d));
   EXPECT_FALSE(zCPSFilter::ReadLocked());
   d.area = CiRect(0, 0, 100, 200);
-  ASSERT_EQ(0, source.RequestImage(d));
+  ASSERT_EQ(kErrNone, source.RequestImage(d));
   EXPECT_EQ(2, host.record.inHiPlane);
   EXPECT_EQ(kErrUnexpectedStatus, source.RequestImage(d));
   zCGridCPSImage invalid(static_cast<zCGridCPSImage::EPSImageType>(3));
@@ -70,19 +70,19 @@ TEST_F(GridCPSImage, RequestsStayInsideTheDocument) {
 TEST_F(GridCPSImage, HoldsAndReleases) {
   zCGridCPSImage destination(zCGridCPSImage::kDestination);
   zCGridParm::SDescriptor d;
-  ASSERT_EQ(0, destination.GetImageInfo(d));
+  ASSERT_EQ(kErrNone, destination.GetImageInfo(d));
   d.planes[zCGridParm::kSlotColourEnd].used = 3;
   unsigned char pixels[12] = {};
   host.record.outData = pixels;  // what the editor would deliver at its advance
   char* data = nullptr;
   unsigned long rowBytes = 0;
   d.area = CiRect(10, 20, 12, 22);
-  ASSERT_EQ(0, destination.HoldArea(d, data, rowBytes));
+  ASSERT_EQ(kErrNone, destination.HoldArea(d, data, rowBytes));
   EXPECT_EQ(1, SFakeHost::advanceCalls);
-  EXPECT_EQ(0, destination.ReleaseArea(0));
+  EXPECT_EQ(kErrNone, destination.ReleaseArea(0));
   EXPECT_EQ(1, SFakeHost::advanceCalls);
-  ASSERT_EQ(0, destination.RequestImage(d));
-  EXPECT_EQ(0, destination.ReleaseArea(1));
+  ASSERT_EQ(kErrNone, destination.RequestImage(d));
+  EXPECT_EQ(kErrNone, destination.ReleaseArea(1));
   EXPECT_EQ(2, SFakeHost::advanceCalls);
 
   // A hold that the editor refuses leaves the role free for the next request.
@@ -90,7 +90,7 @@ TEST_F(GridCPSImage, HoldsAndReleases) {
   EXPECT_EQ(kErrCancelled, destination.HoldArea(d, data, rowBytes));
   EXPECT_FALSE(zCPSFilter::WriteLocked());
   SFakeHost::advanceAnswer = 0;
-  EXPECT_EQ(0, destination.HoldArea(d, data, rowBytes));
+  EXPECT_EQ(kErrNone, destination.HoldArea(d, data, rowBytes));
 }
 
 // Readers hold through a holder, which after a failed hold holds nothing and so releases

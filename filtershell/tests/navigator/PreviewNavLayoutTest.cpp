@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/imaging/Image.h"
+#include "core/runtime/status/CorvixStatus.h"
 #include "filtershell/tests/support/ShellFixtures.h"
 
 namespace {
@@ -117,7 +118,7 @@ TEST(PreviewNavLayout, FramePixels) {
   ASSERT_TRUE(target.IsValid());
   target.SetIVs(0xFF406080ul);
   zCPreviewNavLayout::SLook look{0xFF808080, 1.0f, 0x7FA4A4A4, 0.6f, 1.0f, 2, 2};
-  ASSERT_EQ(0, zCPreviewNavLayout::RenderFrame(&target, CiRect(1, 1, 11, 11), look));
+  ASSERT_EQ(kErrNone, zCPreviewNavLayout::RenderFrame(&target, CiRect(1, 1, 11, 11), look));
   CImNavigator nav(&target);
   EXPECT_EQ(0xFF406080ul, nav.Row(0)[0].Word);                    // outside the element
   // Blends are d + ((s - d) * 255 >> 8), so an opaque glow over 0x40 gives 0x7F.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/imaging/Image.h"
+#include "core/runtime/status/CorvixStatus.h"
 #include "filtershell/tests/support/ShellFixtures.h"
 #include "hostplugin/zPSUtils/tests/FakeHost.h"
 
@@ -51,7 +52,7 @@ TEST_F(PreviewNavReader, PixelsByImageMode) {
     host.record.absTransparencyMask = c.transparency;
     C2iVector origin(5, 5);
     CiRect read;
-    ASSERT_EQ(0, zCPreviewNavReader::ReadPreview(CiRect(0, 0, 4, 6), 1, C2iVector(0, 0), &image, origin, read));
+    ASSERT_EQ(kErrNone, zCPreviewNavReader::ReadPreview(CiRect(0, 0, 4, 6), 1, C2iVector(0, 0), &image, origin, read));
     EXPECT_EQ(10, read.top);  // moved by the filter rectangle's top-left
     EXPECT_EQ(20, read.left);
     EXPECT_EQ(0, origin.x);
@@ -66,30 +67,31 @@ TEST_F(PreviewNavReader, PixelsByImageMode) {
 TEST_F(PreviewNavReader, EdgeBufferAndMask) {
   C2iVector origin;
   CiRect read;
-  ASSERT_EQ(0, zCPreviewNavReader::ReadPreview(CiRect(20, 30, 24, 36), 1, C2iVector(8, 8), &image, origin, read));
+  ASSERT_EQ(kErrNone,
+            zCPreviewNavReader::ReadPreview(CiRect(20, 30, 24, 36), 1, C2iVector(8, 8), &image, origin, read));
   EXPECT_EQ(-8, origin.x);
   EXPECT_EQ(-8, origin.y);
   EXPECT_EQ(22ul, image.Width());
   EXPECT_EQ(20ul, image.Rows());
   EXPECT_EQ(Argb(255, P(42, 22, 0), P(42, 22, 1), P(42, 22, 2)), At(image, 0, 0));
   // At the filter rectangle's corner the buffer is cut.
-  ASSERT_EQ(0, zCPreviewNavReader::ReadPreview(CiRect(0, 0, 4, 6), 1, C2iVector(8, 8), &image, origin, read));
+  ASSERT_EQ(kErrNone, zCPreviewNavReader::ReadPreview(CiRect(0, 0, 4, 6), 1, C2iVector(8, 8), &image, origin, read));
   EXPECT_EQ(0, origin.x);
   EXPECT_EQ(14ul, image.Width());
   EXPECT_EQ(12ul, image.Rows());
 
   CImage mask(CImCreation(appl.SpoolEnv(), 1, 1), CImParms());
-  EXPECT_EQ(0, zCPreviewNavReader::ReadMask(CiRect(0, 0, 4, 6), 0, C2iVector(0, 0), &mask, read));
+  EXPECT_EQ(kErrNone, zCPreviewNavReader::ReadMask(CiRect(0, 0, 4, 6), 0, C2iVector(0, 0), &mask, read));
   EXPECT_EQ(1ul, mask.Width());  // no mask: nothing read
   host.record.haveMask = 1;
-  ASSERT_EQ(0, zCPreviewNavReader::ReadMask(CiRect(0, 0, 4, 6), 0, C2iVector(0, 0), &mask, read));
+  ASSERT_EQ(kErrNone, zCPreviewNavReader::ReadMask(CiRect(0, 0, 4, 6), 0, C2iVector(0, 0), &mask, read));
   EXPECT_EQ(6ul, mask.Width());
   unsigned long m = P(2, 1, 9);
   EXPECT_EQ(Argb(m, m, m, m), At(mask, 2, 1));
 
   // An area outside the picture is the editor's answer, and the role is free again afterwards.
   EXPECT_EQ(22, zCPreviewNavReader::ReadPreview(CiRect(0, 0, 4, 600), 0, C2iVector(0, 0), &image, origin, read));
-  EXPECT_EQ(0, zCPreviewNavReader::ReadPreview(CiRect(0, 0, 4, 6), 0, C2iVector(0, 0), &image, origin, read));
+  EXPECT_EQ(kErrNone, zCPreviewNavReader::ReadPreview(CiRect(0, 0, 4, 6), 0, C2iVector(0, 0), &image, origin, read));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/imaging/Image.h"
+#include "core/runtime/status/CorvixStatus.h"
 #include "core/tests/application/canvas/CanvasFixture.h"
 #include "elements/element/ElSystem.h"
 #include "elements/kinds/ImageElement.h"
@@ -90,7 +91,7 @@ class PreviewNav : public CanvasFixture {
     scripted = new CScriptedPlatform;
     platform = scripted;
     ASSERT_TRUE(platform->IsValid());
-    ASSERT_EQ(0, zCUICanvas::Initialize());
+    ASSERT_EQ(kErrNone, zCUICanvas::Initialize());
     canvas = new CNavCanvas;
     ASSERT_TRUE(canvas->IsValid());
     canvas->MoveTo(C2iVector(0, 0));
@@ -118,14 +119,14 @@ class PreviewNav : public CanvasFixture {
   // The overview panel and the preview image, both on the canvas's root.
   void AddElements(const CiRect& panelAt, long imageWidth, long imageHeight) {
     panel = new CImElement(CElemCreate(panelAt, 1, 1, 0, "overview", "", "NavDialog"));
-    ASSERT_EQ(0, canvas->HoElement()->AddDescendent(panel, 10, 0));
+    ASSERT_EQ(kErrNone, canvas->HoElement()->AddDescendent(panel, 10, 0));
     preview = new CImElement(CElemCreate(CiRect(10, 150, 10 + imageHeight, 150 + imageWidth), 1, 1, 0, "preview", "",
                                          "NavDialog"));
-    ASSERT_EQ(0, canvas->HoElement()->AddDescendent(preview, 10, 0));
+    ASSERT_EQ(kErrNone, canvas->HoElement()->AddDescendent(preview, 10, 0));
     CImage* pixels = new CImage(CImCreation(platform->SpoolEnv(), (unsigned long)imageWidth, (unsigned long)imageHeight),
                                 CImParms());
     ASSERT_TRUE(pixels->IsValid());
-    ASSERT_EQ(0, preview->SetImage(pixels, 0, 1, 1, 1, 0));
+    ASSERT_EQ(kErrNone, preview->SetImage(pixels, 0, 1, 1, 1, 0));
   }
 
   // Whether the preview shows the picture (B, G, R, opaque) from document pixel (left, top) on.
@@ -163,8 +164,8 @@ class PreviewNav : public CanvasFixture {
 
 TEST_F(PreviewNav, TheFrameSitsCentredOnThePanelAndSpeaksForTheCanvas) {
   AddElements(CiRect(20, 10, 60, 90), 40, 20);  // 80 x 40 over the 160 x 80 filter rectangle
-  EXPECT_EQ(9, nav.Setup(nullptr, preview, "NavDialog", 1));
-  ASSERT_EQ(0, nav.Setup(panel, preview, "NavDialog", 1));
+  EXPECT_EQ(kErrOutOfMemory, nav.Setup(nullptr, preview, "NavDialog", 1));
+  ASSERT_EQ(kErrNone, nav.Setup(panel, preview, "NavDialog", 1));
   EXPECT_TRUE(nav.IsValid());
   EXPECT_FLOAT_EQ(0.5f, nav.Scale().x);
   EXPECT_FLOAT_EQ(0.5f, nav.Scale().y);
@@ -178,19 +179,19 @@ TEST_F(PreviewNav, TheFrameSitsCentredOnThePanelAndSpeaksForTheCanvas) {
   CImage target(CImCreation(platform->SpoolEnv(), 20, 10), CImParms());
   ASSERT_TRUE(target.IsValid());
   target.SetIVs(0xFF406080ul);
-  EXPECT_EQ(0, CNavProbe::Render(frame, frame->FillLayer() + 1, &target));
+  EXPECT_EQ(kErrNone, CNavProbe::Render(frame, frame->FillLayer() + 1, &target));
   EXPECT_EQ(0xFF406080ul, CImNavigator(&target).Row(0)[10].Word);
-  EXPECT_EQ(0, CNavProbe::Render(frame, frame->FillLayer(), &target));
+  EXPECT_EQ(kErrNone, CNavProbe::Render(frame, frame->FillLayer(), &target));
   EXPECT_EQ(0x007F7F80ul, CImNavigator(&target).Row(0)[10].Word);
   // A second set-up reuses the frame.
-  ASSERT_EQ(0, nav.Setup(panel, preview, "NavDialog", 1));
+  ASSERT_EQ(kErrNone, nav.Setup(panel, preview, "NavDialog", 1));
   EXPECT_EQ(frame, nav.Navigator());
   EXPECT_EQ(1ul, panel->Descendency()->Used());
 }
 
 TEST_F(PreviewNav, DraggingTheFrameReadsThePictureAtItsNewPlace) {
   AddElements(CiRect(20, 10, 60, 90), 40, 20);
-  ASSERT_EQ(0, nav.Setup(panel, preview, "NavDialog", 1));
+  ASSERT_EQ(kErrNone, nav.Setup(panel, preview, "NavDialog", 1));
   SCalls processed, masked;
   nav.SetProcess(Record, &processed);
   host.record.haveMask = 1;
@@ -203,8 +204,8 @@ TEST_F(PreviewNav, DraggingTheFrameReadsThePictureAtItsNewPlace) {
   const C2iVector start(50, 40);
   scripted->Script(start, {C2iVector(60, 45), C2iVector(400, 45)});
   microsPerRead = 100000;
-  EXPECT_EQ(26, PressAt(start));  // the frame took the press
-  EXPECT_EQ(26, canvas->dragAnswer);
+  EXPECT_EQ(kErrHandled, PressAt(start));  // the frame took the press
+  EXPECT_EQ(kErrHandled, canvas->dragAnswer);
   EXPECT_EQ(CiRect(20, 60, 30, 80), nav.Navigator()->Location());
   // Frame left 60 / 0.5 = 120 in the selection, top 20 / 0.5 = 40; the selection starts at (20, 10).
   EXPECT_TRUE(ShowsPictureAt(20 + 120, 10 + 40));
@@ -222,9 +223,9 @@ TEST_F(PreviewNav, DraggingTheFrameReadsThePictureAtItsNewPlace) {
   processed.count = 0;
   scripted->Script(C2iVector(50, 40), {C2iVector(50, 40), C2iVector(45, 40)});
   clockReads = 0;
-  EXPECT_EQ(0, nav.Invalidate(1));
+  EXPECT_EQ(kErrNone, nav.Invalidate(1));
   EXPECT_EQ(1, processed.count);
-  EXPECT_EQ(0, nav.DragNavigator(C2iVector(50, 40)));
+  EXPECT_EQ(kErrNone, nav.DragNavigator(C2iVector(50, 40)));
   EXPECT_EQ(CiRect(20, 55, 30, 75), nav.Navigator()->Location());
   EXPECT_EQ(3, processed.count);
   EXPECT_TRUE(ShowsPictureAt(20 + 110, 10 + 40));
@@ -252,11 +253,11 @@ TEST_F(PreviewNav, APreviewLargerThanThePictureAreaShrinksToIt) {
     host.record.filterRect = c.selection;
     AddElements(CiRect(20, 10, 60, 90), 64, 48);
     zCPreviewNav shrinking;
-    ASSERT_EQ(0, shrinking.Setup(panel, preview, "NavDialog", c.selectionOnly));
+    ASSERT_EQ(kErrNone, shrinking.Setup(panel, preview, "NavDialog", c.selectionOnly));
     EXPECT_EQ(CiRect(10, 150, 40, 190), preview->Location());
     EXPECT_EQ(40ul, preview->Image()->Width());
     EXPECT_EQ(30ul, preview->Image()->Rows());
-    EXPECT_EQ(0, shrinking.Invalidate(1));
+    EXPECT_EQ(kErrNone, shrinking.Invalidate(1));
     EXPECT_TRUE(ShowsPictureAt(c.left, c.top)) << (int)c.selectionOnly;
   }
 
@@ -264,9 +265,9 @@ TEST_F(PreviewNav, APreviewLargerThanThePictureAreaShrinksToIt) {
   host.record.imageSize = HostPoint16{100, 200};
   host.record.filterRect = HostRect16{10, 20, 90, 180};
   AddElements(CiRect(20, 10, 60, 90), 40, 20);
-  ASSERT_EQ(0, nav.Setup(panel, preview, "NavDialog", 1));
+  ASSERT_EQ(kErrNone, nav.Setup(panel, preview, "NavDialog", 1));
   nav.SetEdgeBuffer(C2iVector(8, 8));
-  EXPECT_EQ(0, nav.Invalidate(1));
+  EXPECT_EQ(kErrNone, nav.Invalidate(1));
   EXPECT_EQ(-8, preview->ImLogicalOrigin().x);
   EXPECT_EQ(-8, preview->ImLogicalOrigin().y);
   EXPECT_EQ(40ul + 16, preview->Image()->Width());

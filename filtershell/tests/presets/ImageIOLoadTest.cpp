@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/imaging/Image.h"
+#include "core/runtime/status/CorvixStatus.h"
 #include "filtershell/tests/support/FakeComponents.h"
 #include "filtershell/tests/support/ShellFixtures.h"
 
@@ -18,7 +19,7 @@ class ImageIOLoad : public ::testing::Test {
 TEST_F(ImageIOLoad, SuccessHandsTheImageOverAndEndsTheComponent) {
   for (int call = 1; call <= 2; ++call) {
     CImage* image = nullptr;
-    ASSERT_EQ(0, zCImageIOLoad::LoadImageA(image));
+    ASSERT_EQ(kErrNone, zCImageIOLoad::LoadImageA(image));
     ASSERT_NE(nullptr, image);
     EXPECT_EQ(4ul, image->Width());
     EXPECT_EQ(3ul, image->Rows());

@@ -10,6 +10,7 @@
 #include "core/imaging/Image.h"
 #include "core/runtime/resources/ResourceEnv.h"
 #include "core/runtime/spool/Subscriber.h"
+#include "core/runtime/status/CorvixStatus.h"
 #include "filtershell/tests/support/ShellFixtures.h"
 #include "testsupport/TempFolder.h"
 
@@ -30,7 +31,7 @@ unsigned long FirstPixel(CImage* image) {
 zCGridCImage* AddImageParm(zCParmServer& server, unsigned long pixel) {
   zCGridCImage* parm = new zCGridCImage;
   parm->SetImage(NewImage(3, 3, pixel), 1);
-  EXPECT_EQ(0, server.AddParm(parm, zCDefParmImageLoader::DefParmImName(), ""));
+  EXPECT_EQ(kErrNone, server.AddParm(parm, zCDefParmImageLoader::DefParmImName(), ""));
   return parm;
 }
 
@@ -41,7 +42,7 @@ class PresetLoaders : public ::testing::Test {
     appl.persFolder = folder.Path();
     CFileSp fsp;
     fsp.Set((folder / "presets.qel").c_str(), 0, 0);
-    ASSERT_EQ(0, file.CreatePresetFile(fsp, (char*)zCPresetFile::Creator(), (char*)zCPresetFile::Type()));
+    ASSERT_EQ(kErrNone, file.CreatePresetFile(fsp, (char*)zCPresetFile::Creator(), (char*)zCPresetFile::Type()));
   }
   void TearDown() override { file.CloseFile(0, 0); }
 
@@ -72,9 +73,9 @@ TEST_F(PresetLoaders, ComponentTextRoundTripEndsWithItsZeroByte) {
   CValueEffect saved;
   saved.value = "first";
   zCDefCompLoader saver(&saved);
-  ASSERT_EQ(0, saver.Save(&file, 3));
+  ASSERT_EQ(kErrNone, saver.Save(&file, 3));
   saved.value = "second";
-  ASSERT_EQ(0, saver.Save(&file, 3));  // replaces the first text
+  ASSERT_EQ(kErrNone, saver.Save(&file, 3));  // replaces the first text
 
   std::string expected = "!Begin!zCValueEffect::value::second;;zCComponent::oid::0;;!!!End!";
   expected.push_back('\0');
@@ -82,9 +83,9 @@ TEST_F(PresetLoaders, ComponentTextRoundTripEndsWithItsZeroByte) {
 
   CValueEffect loaded;
   zCDefCompLoader reader(&loaded);
-  EXPECT_EQ(0, reader.Load(&file, 3));
+  EXPECT_EQ(kErrNone, reader.Load(&file, 3));
   EXPECT_EQ("second", loaded.value);
-  EXPECT_NE(0, reader.Load(&file, 4));  // no such preset
+  EXPECT_NE(kErrNone, reader.Load(&file, 4));  // no such preset
 }
 
 TEST_F(PresetLoaders, LoadersWithoutTheirObjectDoNothing) {
@@ -92,8 +93,8 @@ TEST_F(PresetLoaders, LoadersWithoutTheirObjectDoNothing) {
   zCDefImageLoader image;
   zCDefParmImageLoader parmImage;
   for (zCPresetLoader* loader : std::initializer_list<zCPresetLoader*>{&comp, &image, &parmImage}) {
-    EXPECT_EQ(0, loader->Save(&file, 0));
-    EXPECT_EQ(0, loader->Load(&file, 0));
+    EXPECT_EQ(kErrNone, loader->Save(&file, 0));
+    EXPECT_EQ(kErrNone, loader->Load(&file, 0));
   }
   EXPECT_FALSE(Has(zCPresetFile::DataResType(), 0));
   EXPECT_FALSE(Has("DefImLoader", 0));
@@ -104,12 +105,12 @@ TEST_F(PresetLoaders, ImageRoundTripGivesAPrivateCopy) {
   CImage* original = NewImage(5, 4, 0xFF102030);
   zCDefImageLoader saver(original);
   ASSERT_STREQ("DefImLoader", saver.ImageResType());
-  ASSERT_EQ(0, saver.Save(&file, 1));
+  ASSERT_EQ(kErrNone, saver.Save(&file, 1));
   original->SetIVs(0xFF000000ul);
 
   CImage* copy = NewImage(1, 1, 0);
   zCDefImageLoader reader(copy);
-  ASSERT_EQ(0, reader.Load(&file, 1));
+  ASSERT_EQ(kErrNone, reader.Load(&file, 1));
   file.CloseFile(0, 0);  // the copy no longer needs the file
   EXPECT_EQ(5ul, copy->Width());
   EXPECT_EQ(0xFF102030ul, FirstPixel(copy));
@@ -123,15 +124,15 @@ TEST_F(PresetLoaders, ParmImageLoaderKeepsTheFirstImageAndCreatesTheParameter) {
   zCParmServer server;
   zCGridCImage* parm = AddImageParm(server, 0xFF0000FF);
   zCDefParmImageLoader saver(&effect, &server);
-  ASSERT_EQ(0, saver.Save(&file, 2));
+  ASSERT_EQ(kErrNone, saver.Save(&file, 2));
   effect.value = "two";
   parm->SetImage(NewImage(3, 3, 0xFF00FF00), 1);
-  ASSERT_EQ(0, saver.Save(&file, 2));  // the text changes, the first image stays
+  ASSERT_EQ(kErrNone, saver.Save(&file, 2));  // the text changes, the first image stays
 
   CValueEffect loadedEffect;
   zCParmServer loadedServer;
   zCDefParmImageLoader reader(&loadedEffect, &loadedServer);
-  ASSERT_EQ(0, reader.Load(&file, 2));
+  ASSERT_EQ(kErrNone, reader.Load(&file, 2));
   EXPECT_EQ("two", loadedEffect.value);
   zCParm* made = loadedServer.ParmRequest(zCDefParmImageLoader::DefParmImName());
   ASSERT_NE(nullptr, made);
@@ -141,7 +142,7 @@ TEST_F(PresetLoaders, ParmImageLoaderKeepsTheFirstImageAndCreatesTheParameter) {
   EXPECT_EQ(0xFF0000FFul, FirstPixel(image));
 
   // A second load hands the image to the existing parameter.
-  ASSERT_EQ(0, reader.Load(&file, 2));
+  ASSERT_EQ(kErrNone, reader.Load(&file, 2));
   EXPECT_EQ(1ul, loadedServer.Count());
   EXPECT_EQ(made, loadedServer.ParmRequest(zCDefParmImageLoader::DefParmImName()));
 }
@@ -150,23 +151,23 @@ TEST_F(PresetLoaders, ParmImageLoaderOverAPresetWithoutImageOrWithAnotherParamet
   CValueEffect effect;
   effect.value = "plain";
   zCDefCompLoader comp(&effect);
-  ASSERT_EQ(0, comp.Save(&file, 0));
+  ASSERT_EQ(kErrNone, comp.Save(&file, 0));
 
   CValueEffect loaded;
   zCParmServer server;
   zCGridCImage* parm = AddImageParm(server, 0xFFABCDEF);
   zCDefParmImageLoader reader(&loaded, &server);
-  EXPECT_EQ(0, reader.Load(&file, 0));
+  EXPECT_EQ(kErrNone, reader.Load(&file, 0));
   EXPECT_EQ("plain", loaded.value);
   EXPECT_EQ(0xFFABCDEFul, FirstPixel(parm->Image()));
 
   // A parameter of another kind under the name is never taken for an image.
   zCDefParmImageLoader imageSaver(&effect, &server);
-  ASSERT_EQ(0, imageSaver.Save(&file, 1));
+  ASSERT_EQ(kErrNone, imageSaver.Save(&file, 1));
   zCParmServer otherServer;
-  ASSERT_EQ(0, otherServer.AddParm(new CPlainParm, zCDefParmImageLoader::DefParmImName(), ""));
+  ASSERT_EQ(kErrNone, otherServer.AddParm(new CPlainParm, zCDefParmImageLoader::DefParmImName(), ""));
   zCDefParmImageLoader otherReader(&loaded, &otherServer);
-  EXPECT_EQ(0, otherReader.Load(&file, 1));
+  EXPECT_EQ(kErrNone, otherReader.Load(&file, 1));
   EXPECT_EQ(1ul, otherServer.Count());
 }
 
@@ -179,19 +180,19 @@ TEST_F(PresetLoaders, DeleteRemovesOnlyItsOwnResources) {
   zCDefParmImageLoader parmImage(&effect, &server);
   zCDefImageLoader imageLoader(image);
   zCDefCompLoader comp(&effect);
-  ASSERT_EQ(0, parmImage.Save(&file, 0));
-  ASSERT_EQ(0, imageLoader.Save(&file, 0));
+  ASSERT_EQ(kErrNone, parmImage.Save(&file, 0));
+  ASSERT_EQ(kErrNone, imageLoader.Save(&file, 0));
 
-  EXPECT_EQ(0, comp.Delete(&file, 0));
+  EXPECT_EQ(kErrNone, comp.Delete(&file, 0));
   EXPECT_FALSE(Has(zCPresetFile::DataResType(), 0));
   EXPECT_TRUE(Has("defparmtype", 0));
   EXPECT_TRUE(Has("DefImLoader", 0));
-  EXPECT_EQ(0, parmImage.Delete(&file, 0));
+  EXPECT_EQ(kErrNone, parmImage.Delete(&file, 0));
   EXPECT_FALSE(Has("defparmtype", 0));
   EXPECT_TRUE(Has("DefImLoader", 0));
-  EXPECT_EQ(0, imageLoader.Delete(&file, 0));
+  EXPECT_EQ(kErrNone, imageLoader.Delete(&file, 0));
   EXPECT_FALSE(Has("DefImLoader", 0));
-  EXPECT_EQ(0, imageLoader.Delete(&file, 0));  // nothing left: still 0
+  EXPECT_EQ(kErrNone, imageLoader.Delete(&file, 0));  // nothing left: still 0
   delete image;
 }
 

@@ -11,6 +11,7 @@
 #include "components/zPlatformUtils/ResEnvUtils.h"
 #include "core/imaging/Image.h"
 #include "core/runtime/resources/ResourceEnv.h"
+#include "core/runtime/status/CorvixStatus.h"
 #include "filtershell/tests/support/FakeComponents.h"
 #include "filtershell/tests/support/ShellFixtures.h"
 #include "testsupport/ResTestSupport.h"
@@ -55,7 +56,7 @@ class Presets : public ::testing::Test {
     ASSERT_TRUE(folder.IsValid());
     appl.persFolder = folder.Path();
     ASSERT_TRUE(appl.UseApplFolder(folder.Path()));
-    ASSERT_EQ(0, zCResEnvUtils::CreateData(env, (char*)"canvas.res", CFile::kPermReadWrite));
+    ASSERT_EQ(kErrNone, zCResEnvUtils::CreateData(env, (char*)"canvas.res", CFile::kPermReadWrite));
     CFakeComponents::Reset();
     preview.SetEffect(&effect);
     presets.SetCanvas(env, "pscanvas", 0x1234);
@@ -78,8 +79,8 @@ class Presets : public ::testing::Test {
 
 TEST_F(Presets, EngagingLoadsTheManagerOnceAndConfiguresItEveryTime) {
   AddPaths();
-  ASSERT_EQ(0, presets.EngagePresetManager());
-  ASSERT_EQ(0, presets.EngagePresetManager());
+  ASSERT_EQ(kErrNone, presets.EngagePresetManager());
+  ASSERT_EQ(kErrNone, presets.EngagePresetManager());
   EXPECT_EQ(1, CFakeComponents::created);
   EXPECT_EQ(1, CFakeComponents::alive);  // held by the canvas
   EXPECT_EQ("comp", CFakeComponents::Attributes("cldr"));
@@ -97,24 +98,24 @@ TEST_F(Presets, EngagingLoadsTheManagerOnceAndConfiguresItEveryTime) {
 
 TEST_F(Presets, EngagementStopsAtTheFirstRefusal) {
   presets.preOpenAnswer = 17;
-  EXPECT_EQ(17, presets.EngagePresetManager());
+  EXPECT_EQ(kErrInUse, presets.EngagePresetManager());
   EXPECT_EQ("targ pfsp comp acnv prev", CFakeComponents::Attributes("zCPresetManager"));
   EXPECT_EQ("", CFakeComponents::seen[2].text);  // no paths: an empty folder
 
   CFakeComponents::Reset();
   CFakeComponents::answers['comp'] = 14;
   presets.preOpenAnswer = 0;
-  EXPECT_EQ(14, presets.EngagePresetManager());
+  EXPECT_EQ(kErrUnexpectedType, presets.EngagePresetManager());
   EXPECT_EQ("targ pfsp comp", CFakeComponents::Attributes("zCPresetManager"));
   EXPECT_EQ(0, CFakeComponents::created);  // the manager stayed
 
   zCProgressivePreview none;
   CCountingPresets without(none, history);
-  EXPECT_EQ(6, without.EngagePresetManager());
+  EXPECT_EQ(kErrNotFound, without.EngagePresetManager());
 
   CFakeComponents::Reset();  // a canvas without a preview stops before 'prev'
   presets.SetPreviewImage(nullptr);
-  EXPECT_EQ(6, presets.EngagePresetManager());
+  EXPECT_EQ(kErrNotFound, presets.EngagePresetManager());
   EXPECT_EQ("targ pfsp comp acnv", CFakeComponents::Attributes("zCPresetManager"));
 }
 
@@ -136,7 +137,7 @@ TEST_F(Presets, TheManagersReport) {
     if (c.withEffect) engine.SetEffect(&reported);
     zCPSEffectHistory undo(engine);
     CCountingPresets report(engine, undo);
-    EXPECT_EQ(0, report.PostApplyPreset(c.nothing, c.controls));
+    EXPECT_EQ(kErrNone, report.PostApplyPreset(c.nothing, c.controls));
     EXPECT_EQ(1, report.forced);
     EXPECT_EQ(c.levels, (int)reported.levels.size());
     EXPECT_EQ(c.updates, report.updated);
@@ -147,20 +148,21 @@ TEST_F(Presets, TheManagersReport) {
 
 TEST_F(Presets, LastPresetRoundTrip) {
   effect.value = "remembered";
-  EXPECT_EQ(0, zCPSPresets::DefLoadSavePreset(&effect, env, 0));  // no paths: nothing written
+  EXPECT_EQ(kErrNone, zCPSPresets::DefLoadSavePreset(&effect, env, 0));  // no paths: nothing written
   EXPECT_FALSE(CTestFolder::Exists(folder / "tint last.qel"));
   AddPaths();
-  ASSERT_EQ(0, zCPSPresets::DefLoadSavePreset(&effect, env, 0));
+  ASSERT_EQ(kErrNone, zCPSPresets::DefLoadSavePreset(&effect, env, 0));
   EXPECT_TRUE(CTestFolder::Exists(folder / "tint last.qel"));
   effect.value = "changed";
-  ASSERT_EQ(0, zCPSPresets::DefLoadSavePreset(&effect, env, 1));
+  ASSERT_EQ(kErrNone, zCPSPresets::DefLoadSavePreset(&effect, env, 1));
   EXPECT_EQ("remembered", effect.value);
 
   char folderText[zCPSPresets::kPathSize] = "untouched";
-  EXPECT_EQ(0, presets.GetPresetDirectory(folderText));
+  EXPECT_EQ(kErrNone, presets.GetPresetDirectory(folderText));
   EXPECT_STREQ("C:\\presets", folderText);
   // A module without that string answers the string's failure.
-  EXPECT_NE(0, zCPSPresets::DefLoadSavePreset(&effect, reinterpret_cast<intptr_t>(GetModuleHandleA(nullptr)), 4711, 1));
+  EXPECT_NE(kErrNone,
+            zCPSPresets::DefLoadSavePreset(&effect, reinterpret_cast<intptr_t>(GetModuleHandleA(nullptr)), 4711, 1));
 }
 
 }  // namespace

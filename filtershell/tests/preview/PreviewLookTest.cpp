@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/imaging/Image.h"
+#include "core/runtime/status/CorvixStatus.h"
 #include "filtershell/tests/support/ShellFixtures.h"
 
 namespace {
@@ -83,7 +84,7 @@ TEST_F(PreviewBackdrops, Pixels) {
   };
   for (const Case& c : cases) {
     target.SetIVs(0x12345678ul);
-    ASSERT_EQ(0, Look::RenderBackdrop(c.mode, &target, element, nullptr));
+    ASSERT_EQ(kErrNone, Look::RenderBackdrop(c.mode, &target, element, nullptr));
     EXPECT_EQ(c.pixel, At(element.left + c.x, element.top + c.y)) << c.mode << " " << c.x << "," << c.y;
     EXPECT_EQ(0x12345678ul, At(0, 0));  // outside the element
   }
@@ -91,12 +92,12 @@ TEST_F(PreviewBackdrops, Pixels) {
 
 TEST_F(PreviewBackdrops, ImageOverTheGridAndTheFullSizeChecker) {
   view.SetIVs(0xFF102030ul);
-  ASSERT_EQ(0, Look::RenderBackdrop(Look::kImage, &target, element, &view));
+  ASSERT_EQ(kErrNone, Look::RenderBackdrop(Look::kImage, &target, element, &view));
   EXPECT_EQ(0xFF102030ul, At(5, 5));
 
   view.SetIVs(0x00000000ul);  // a transparent view shows the checker
   target.SetIVs(0x12345678ul);
-  ASSERT_EQ(0, Look::RenderView(Look::kFullSize, &target, element, &view));
+  ASSERT_EQ(kErrNone, Look::RenderView(Look::kFullSize, &target, element, &view));
   EXPECT_EQ(0xFF000000ul, At(2, 2));   // column 0, row band 0
   EXPECT_EQ(0xFF404040ul, At(8, 2));   // column 1
   EXPECT_EQ(0xFF404040ul, At(2, 8));   // row band 1 flips the low bit
@@ -104,7 +105,7 @@ TEST_F(PreviewBackdrops, ImageOverTheGridAndTheFullSizeChecker) {
   EXPECT_EQ(0x12345678ul, At(20, 20));
 
   view.SetIVs(0x00ABCDEFul);
-  ASSERT_EQ(0, Look::RenderView(Look::kScaled, &target, element, &view));  // copied as it is
+  ASSERT_EQ(kErrNone, Look::RenderView(Look::kScaled, &target, element, &view));  // copied as it is
   EXPECT_EQ(0x00ABCDEFul, At(2, 2));
 }
 

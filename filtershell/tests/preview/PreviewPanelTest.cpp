@@ -38,7 +38,7 @@ zCUIMsg MenuChoice(long entry) {
 }
 
 TEST_F(PreviewPanelFixture, SetupFindsItsPartsAndLaysOutAfterTheDocument) {
-  ASSERT_EQ(0, SetUpPanel(zCPSPreviewLook::kFullSize));
+  ASSERT_EQ(kErrNone, SetUpPanel(zCPSPreviewLook::kFullSize));
   ASSERT_NE(nullptr, panel->Preview());
   ASSERT_NE(nullptr, panel->PreviewTools());
   ASSERT_NE(nullptr, panel->ZoomText());
@@ -67,7 +67,7 @@ TEST_F(PreviewPanelFixture, SetupFindsItsPartsAndLaysOutAfterTheDocument) {
 // (below a title bar): it still sits right under the view, as wide as the panel.
 TEST_F(PreviewPanelFixture, TheToolsRowSitsUnderTheViewWhereverItsParentBegins) {
   contentTop = 24;
-  ASSERT_EQ(0, SetUpPanel(zCPSPreviewLook::kFullSize));
+  ASSERT_EQ(kErrNone, SetUpPanel(zCPSPreviewLook::kFullSize));
   CElement* tools = panel->PreviewTools();
   ASSERT_NE(nullptr, tools);
   const CiRect row = tools->Translate(tools->LocalLocation(), panel->BasePanel());
@@ -87,17 +87,17 @@ TEST_F(PreviewPanelFixture, SetupAnswersForMissingParts) {
 
 TEST_F(PreviewPanelFixture, ScaledModeHidesTheZoomToolsAndFillsTheSource) {
   SFakeHost::deliver = true;
-  ASSERT_EQ(0, SetUpPanel(zCPSPreviewLook::kScaled));
+  ASSERT_EQ(kErrNone, SetUpPanel(zCPSPreviewLook::kScaled));
   for (const char* name : {"preview zoom in", "preview zoom out", "preview pan"}) {
     CElement* e = nullptr;
-    ASSERT_EQ(0, panel->PreviewTools()->FindByPathName(name, e));
+    ASSERT_EQ(kErrNone, panel->PreviewTools()->FindByPathName(name, e));
     EXPECT_FALSE(e->Visible()) << name;
   }
   EXPECT_EQ(320, panel->Preview()->Location().Width());
-  ASSERT_EQ(0, panel->UpdateSrcImage(1));
+  ASSERT_EQ(kErrNone, panel->UpdateSrcImage(1));
   EXPECT_EQ(320ul, panel->SrcPreview()->Width());
   EXPECT_EQ(240ul, panel->SrcPreview()->Rows());
-  ASSERT_EQ(0, panel->CopySrcToDest());
+  ASSERT_EQ(kErrNone, panel->CopySrcToDest());
   EXPECT_EQ(240ul, panel->DstPreview()->Rows());
   EXPECT_EQ(255u, Pixel(panel->DstPreview(), 5, 5).a);  // no transparency: opaque
 }
@@ -120,7 +120,7 @@ TEST_F(PreviewPanelFixture, OptionsMenuChoosesSizesAndBackdrops) {
       {5, 1, 0, kErrHandled, 0, zCPSPreviewLook::kImage, 1},
       {10, 1, 0, kErrHandled, 0, zCPSPreviewLook::kGradient, 1},
   };
-  ASSERT_EQ(0, SetUpPanel(zCPSPreviewLook::kFullSize));
+  ASSERT_EQ(kErrNone, SetUpPanel(zCPSPreviewLook::kFullSize));
   zCPopUpMenu2* menu = panel->OptionsMenu();
   ASSERT_NE(nullptr, menu);
   for (const SCase& c : cases) {
@@ -145,7 +145,7 @@ TEST_F(PreviewPanelFixture, OptionsMenuChoosesSizesAndBackdrops) {
 }
 
 TEST_F(PreviewPanelFixture, PanelStateKeepsSizeAndBackdrop) {
-  ASSERT_EQ(0, SetUpPanel(zCPSPreviewLook::kFullSize));
+  ASSERT_EQ(kErrNone, SetUpPanel(zCPSPreviewLook::kFullSize));
   struct SCase {
     int32_t sizeWord, modeWord;
     long size, mode;
@@ -153,21 +153,21 @@ TEST_F(PreviewPanelFixture, PanelStateKeepsSizeAndBackdrop) {
   for (const SCase& c : cases) {
     SCOPED_TRACE(c.sizeWord);
     zCUIPanel::SPanelStateInfo info;
-    ASSERT_EQ(0, panel->GetPanelStateInfo(info));
+    ASSERT_EQ(kErrNone, panel->GetPanelStateInfo(info));
     info.words[7] = c.sizeWord;
     info.words[9] = c.modeWord;
     panel->SetPanelStateInfo(info);
     EXPECT_EQ(c.size, panel->PreviewSizeEnum());
     EXPECT_EQ(c.mode, panel->TransparentMode());
     zCUIPanel::SPanelStateInfo back;
-    ASSERT_EQ(0, panel->GetPanelStateInfo(back));
+    ASSERT_EQ(kErrNone, panel->GetPanelStateInfo(back));
     EXPECT_EQ(c.size, back.words[7]);
     EXPECT_EQ(c.mode, back.words[9]);
   }
 }
 
 TEST_F(PreviewPanelFixture, StatesAndFading) {
-  ASSERT_EQ(0, SetUpPanel(zCPSPreviewLook::kFullSize));
+  ASSERT_EQ(kErrNone, SetUpPanel(zCPSPreviewLook::kFullSize));
   const CiRect normal = panel->BasePanel()->Location();
   panel->SetPanelExpandState(zCUIPanel::kSmall, 0, 0);  // no small state: stays normal
   EXPECT_EQ(zCUIPanel::kNormal, panel->State());
@@ -197,9 +197,9 @@ class PreviewZoomPanel : public PreviewPanelFixture {
     PreviewPanelFixture::SetUp();
     host.record.imageSize = HostPoint16{2000, 3000};
     host.record.filterRect = HostRect16{0, 0, 2000, 3000};
-    ASSERT_EQ(0, SetUpPanel(zCPSPreviewLook::kFullSize));
-    ASSERT_EQ(0, panel->UpdateSrcImage(0));
-    ASSERT_EQ(0, panel->CopySrcToDest());
+    ASSERT_EQ(kErrNone, SetUpPanel(zCPSPreviewLook::kFullSize));
+    ASSERT_EQ(kErrNone, panel->UpdateSrcImage(0));
+    ASSERT_EQ(kErrNone, panel->CopySrcToDest());
   }
   long Key(char c) {
     CPlatformData key = CharEvent(c);
@@ -211,7 +211,7 @@ class PreviewZoomPanel : public PreviewPanelFixture {
 TEST_F(PreviewZoomPanel, InitialZoomKeysAndText) {
   EXPECT_EQ(640, panel->Preview()->Location().Width());
   EXPECT_EQ(480, panel->Preview()->Location().Height());
-  ASSERT_EQ(0, panel->CalcInitialZoom());
+  ASSERT_EQ(kErrNone, panel->CalcInitialZoom());
   EXPECT_EQ(-4, panel->ZoomLevel());  // 1/5
   EXPECT_STREQ("20", panel->ZoomText()->TxString());
   EXPECT_FALSE(panel->Panned());
@@ -232,10 +232,10 @@ TEST_F(PreviewZoomPanel, InitialZoomKeysAndText) {
   }
   input.option = 0;
   panel->DoZoom(8, nullptr);
-  EXPECT_EQ(0, Key('+'));  // the largest step level
+  EXPECT_EQ(kErrNone, Key('+'));  // the largest step level
   EXPECT_EQ(8, panel->ZoomLevel());
   panel->DoZoom(-12, nullptr);
-  EXPECT_EQ(0, Key('-'));
+  EXPECT_EQ(kErrNone, Key('-'));
   EXPECT_EQ(-12, panel->ZoomLevel());
   panel->DoZoom(40, nullptr);  // beyond the table: its last entry
   EXPECT_EQ(13, panel->ZoomLevel());
@@ -247,7 +247,7 @@ TEST_F(PreviewZoomPanel, InitialZoomKeysAndText) {
     Key('.');
     EXPECT_EQ(m, panel->ClickMode());
   }
-  EXPECT_EQ(0, Key('a'));
+  EXPECT_EQ(kErrNone, Key('a'));
 }
 
 // Whole keystrokes on the canvas's window: Insert and Delete make no character and change nothing
@@ -285,7 +285,7 @@ TEST_F(PreviewZoomPanel, PanIsKeptInsideTheImage) {
   EXPECT_EQ(C2iVector(1500 - 320, 1000 - 240), start);  // centred
   const C2iVector anchor(300, 300);
   input.steps = {{C2iVector(310, 305), 17}, {C2iVector(290, 300), 17}};
-  ASSERT_EQ(0, panel->DoPan(anchor));
+  ASSERT_EQ(kErrNone, panel->DoPan(anchor));
   EXPECT_EQ(C2iVector(start.x - 10 + 10, start.y - 5), panel->PanOffset());
   EXPECT_EQ(anchor, input.pointer) << "the pointer is held at the anchor";
 
@@ -311,15 +311,15 @@ TEST_F(PreviewZoomPanel, PanIsKeptInsideTheImage) {
 TEST_F(PreviewPanelFixture, ShowsTheEffectsOutputZoomedAndPanned) {
   SFakeHost::deliver = true;
   ShowCanvas();
-  ASSERT_EQ(0, SetUpPanel(zCPSPreviewLook::kFullSize));
-  ASSERT_EQ(0, panel->UpdateSrcImage(1));
-  ASSERT_EQ(0, panel->CopySrcToDest());
+  ASSERT_EQ(kErrNone, SetUpPanel(zCPSPreviewLook::kFullSize));
+  ASSERT_EQ(kErrNone, panel->UpdateSrcImage(1));
+  ASSERT_EQ(kErrNone, panel->CopySrcToDest());
   CInvertEffect effect;
   effect.SetFlags(zCPSEffect::kPreviewDirty);
   zCProgressivePreview engine;
   engine.SetEffect(&effect);
   engine.SetImages(panel->DstPreview(), panel->SrcPreview());
-  ASSERT_EQ(0, engine.PreviewHeartbeat(1, 0, 0));
+  ASSERT_EQ(kErrNone, engine.PreviewHeartbeat(1, 0, 0));
   Pump();
   // On the window: the effect's inverted document pixel, opaque over the black backdrop (the
   // compositing of an opaque pixel may round a channel down by one).
@@ -350,7 +350,7 @@ TEST_F(PreviewPanelFixture, ShowsTheEffectsOutputZoomedAndPanned) {
 
   const CiRect view = panel->Preview()->LocalLocation();
   CImage shown(CImCreation(platform->SpoolEnv(), (unsigned long)view.Width(), (unsigned long)view.Height()), CImParms());
-  ASSERT_EQ(0, panel->RenderZoomPan(&shown, dest));
+  ASSERT_EQ(kErrNone, panel->RenderZoomPan(&shown, dest));
   const C2iVector at = panel->PanOffset();
   // The view's top-left pixel is the effect's inverted pixel at the pan offset.
   const unsigned char expected =
@@ -385,7 +385,7 @@ class PreviewCustomPanel : public PreviewPanelFixture {
 // Custom tracking reports the pointer's place in the view from -1 to 1, kept inside the view.
 TEST_F(PreviewCustomPanel, CustomTrackingNormalisesThePointer) {
   ShowCanvas();
-  ASSERT_EQ(0, SetUpPanel(zCPSPreviewLook::kScaled));
+  ASSERT_EQ(kErrNone, SetUpPanel(zCPSPreviewLook::kScaled));
   CImElement* image = panel->Preview();
   const CiRect a = image->LocalToCorvixDesktop(image->LocalLocation());  // 320 x 240
   const C2iVector centre((a.left + a.right) / 2, (a.top + a.bottom) / 2);
@@ -393,7 +393,7 @@ TEST_F(PreviewCustomPanel, CustomTrackingNormalisesThePointer) {
   input.pointer = p;
   input.steps = {{C2iVector(p.x + 80, p.y - 60), 17}, {C2iVector(p.x + 80, p.y - 60), 17},
                  {C2iVector(p.x + 2000, p.y), 17}};
-  ASSERT_EQ(0, panel->DoCustom(p));
+  ASSERT_EQ(kErrNone, panel->DoCustom(p));
   const std::vector<zCUIMsg>& seen = static_cast<CTrackingCanvas*>(canvas)->seen;
   ASSERT_EQ(4u, seen.size());  // the press, two moves (one reading did not move), the release
   EXPECT_EQ(zCUIMsg::kTracking, seen[0].MsgType());
@@ -410,7 +410,7 @@ TEST_F(PreviewCustomPanel, CustomTrackingNormalisesThePointer) {
   // Only the scaled preview tracks.
   panel->SetPreviewMode(zCPSPreviewLook::kFullSize);
   input.next = 0;
-  EXPECT_EQ(0, panel->DoCustom(p));
+  EXPECT_EQ(kErrNone, panel->DoCustom(p));
   EXPECT_EQ(4u, seen.size());
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/imaging/Image.h"
+#include "core/runtime/status/CorvixStatus.h"
 #include "filtershell/tests/support/ShellFixtures.h"
 
 namespace {
@@ -84,33 +85,33 @@ TEST(PreviewZoom, CenterAboutAndAlign) {
 TEST(PreviewZoom, ZoomKeepsThePointAndRefusesToVanish) {
   const CiRect view(0, 0, 100, 200);  // 200 x 100
   zCPreviewZoom zoom;
-  ASSERT_EQ(0, zoom.Zoom(0, nullptr, 200, 100, view));
+  ASSERT_EQ(kErrNone, zoom.Zoom(0, nullptr, 200, 100, view));
   EXPECT_EQ(0, zoom.Panned());
   // 200 %: the visible part is 100 x 50 image pixels, centred in the image.
-  ASSERT_EQ(0, zoom.Zoom(1, nullptr, 200, 100, view));
+  ASSERT_EQ(kErrNone, zoom.Zoom(1, nullptr, 200, 100, view));
   EXPECT_EQ(1, zoom.Panned());
   EXPECT_EQ(50, zoom.PanOffset().x);
   EXPECT_EQ(25, zoom.PanOffset().y);
   // 300 % about the view point (0, 0), image pixel (50, 25) at 200 %: 66 x 33 pixels about it.
   C2iVector at(0, 0);
-  ASSERT_EQ(0, zoom.Zoom(2, &at, 200, 100, view));
+  ASSERT_EQ(kErrNone, zoom.Zoom(2, &at, 200, 100, view));
   EXPECT_EQ(50 - 33, zoom.PanOffset().x);
   EXPECT_EQ(25 - 16, zoom.PanOffset().y);
   EXPECT_EQ(2, zoom.Level());
   // Back to a fitting level clears the pan.
-  ASSERT_EQ(0, zoom.Zoom(-1, nullptr, 200, 100, view));
+  ASSERT_EQ(kErrNone, zoom.Zoom(-1, nullptr, 200, 100, view));
   EXPECT_EQ(0, zoom.Panned());
   EXPECT_EQ(0, zoom.PanOffset().x);
 
   zCPreviewZoom small;
-  EXPECT_EQ(0, small.Zoom(-12, nullptr, 20, 20, view));
+  EXPECT_EQ(kErrNone, small.Zoom(-12, nullptr, 20, 20, view));
   EXPECT_EQ(0, small.Level());  // 20 x 20 at 1/50 would be nothing
 }
 
 TEST(PreviewZoom, PanStopsAtTheImageEdges) {
   const CiRect view(0, 0, 100, 100);
   zCPreviewZoom zoom;
-  ASSERT_EQ(0, zoom.Zoom(1, nullptr, 300, 200, view));  // visible 50 x 50 of 300 x 200
+  ASSERT_EQ(kErrNone, zoom.Zoom(1, nullptr, 300, 200, view));  // visible 50 x 50 of 300 x 200
   zoom.Pan(C2iVector(-1000, -1000), 300, 200, view);
   EXPECT_EQ(0, zoom.PanOffset().x);
   EXPECT_EQ(0, zoom.PanOffset().y);
@@ -130,9 +131,9 @@ TEST(PreviewZoom, PanDragHoldsThePointerAndClamps) {
   appl.moves = {C2iVector(490, 395), C2iVector(300, 200), C2iVector(900, 900)};
   const CiRect view(0, 0, 100, 100);
   zCPreviewZoom zoom;
-  ASSERT_EQ(0, zoom.Zoom(1, nullptr, 300, 200, view));  // visible 50 x 50, centred at (125, 75)
+  ASSERT_EQ(kErrNone, zoom.Zoom(1, nullptr, 300, 200, view));  // visible 50 x 50, centred at (125, 75)
   int invalidated = 0;
-  ASSERT_EQ(0, zoom.DragPan(anchor, 300, 200, view, CountInvalidate, &invalidated));
+  ASSERT_EQ(kErrNone, zoom.DragPan(anchor, 300, 200, view, CountInvalidate, &invalidated));
   EXPECT_EQ(3, invalidated);
   ASSERT_EQ(3u, appl.warps.size());
   EXPECT_EQ(500, appl.warps.back().x);
@@ -143,7 +144,7 @@ TEST(PreviewZoom, PanDragHoldsThePointerAndClamps) {
 
   zCPreviewZoom fitting;  // a fitting image does not pan
   appl.step = 0;
-  EXPECT_EQ(0, fitting.DragPan(anchor, 50, 50, view, CountInvalidate, &invalidated));
+  EXPECT_EQ(kErrNone, fitting.DragPan(anchor, 50, 50, view, CountInvalidate, &invalidated));
   EXPECT_EQ(3, invalidated);
 }
 
@@ -176,15 +177,15 @@ TEST(PreviewZoom, RenderFitsOrShowsThePannedPart) {
   }
   const CiRect view(0, 0, 30, 60);
   zCPreviewZoom zoom;
-  ASSERT_EQ(0, zoom.Render(&target, &source, view));  // fits: centred at (10, 5), grey around
+  ASSERT_EQ(kErrNone, zoom.Render(&target, &source, view));  // fits: centred at (10, 5), grey around
   EXPECT_EQ(zCPreviewZoom::backgroundColor, Pixel(&target, 0, 0));
   EXPECT_EQ(0xFF000000ul, Pixel(&target, 10, 5));
   EXPECT_EQ(0xFF000000ul | (19 << 8) | 39, Pixel(&target, 49, 24));
   EXPECT_EQ(zCPreviewZoom::backgroundColor, Pixel(&target, 50, 25));
 
-  ASSERT_EQ(0, zoom.Zoom(2, nullptr, 40, 20, view));  // 300 %: 20 x 10 image pixels shown
+  ASSERT_EQ(kErrNone, zoom.Zoom(2, nullptr, 40, 20, view));  // 300 %: 20 x 10 image pixels shown
   zoom.Pan(C2iVector(-100, -100), 40, 20, view);
-  ASSERT_EQ(0, zoom.Render(&target, &source, view));
+  ASSERT_EQ(kErrNone, zoom.Render(&target, &source, view));
   EXPECT_EQ(1, zoom.Panned());
   EXPECT_EQ(0xFF000000ul, Pixel(&target, 0, 0));
   EXPECT_EQ(0xFF000000ul | (9 << 8) | 19, Pixel(&target, 59, 29));

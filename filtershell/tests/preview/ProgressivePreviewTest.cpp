@@ -35,15 +35,15 @@ class ProgressivePreview : public ::testing::Test {
 };
 
 TEST_F(ProgressivePreview, LevelsRunDownToZero) {
-  ASSERT_EQ(0, preview.Restart());
+  ASSERT_EQ(kErrNone, preview.Restart());
   EXPECT_EQ(std::vector<intptr_t>({2}), effect.levels);
   for (int beat = 0; beat < 3; ++beat) {
     EXPECT_TRUE(Dirty());
-    EXPECT_EQ(0, preview.PreviewHeartbeat(1, 1, 1));
+    EXPECT_EQ(kErrNone, preview.PreviewHeartbeat(1, 1, 1));
   }
   EXPECT_FALSE(Dirty());
   EXPECT_EQ(std::vector<intptr_t>({2, 1, 0}), effect.levels);
-  EXPECT_EQ(0, preview.PreviewHeartbeat(1, 1, 1));  // clean: nothing runs
+  EXPECT_EQ(kErrNone, preview.PreviewHeartbeat(1, 1, 1));  // clean: nothing runs
   EXPECT_EQ(3, effect.steps);
   EXPECT_EQ(3u, preview.shown.size());
 
@@ -51,7 +51,7 @@ TEST_F(ProgressivePreview, LevelsRunDownToZero) {
   CCountingPreview once;
   once.SetEffect(&first);
   first.SetFlags(zCPSEffect::kPreviewDirty);  // level 0 from the start
-  EXPECT_EQ(0, once.PreviewHeartbeat(1, 1, 1));
+  EXPECT_EQ(kErrNone, once.PreviewHeartbeat(1, 1, 1));
   EXPECT_FALSE(first.Flags() & zCPSEffect::kPreviewDirty);
   EXPECT_TRUE(first.levels.empty());
 }
@@ -74,7 +74,7 @@ TEST_F(ProgressivePreview, Pacing) {
     CCountingPreview counting;
     counting.SetEffect(&stepping);
     stepping.SetFlags(zCPSEffect::kPreviewDirty);
-    EXPECT_EQ(0, counting.PreviewHeartbeat(c.loop, c.show, c.yield));
+    EXPECT_EQ(kErrNone, counting.PreviewHeartbeat(c.loop, c.show, c.yield));
     EXPECT_EQ(c.steps, stepping.steps) << int(c.loop) << int(c.show) << int(c.yield);
     ASSERT_EQ(c.shows, counting.shown.size()) << int(c.loop) << int(c.show) << int(c.yield);
     if (c.shows) {
@@ -88,7 +88,7 @@ TEST_F(ProgressivePreview, FailuresStopTheRunAndAreToldAfterQuiet) {
   effect.failWith = 9;
   effect.SetFlags(zCPSEffect::kPreviewDirty);
   preview.Parms().dirty = CiRect(0, 0, 4, 4);
-  EXPECT_EQ(9, preview.PreviewHeartbeat(1, 1, 1));
+  EXPECT_EQ(kErrOutOfMemory, preview.PreviewHeartbeat(1, 1, 1));
   EXPECT_FALSE(Dirty());
   EXPECT_TRUE(preview.Parms().dirty.Empty());
   EXPECT_TRUE(preview.shown.empty());
@@ -152,13 +152,13 @@ TEST_F(ProgressivePreview, RecordFromTheEditor) {
 
 TEST_F(ProgressivePreview, WithoutAnEffectOrATarget) {
   zCProgressivePreview empty;
-  EXPECT_EQ(6, empty.SetEffectPrevLevel(1));
-  EXPECT_EQ(6, empty.Restart());
-  EXPECT_EQ(0, empty.PreviewHeartbeat(1, 1, 1));
+  EXPECT_EQ(kErrNotFound, empty.SetEffectPrevLevel(1));
+  EXPECT_EQ(kErrNotFound, empty.Restart());
+  EXPECT_EQ(kErrNone, empty.PreviewHeartbeat(1, 1, 1));
   zCParm* parm = reinterpret_cast<zCParm*>(0x10);
-  EXPECT_EQ(6, empty.ParmRequest(parm, (char*)"x"));
+  EXPECT_EQ(kErrNotFound, empty.ParmRequest(parm, (char*)"x"));
   EXPECT_EQ(nullptr, parm);
-  EXPECT_EQ(6, empty.AddToParmServer(nullptr, (char*)"x", (char*)""));
+  EXPECT_EQ(kErrNotFound, empty.AddToParmServer(nullptr, (char*)"x", (char*)""));
 }
 
 // A target that answers 'geta' 'psrv' with its server, as the filter system does.
@@ -180,11 +180,11 @@ TEST_F(ProgressivePreview, TheServerComesFromTheTargetOnce) {
   preview.SetMsgTarget(&target);
   EXPECT_EQ(&target.server, preview.ParmServer());
   CPlainParm* parm = new CPlainParm;
-  ASSERT_EQ(0, preview.AddToParmServer(parm, (char*)"mask", (char*)""));
+  ASSERT_EQ(kErrNone, preview.AddToParmServer(parm, (char*)"mask", (char*)""));
   zCParm* found = nullptr;
-  ASSERT_EQ(0, preview.ParmRequest(found, (char*)"mask"));
+  ASSERT_EQ(kErrNone, preview.ParmRequest(found, (char*)"mask"));
   EXPECT_EQ(parm, found);
-  ASSERT_EQ(0, preview.ParmRequest(found, (char*)"none"));
+  ASSERT_EQ(kErrNone, preview.ParmRequest(found, (char*)"none"));
   EXPECT_EQ(nullptr, found);
   EXPECT_EQ(1, target.asked);
   effect.SetFlags(zCPSEffect::kPreviewDirty);

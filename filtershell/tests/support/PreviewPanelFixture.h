@@ -11,14 +11,15 @@
 
 #include "core/imaging/Image.h"
 #include "core/runtime/resources/ResourceEnv.h"
+#include "core/runtime/status/CorvixStatus.h"
 #include "core/tests/application/canvas/CanvasFixture.h"
 #include "elements/element/HoElement.h"
 #include "elements/kinds/ColorElement.h"
 #include "elements/kinds/ImageElement.h"
 #include "elements/kinds/TextElement.h"
+#include "filtershell/preview/zCPSPreview.h"
 #include "filtershell/tests/support/PreviewPanelTree.h"
 #include "filtershell/tests/support/ShellFixtures.h"
-#include "filtershell/preview/zCPSPreview.h"
 #include "hostplugin/zPSUtils/tests/FakeHost.h"
 #include "uicore/canvas/UICanvas.h"
 #include "uicore/messages/UIMsgSys.h"
@@ -57,7 +58,7 @@ class PreviewPanelFixture : public CanvasFixture {
   void SetUp() override {
     CanvasFixture::SetUp();
     filter = new zCPSFilter(&host.record);
-    ASSERT_EQ(0, zCUICanvas::Initialize());
+    ASSERT_EQ(kErrNone, zCUICanvas::Initialize());
     canvas = NewCanvas();
     ASSERT_TRUE(canvas->IsValid());
     canvas->Resize(C2iVector(900, 700), 0);

@@ -7,11 +7,12 @@
 #include <vector>
 
 #include "core/runtime/status/CorvixStatus.h"
-#include "examples/zCEffect/zCEffect.h"
+#include "filtershell/system/zCEffectImports.h"
 #include "filtershell/system/zCPSEffect.h"
 #include "filtershell/system/zCPSFilterSys.h"
 #include "filtershell/tests/support/ShellFixtures.h"
 #include "hostplugin/zPSUtils/tests/FakeHost.h"
+#include "testsupport/GuardedBytes.h"
 
 namespace {
 const long kTestEffectType = 'tefx';
@@ -59,7 +60,11 @@ unsigned long FakeTicks() { return fakeTicks; }
 int progressCalls = 0;
 void CountProgress(int32_t, int32_t) { ++progressCalls; }
 int abortAfter = -1;
-unsigned char AbortWhenTold() { return abortAfter >= 0 && progressCalls > abortAfter; }
+int abortCalls = 0;
+unsigned char AbortWhenTold() {
+  ++abortCalls;
+  return abortAfter >= 0 && progressCalls > abortAfter;
+}
 
 class FilterSys : public ::testing::Test {
  protected:
@@ -97,10 +102,10 @@ class FilterSys : public ::testing::Test {
 
 TEST_F(FilterSys, Messages) {
   zCCompMsg list(kMsgGetAttribute, kFilterSysClass, 'elst', 0, 'elst');
-  EXPECT_EQ(0, system->MessageProc(list));
+  EXPECT_EQ(kErrNone, system->MessageProc(list));
   EXPECT_EQ(reinterpret_cast<intptr_t>(&system->Effects()), list.msgData);
   zCCompMsg server(kMsgGetAttribute, kFilterSysClass, kParmServerClass, 0, kParmServerClass);
-  EXPECT_EQ(0, system->MessageProc(server));
+  EXPECT_EQ(kErrNone, system->MessageProc(server));
   EXPECT_EQ(reinterpret_cast<intptr_t>(&system->Server()), server.msgData);
 
   zCCompMsg wrongType(kMsgGetAttribute, kFilterSysClass, 'elst', 7, kTypeCString);
@@ -108,8 +113,8 @@ TEST_F(FilterSys, Messages) {
   EXPECT_EQ(7, wrongType.msgData);
   EXPECT_EQ(kErrUnexpectedType, Send(kMsgSetAttribute, kFilterSysClass, kTypeCString));
   zCCompMsg otherClass(kMsgGetAttribute, kParmServerClass, 'elst', 0, 'elst');
-  EXPECT_EQ(0, system->MessageProc(otherClass));
-  EXPECT_EQ(0, Send(kMsgGetAttribute, 'what', 'what'));
+  EXPECT_EQ(kErrNone, system->MessageProc(otherClass));
+  EXPECT_EQ(kErrNone, Send(kMsgGetAttribute, 'what', 'what'));
 }
 
 // Every effect's block with its NUL, in list order; entries that are no effects are skipped.
@@ -119,7 +124,7 @@ TEST_F(FilterSys, OKSavesEveryEffectThenAppliesThem) {
   system->Effects().AddComp(new CPlainComponent);
   Add("b", 25);
   Add("c");
-  EXPECT_EQ(0, Send(kMsgSetAttribute, kFilterSysClass, kFilterSysClass));
+  EXPECT_EQ(kErrNone, Send(kMsgSetAttribute, kFilterSysClass, kFilterSysClass));
   EXPECT_EQ(0, zCPSFilter::Result());
   EXPECT_EQ(Block("a") + Block("b") + Block("c"), SFakeHost::Text(host.record.parameters));
   EXPECT_EQ((std::vector<std::string>{"a", "b", "c"}), applied);
@@ -128,7 +133,7 @@ TEST_F(FilterSys, OKSavesEveryEffectThenAppliesThem) {
 }
 
 TEST_F(FilterSys, OKWithoutEffects) {
-  EXPECT_EQ(0, Send(kMsgSetAttribute, kFilterSysClass, kFilterSysClass));
+  EXPECT_EQ(kErrNone, Send(kMsgSetAttribute, kFilterSysClass, kFilterSysClass));
   EXPECT_EQ(0, zCPSFilter::Result());
   EXPECT_EQ(nullptr, host.record.parameters);
 }
@@ -147,6 +152,30 @@ TEST_F(FilterSys, FailuresAndCancels) {
     EXPECT_EQ(c.answer, Send(kMsgSetAttribute, kFilterSysClass, kFilterSysClass));
     EXPECT_EQ(c.result, zCPSFilter::Result());
     EXPECT_EQ(std::vector<std::string>{"x"}, applied);
+  }
+}
+
+namespace {
+int32_t lastDone = -1, lastTotal = -1;
+void KeepProgress(int32_t done, int32_t total) {
+  lastDone = done;
+  lastTotal = total;
+}
+}  // namespace
+
+// However the reports were paced, an apply that finished leaves the editor's bar full; a failed
+// or cancelled one does not.
+TEST_F(FilterSys, TheBarEndsFullWhenTheApplyFinished) {
+  zCPSFilterSys::SetTickSource(FakeTicks);  // the clock stands still: every paced report is skipped
+  host.record.progressProc = KeepProgress;
+  for (long answer : {0L, 13L, (long)kErrCancelled}) {
+    SCOPED_TRACE(answer);
+    lastDone = lastTotal = -1;
+    system->Effects().RemoveComps();
+    Add("x", answer);
+    Send(kMsgSetAttribute, kFilterSysClass, kFilterSysClass);
+    EXPECT_EQ(answer == 0 ? zCPSFilterSys::kProgressScale : -1, lastDone);
+    EXPECT_EQ(answer == 0 ? zCPSFilterSys::kProgressScale : -1, lastTotal);
   }
 }
 
@@ -174,7 +203,7 @@ TEST_F(FilterSys, FailedSaves) {
 
 TEST_F(FilterSys, RestoresEveryEffectFromTheParameters) {
   host.record.parameters = SFakeHost::Make(Block("first") + Block("second"));
-  EXPECT_EQ(0, Send(kMsgGetAttribute, kFilterSysClass, kFilterSysClass));
+  EXPECT_EQ(kErrNone, Send(kMsgGetAttribute, kFilterSysClass, kFilterSysClass));
   ASSERT_EQ(2u, system->Effects().Count());
   EXPECT_EQ("first", static_cast<CTestEffect*>(system->Effects()[0])->value);
   EXPECT_EQ("second", static_cast<CTestEffect*>(system->Effects()[1])->value);
@@ -189,17 +218,19 @@ TEST_F(FilterSys, RestoresEveryEffectFromTheParameters) {
 TEST_F(FilterSys, TheMaskIsOfferedDuringTheApply) {
   host.record.haveMask = 1;
   Add("m");
-  EXPECT_EQ(0, Send(kMsgSetAttribute, kFilterSysClass, kFilterSysClass));
+  EXPECT_EQ(kErrNone, Send(kMsgSetAttribute, kFilterSysClass, kFilterSysClass));
   EXPECT_TRUE(sawMask);
   EXPECT_EQ(0u, system->Server().Count());
 }
 
-// The editor hears of progress when more than 10 ticks have passed; an abort is asked each time.
+// The editor hears of progress when more than 10 ticks have passed; the abort test is asked at
+// every step, before the position, so a cancel shows no position.
 TEST_F(FilterSys, ProgressPacingAndAbort) {
   zCPSFilterSys::SetTickSource(FakeTicks);
   host.record.progressProc = CountProgress;
   host.record.abortProc = AbortWhenTold;
   progressCalls = 0;
+  abortCalls = 0;
   abortAfter = -1;
   CCFEntryData data;
   CCFEntryParms advanced(0, 2, 0, 0, 0, 0), other(0, 3, 0, 0, 0, 0);
@@ -209,13 +240,41 @@ TEST_F(FilterSys, ProgressPacingAndAbort) {
   } cases[] = {{100, 1}, {105, 1}, {110, 1}, {111, 2}, {122, 3}};
   for (const SCase& c : cases) {
     fakeTicks = c.tick;
-    EXPECT_EQ(0, zCPSFilterSys::ApplyProgressProc(0, &advanced, &data));
+    EXPECT_EQ(kErrNone, zCPSFilterSys::ApplyProgressProc(0, &advanced, &data));
     EXPECT_EQ(c.calls, progressCalls);
   }
   fakeTicks = 200;
-  EXPECT_EQ(0, zCPSFilterSys::ApplyProgressProc(0, &other, &data));
+  EXPECT_EQ(kErrNone, zCPSFilterSys::ApplyProgressProc(0, &other, &data));
   EXPECT_EQ(3, progressCalls);
-  abortAfter = 3;
+  EXPECT_EQ(5, abortCalls);  // one per step, paced or not; none for other events
+  abortAfter = 2;
   EXPECT_EQ(kErrCancelled, zCPSFilterSys::ApplyProgressProc(0, &advanced, &data));
-  EXPECT_EQ(122, data.Data0());  // not stored: the next event asks again
+  EXPECT_EQ(3, progressCalls);  // the cancel shows no position
+  EXPECT_EQ(122, data.Data0());
+}
+
+// Damaged forms of the host's parameter text, read from where the host's lock puts it: a text
+// that ends where an inaccessible page begins, cut at every byte of two blocks (so at each of
+// their markers and fields). Only the blocks whose end marker is there are restored.
+static const CGuardedBytes* hostText = nullptr;
+
+TEST_F(FilterSys, CutParameterTextsRestoreTheWholeBlocksOnly) {
+  const std::string whole = Block("first") + Block("second");
+  const size_t firstEnd = Block("first").size() - 1;  // the first block without its NUL
+  host.record.parameters = SFakeHost::Make("x");
+  host.handles.getSizeProc = [](HostHandle) -> int32_t { return (int32_t)hostText->Size(); };
+  host.handles.lockProc = [](HostHandle, unsigned char) -> char* { return hostText->Data(); };
+  host.handles.unlockProc = [](HostHandle) {};
+  for (size_t cut = 1; cut <= whole.size(); ++cut) {
+    SCOPED_TRACE(cut);
+    CGuardedBytes text(whole.substr(0, cut));
+    ASSERT_TRUE(text.IsValid());
+    hostText = &text;
+    delete system;
+    system = new zCPSFilterSys;
+    EXPECT_EQ(0, Send(kMsgGetAttribute, kFilterSysClass, kFilterSysClass));
+    const unsigned long expected = cut < firstEnd ? 0 : cut < whole.size() - 1 ? 1 : 2;
+    EXPECT_EQ(expected, system->Effects().Count());
+    hostText = nullptr;
+  }
 }

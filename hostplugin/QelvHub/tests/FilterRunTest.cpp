@@ -8,6 +8,7 @@
 
 #include "core/application/Platform.h"
 #include "examples/TestHost/HostEditor.h"
+#include "examples/tests/TempPrefs.h"
 #include "hostplugin/QelvHub/zCPSApplFilter.h"
 
 namespace {
@@ -37,6 +38,7 @@ SHostImage MakeImage(long width, long height, long channels, unsigned char value
 class FilterRun : public ::testing::Test {
  protected:
   void SetUp() override {
+    ASSERT_TRUE(prefs.IsValid());
     shownMessages.clear();
     CPlatform::SetMessageBoxProc(RecordMessage);
     ASSERT_TRUE(editor.LoadPlugin("QelvTintFilter.dll"));
@@ -45,6 +47,7 @@ class FilterRun : public ::testing::Test {
 
   short Run(SHostImage& image) { return editor.Run(image, options); }
 
+  CTempPrefs prefs;  // the plug-in's settings stay out of the program folder
   CHostEditor editor;
   CHostEditor::SRunOptions options;
 };
@@ -116,6 +119,45 @@ TEST_F(FilterRun, GreyImagesAndMasks) {
   ASSERT_EQ(0, Run(masked));
   EXPECT_EQ(0, masked.Pixel(3, 1)[1]);    // outside the selection
   EXPECT_EQ(255, masked.Pixel(3, 2)[1]);  // inside
+}
+
+// What the tint gives for one byte: amount percent of the way to target, weighted by the mask's
+// byte, cut toward zero.
+unsigned char Tinted(unsigned char from, unsigned char target, long amount, unsigned char mask) {
+  return (unsigned char)(from + (target - from) * amount * mask / 25500);
+}
+
+// A pointer that the editor hands out is good only until its next advance: with an editor that
+// moves its buffers at every advance the result is the same as with one that keeps them, with a
+// mask and without, in colour and in grey (and the transparency plane stays as it was).
+TEST_F(FilterRun, TheSameResultWhenTheEditorMovesItsBuffers) {
+  const unsigned char target[3] = {0x20, 0xC0, 0xFF};
+  const unsigned char grey = (unsigned char)((77 * 0x20 + 151 * 0xC0 + 28 * 0xFF) >> 8);
+  for (bool move : {false, true}) {
+    for (long channels : {3L, 1L}) {
+      for (bool masked : {false, true}) {
+        SCOPED_TRACE(testing::Message() << "moving " << move << ", channels " << channels << ", mask " << masked);
+        options.moveBuffers = move;
+        editor.SetParameters(Block(60, "20C0FF"));
+        SHostImage image = MakeImage(37, 23, channels, 0);
+        for (size_t i = 0; i < image.pixels.size(); ++i) image.pixels[i] = (unsigned char)(i * 7);
+        if (masked)
+          for (long i = 0; i < 37 * 23; ++i) image.mask.push_back((unsigned char)(i % 3 == 0 ? 0 : i * 5));
+        for (long i = 0; i < 37 * 23; ++i) image.transparency.push_back((unsigned char)(255 - i));
+        const SHostImage before = image;
+        ASSERT_EQ(0, Run(image));
+        for (long i = 0; i < 37 * 23; ++i) {
+          const unsigned char m = masked ? before.mask[(size_t)i] : 255;
+          for (long c = 0; c < channels; ++c) {
+            const size_t at = (size_t)(i * channels + c);
+            ASSERT_EQ(Tinted(before.pixels[at], channels == 1 ? grey : target[c], 60, m), image.pixels[at]) << "pixel " << i;
+          }
+        }
+        EXPECT_EQ(before.transparency, image.transparency);
+        EXPECT_EQ(0u, editor.OpenHandles());
+      }
+    }
+  }
 }
 
 // A cancel reaches the editor as its own cancel answer, wherever it happens.

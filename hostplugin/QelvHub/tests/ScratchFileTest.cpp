@@ -15,7 +15,7 @@ TEST(ScratchFile, TakesTheFirstFreeNameAndLeavesTheOthers) {
   std::ofstream(folder / "qelx0.tmp") << "another copy's";
   std::ofstream(folder / "qelx3.tmp") << "another copy's";
   CFileSp fsp;
-  ASSERT_EQ(0, zCPSAppl::FindScratchSpec((folder.Path() + "\\").c_str(), fsp));
+  ASSERT_EQ(kErrNone, zCPSAppl::FindScratchSpec((folder.Path() + "\\").c_str(), fsp));
   EXPECT_EQ(folder / "qelx6.tmp", fsp.Path());
   EXPECT_EQ(2u, folder.Names().size());  // the name is free again for the core to create
 

@@ -95,11 +95,11 @@ TEST(FilterDispatch, StartWithoutBufferProcedures) {
 
 TEST(FilterDispatch, EntryNamesAreBounded) {
   std::string longest(259, 'a');
-  EXPECT_EQ(0, zCPSFilter::SetEntryName(longest.c_str()));
+  EXPECT_EQ(kErrNone, zCPSFilter::SetEntryName(longest.c_str()));
   EXPECT_EQ(longest, zCPSFilter::GetEntryName());
   std::string tooLong(260, 'b');
   EXPECT_EQ(kErrTooManyEntries, zCPSFilter::SetEntryName(tooLong.c_str()));
   EXPECT_STREQ("", zCPSFilter::GetEntryName());
-  EXPECT_EQ(0, zCPSFilter::SetEntryName("QelvTint"));
+  EXPECT_EQ(kErrNone, zCPSFilter::SetEntryName("QelvTint"));
   EXPECT_STREQ("QelvTint", zCPSFilter::GetEntryName());
 }

@@ -121,7 +121,7 @@ class ScaledReads : public ::testing::Test {
 // The selection (160 x 80 from column 20, row 10) shrinks four times into a 40 x 20 image.
 TEST_F(ScaledReads, TheSelectionIntoAnImage) {
   CImage image(CImCreation(nullptr, 40, 20));
-  ASSERT_EQ(0, zCPSFilterUtils::ScaleInputImage(&image, 0));
+  ASSERT_EQ(kErrNone, zCPSFilterUtils::ScaleInputImage(&image, 0));
   EXPECT_FALSE(zCPSFilter::ReadLocked());
   CImNavigator pixels(&image);
   ASSERT_TRUE(pixels.IsValid());
@@ -142,7 +142,7 @@ TEST_F(ScaledReads, TheMaskIntoTheAlpha) {
   CiRect placed;
   EXPECT_EQ(kErrNotFound, zCPSFilterUtils::ScaleMaskIntoImageAlpha(&image, 0, &placed));
   host.record.haveMask = 1;
-  ASSERT_EQ(0, zCPSFilterUtils::ScaleMaskIntoImageAlpha(&image, 1, &placed));
+  ASSERT_EQ(kErrNone, zCPSFilterUtils::ScaleMaskIntoImageAlpha(&image, 1, &placed));
   EXPECT_TRUE(Same(CiRect(10, 0, 30, 40), placed));  // 200 x 100 fitted into 40 x 40
   CImNavigator pixels(&image);
   EXPECT_EQ(SFakeHost::Pattern(5 * 3, 5 * 2, 9), PixelBytes(pixels, 3, 12)[3]);

@@ -37,10 +37,10 @@ TEST_F(RecordServices, RequestsAreClampedToTheImage) {
       {{10, -50, 20, -10}, {0, 0, 0, 0}},    // wholly to the left
   };
   for (const SCase& c : cases) {
-    ASSERT_EQ(0, zCPSFilter::LockReadPlanes(c.asked, kColour));
+    ASSERT_EQ(kErrNone, zCPSFilter::LockReadPlanes(c.asked, kColour));
     EXPECT_TRUE(Equal(c.expected, host.record.inRect));
     zCPSFilter::ReleaseRead();
-    ASSERT_EQ(0, zCPSFilter::LockImageTile(zCPSFilter::kFormatRGB, nullptr, &c.asked, nullptr));
+    ASSERT_EQ(kErrNone, zCPSFilter::LockImageTile(zCPSFilter::kFormatRGB, nullptr, &c.asked, nullptr));
     EXPECT_TRUE(Equal(c.expected, host.record.outRect));
     zCPSFilter::ReleaseWrite();
   }
@@ -48,12 +48,12 @@ TEST_F(RecordServices, RequestsAreClampedToTheImage) {
 
 TEST_F(RecordServices, ASideIsRequestedOnce) {
   VRect area = {0, 0, 10, 10}, other = {20, 20, 30, 30};
-  ASSERT_EQ(0, zCPSFilter::LockReadPlanes(area, kColour));
+  ASSERT_EQ(kErrNone, zCPSFilter::LockReadPlanes(area, kColour));
   EXPECT_EQ(kErrUnexpectedStatus, zCPSFilter::LockReadPlanes(other, kColour));
   EXPECT_EQ(kErrUnexpectedStatus, zCPSFilter::LockImageTile(zCPSFilter::kFormatRGB, &other, nullptr, nullptr));
   EXPECT_TRUE(Equal(area, host.record.inRect));
   // The other sides stay free.
-  EXPECT_EQ(0, zCPSFilter::LockImageTile(0, nullptr, nullptr, &other));
+  EXPECT_EQ(kErrNone, zCPSFilter::LockImageTile(0, nullptr, nullptr, &other));
   EXPECT_TRUE(zCPSFilter::MaskLocked());
 }
 
@@ -64,18 +64,18 @@ TEST_F(RecordServices, TileFormats) {
   EXPECT_FALSE(zCPSFilter::AnyLock());
 
   host.record.supportsDummyChannels = 1;
-  ASSERT_EQ(0, zCPSFilter::LockImageTile(zCPSFilter::kFormatARGB, &area, nullptr, nullptr));
+  ASSERT_EQ(kErrNone, zCPSFilter::LockImageTile(zCPSFilter::kFormatARGB, &area, nullptr, nullptr));
   EXPECT_EQ(0, host.record.inLoPlane);
   EXPECT_EQ(2, host.record.inHiPlane);
   EXPECT_EQ(1, host.record.inPreDummyPlanes);
   zCPSFilter::ReleaseRead();
 
   // A plane number above the image's planes asks for that many non-layer planes instead.
-  ASSERT_EQ(0, zCPSFilter::LockImageTile(5, &area, nullptr, nullptr));
+  ASSERT_EQ(kErrNone, zCPSFilter::LockImageTile(5, &area, nullptr, nullptr));
   EXPECT_EQ(0, host.record.inHiPlane);
   EXPECT_EQ(5, host.record.inNonLayerPlanes);
   zCPSFilter::ReleaseRead();
-  ASSERT_EQ(0, zCPSFilter::LockImageTile(2, &area, nullptr, nullptr));
+  ASSERT_EQ(kErrNone, zCPSFilter::LockImageTile(2, &area, nullptr, nullptr));
   EXPECT_EQ(2, host.record.inHiPlane);
   EXPECT_EQ(0, host.record.inNonLayerPlanes);
 }
@@ -86,7 +86,7 @@ TEST_F(RecordServices, PlaneRequests) {
   host.record.absLayerMasks = 1;
   VRect area = {0, 0, 8, 8};
   const unsigned long request[8] = {1, 0, 9, 0, 3, 1, 1, 0};
-  ASSERT_EQ(0, zCPSFilter::LockReadPlanes(area, request));
+  ASSERT_EQ(kErrNone, zCPSFilter::LockReadPlanes(area, request));
   EXPECT_EQ(1, host.record.inPreDummyPlanes);
   EXPECT_EQ(1, host.record.inTransparencyMask);  // as many as the image has
   EXPECT_EQ(1, host.record.inLayerMasks);
@@ -94,7 +94,7 @@ TEST_F(RecordServices, PlaneRequests) {
   EXPECT_EQ(3 + 2, host.record.inHiPlane);  // the image's planes and two extras
 
   host.record.filterCase = 6;
-  ASSERT_EQ(0, zCPSFilter::LockWritePlanes(area, request));
+  ASSERT_EQ(kErrNone, zCPSFilter::LockWritePlanes(area, request));
   EXPECT_EQ(0, host.record.outTransparencyMask);
   EXPECT_EQ(1, host.record.outPostDummyPlanes);
   EXPECT_EQ(3 + 1, host.record.outHiPlane);
@@ -102,7 +102,7 @@ TEST_F(RecordServices, PlaneRequests) {
 
 TEST_F(RecordServices, DocumentAreaPrefersTheSelectionChannel) {
   VRect selection, document;
-  ASSERT_EQ(0, zCPSFilter::GetDocArea(&selection, &document));
+  ASSERT_EQ(kErrNone, zCPSFilter::GetDocArea(&selection, &document));
   EXPECT_TRUE(Equal(VRect{0, 0, 100, 200}, document));
   EXPECT_TRUE(Equal(VRect{10, 20, 90, 180}, selection));
 
@@ -110,7 +110,7 @@ TEST_F(RecordServices, DocumentAreaPrefersTheSelectionChannel) {
   channel.bounds = VRect{-5, 50, 150, 70};
   host.document.selection = &channel;
   host.record.documentInfo = &host.document;
-  ASSERT_EQ(0, zCPSFilter::GetDocArea(&selection, nullptr));
+  ASSERT_EQ(kErrNone, zCPSFilter::GetDocArea(&selection, nullptr));
   EXPECT_TRUE(Equal(VRect{0, 50, 100, 70}, selection));
 }
 
@@ -132,7 +132,7 @@ TEST_F(RecordServices, AdvanceAnswers) {
 // Pixels of a request with a leading dummy plane are four bytes apart.
 TEST_F(RecordServices, FlipsFollowThePixelLayout) {
   VRect area = {0, 0, 1, 2};
-  ASSERT_EQ(0, zCPSFilter::LockImageTile(zCPSFilter::kFormatARGB, &area, nullptr, nullptr));
+  ASSERT_EQ(kErrNone, zCPSFilter::LockImageTile(zCPSFilter::kFormatARGB, &area, nullptr, nullptr));
   unsigned char bytes[8] = {255, 1, 2, 3, 255, 4, 5, 6};
   host.record.inData = bytes;
   host.record.inRowBytes = 8;
@@ -144,7 +144,7 @@ TEST_F(RecordServices, FlipsFollowThePixelLayout) {
 TEST_F(RecordServices, RepeatParametersThroughTheDescriptor) {
   host.UseDescriptors(1);
   HostHandle saved = SFakeHost::Make("first");
-  ASSERT_EQ(0, zCPSFilter::SetParmHandle(saved));
+  ASSERT_EQ(kErrNone, zCPSFilter::SetParmHandle(saved));
   EXPECT_EQ(saved, host.record.parameters);
   ASSERT_EQ(1u, SFakeHost::stored.size());
   EXPECT_EQ(kRepeatParmsKey, SFakeHost::stored[0].first);

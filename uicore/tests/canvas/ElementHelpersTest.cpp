@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/runtime/status/CorvixStatus.h"
 #include "elements/kinds/ColorElement.h"
 #include "elements/kinds/DistortElement.h"
 #include "uicore/canvas/UICanvas.h"
@@ -21,7 +22,7 @@ class ElementHelpersTest : public UICanvasFixture {
   CDiElement* Knob(const CiRect& trackRect) {
     track = new CElement(CElemCreate(trackRect, 1, 1, 0, "track"));
     CDiElement* knob = new CDiElement(CElemCreate(CiRect(0, 0, 6, 10), 1, 1, 0, "knob"));
-    EXPECT_EQ(0, track->AddDescendent(knob, 1, 0));
+    EXPECT_EQ(kErrNone, track->AddDescendent(knob, 1, 0));
     return knob;
   }
   CElement* track = nullptr;
@@ -40,29 +41,29 @@ TEST_F(ElementHelpersTest, KnobsMoveAlongTheirTrack) {
   };
   for (const Case& c : cases) {
     CDiElement* knob = Knob(c.track);
-    EXPECT_EQ(0, zCUICanvas::SetSliderValue(knob, c.v));
+    EXPECT_EQ(kErrNone, zCUICanvas::SetSliderValue(knob, c.v));
     EXPECT_FLOAT_EQ(c.x, knob->Positioning().x);
     EXPECT_FLOAT_EQ(c.y, knob->Positioning().y);
     EXPECT_FLOAT_EQ(c.x, knob->ImLocation().x);
     delete track;
     track = nullptr;
   }
-  EXPECT_EQ(0, zCUICanvas::SetSliderValue(nullptr, 0.5f));
+  EXPECT_EQ(kErrNone, zCUICanvas::SetSliderValue(nullptr, 0.5f));
 }
 
 TEST_F(ElementHelpersTest, PanelShadowsSetThePhysicalDeltas) {
   CCoElement* body = new CCoElement(CElemCreate(CiRect(0, 0, 50, 80), 1, 1, 0, "body"));
-  ASSERT_EQ(0, body->SetShadowData(CShadowData(C2iVector(3, 3), 4, 0.5f), 0));
-  EXPECT_EQ(0, zCUIPanel::CalcPanelPhDeltas(body, 0));
+  ASSERT_EQ(kErrNone, body->SetShadowData(CShadowData(C2iVector(3, 3), 4, 0.5f), 0));
+  EXPECT_EQ(kErrNone, zCUIPanel::CalcPanelPhDeltas(body, 0));
   EXPECT_EQ(-5, body->PhDeltaUpper().x);
   EXPECT_EQ(11, body->PhDeltaLower().y);
-  EXPECT_EQ(0, zCUIPanel::SetShadow(body, 1, 0));
+  EXPECT_EQ(kErrNone, zCUIPanel::SetShadow(body, 1, 0));
   EXPECT_EQ(10, body->ShadowData().Offset().x);
   EXPECT_EQ(12ul, body->ShadowData().BlurRadius());
   EXPECT_FLOAT_EQ(0.5f, body->ShadowData().Opacity());  // kept
   EXPECT_EQ(-14, body->PhDeltaUpper().x);
   EXPECT_EQ(34, body->PhDeltaLower().x);
-  EXPECT_EQ(0, zCUIPanel::CalcPanelPhDeltas(nullptr, 0));
+  EXPECT_EQ(kErrNone, zCUIPanel::CalcPanelPhDeltas(nullptr, 0));
   delete body;
 }
 

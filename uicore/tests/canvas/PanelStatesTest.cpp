@@ -2,15 +2,17 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "components/zPlatformUtils/ResEnvUtils.h"
 #include "core/runtime/files/FileSpec.h"
 #include "core/runtime/memory/MemBlock.h"
+#include "core/runtime/spool/Subscriber.h"
+#include "core/runtime/status/CorvixStatus.h"
 #include "core/tests/application/canvas/CanvasFixture.h"
 #include "testsupport/TempFolder.h"
 #include "uicore/canvas/UICanvas.h"
 #include "uicore/panels/UIPanel.h"
-#include "core/runtime/spool/Subscriber.h"
 #include "uicore/tests/support/ScriptedInput.h"
 
 namespace {
@@ -77,14 +79,14 @@ class PanelStatesTest : public CanvasFixture {
     platform = new CStorePlatform(root.Path());
     ASSERT_TRUE(CreateDirectoryA((root / "vexaos").c_str(), nullptr));
     ASSERT_TRUE(CreateDirectoryA((root / "vexaos\\data").c_str(), nullptr));
-    ASSERT_EQ(0, zCUICanvas::Initialize());
+    ASSERT_EQ(kErrNone, zCUICanvas::Initialize());
     canvas = new CStateCanvas;
     ASSERT_TRUE(canvas->IsValid());
     canvas->Resize(C2iVector(800, 600), 0);
     for (int i = 0; i < 2; ++i) {
       const char* name = i ? "second panel" : "first panel";
       CElement* container = new CElement(CElemCreate(CiRect(10, 10 + 200 * i, 110, 110 + 200 * i), 1, 1, 0, name));
-      ASSERT_EQ(0, canvas->HoElement()->AddDescendent(container, 100, 0));
+      ASSERT_EQ(kErrNone, canvas->HoElement()->AddDescendent(container, 100, 0));
       container->SetOptions(0, 0);
       panels[i] = new zCUIPanel(container, nullptr);
       canvas->AddToActivatable(panels[i]);
@@ -102,46 +104,46 @@ class PanelStatesTest : public CanvasFixture {
 };
 
 TEST_F(PanelStatesTest, LastStatesGoToThePersistentStoreBySlot) {
-  EXPECT_EQ(6, canvas->RestoreLastPanelStates(3, 0));  // nothing saved yet
+  EXPECT_EQ(kErrNotFound, canvas->RestoreLastPanelStates(3, 0));  // nothing saved yet
   panels[0]->SetPanelLocation(C2iVector(40, 50), 0);
-  ASSERT_EQ(0, canvas->SaveLastPanelStates(3));
+  ASSERT_EQ(kErrNone, canvas->SaveLastPanelStates(3));
   panels[0]->SetPanelLocation(C2iVector(5, 25), 0);
-  ASSERT_EQ(0, canvas->RestoreLastPanelStates(3, 1));
+  ASSERT_EQ(kErrNone, canvas->RestoreLastPanelStates(3, 1));
   EXPECT_EQ(40, panels[0]->PanelLocation().x);
   EXPECT_EQ(50, panels[0]->PanelLocation().y);
   // The store keeps the record's bytes as they lie in memory.
   CMemBlock* raw = nullptr;
-  ASSERT_EQ(0, platform->PersAtom("States", "first panel03", raw));
+  ASSERT_EQ(kErrNone, platform->PersAtom("States", "first panel03", raw));
   ASSERT_EQ(76ul, raw->Size());
   zCUIPanel::SPanelStateInfo info = {};
   std::memcpy(&info, raw->Get(), 76);
   EXPECT_EQ(40, info.words[2]);
   EXPECT_EQ(50, info.words[3]);
   delete raw;
-  EXPECT_EQ(6, canvas->RestoreLastPanelStates(4, 0));
-  EXPECT_EQ(0, canvas->ClearLastPanelStates(3));
-  EXPECT_EQ(6, canvas->RestoreLastPanelStates(3, 0));
+  EXPECT_EQ(kErrNotFound, canvas->RestoreLastPanelStates(4, 0));
+  EXPECT_EQ(kErrNone, canvas->ClearLastPanelStates(3));
+  EXPECT_EQ(kErrNotFound, canvas->RestoreLastPanelStates(3, 0));
 }
 
 TEST_F(PanelStatesTest, DefaultsNeedShiftOrOptionAndAreStoredBigEndian) {
   CScriptedInput input;
   panels[1]->SetPanelLocation(C2iVector(300, 200), 0);
-  ASSERT_EQ(0, canvas->SaveDefPanelStates());  // neither key: nothing written
+  ASSERT_EQ(kErrNone, canvas->SaveDefPanelStates());  // neither key: nothing written
   CResourceEnv* env = nullptr;
-  EXPECT_NE(0, zCResEnvUtils::CreateData(env, (char*)"defaults.dat", CFile::kPermRead));
+  EXPECT_NE(kErrNone, zCResEnvUtils::CreateData(env, (char*)"defaults.dat", CFile::kPermRead));
   input.shift = 1;
-  ASSERT_EQ(0, canvas->SaveLastPanelStates(5));
+  ASSERT_EQ(kErrNone, canvas->SaveLastPanelStates(5));
   panels[1]->SetPanelLocation(C2iVector(300, 300), 0);
-  ASSERT_EQ(0, canvas->SaveLastPanelStates(5));  // a second save replaces the first
+  ASSERT_EQ(kErrNone, canvas->SaveLastPanelStates(5));  // a second save replaces the first
   panels[1]->SetPanelLocation(C2iVector(0, 30), 0);
-  ASSERT_EQ(0, canvas->RestoreLastPanelStates(5, 0));
+  ASSERT_EQ(kErrNone, canvas->RestoreLastPanelStates(5, 0));
   EXPECT_EQ(300, panels[1]->PanelLocation().x);
   EXPECT_EQ(300, panels[1]->PanelLocation().y);
-  EXPECT_EQ(0, canvas->ClearLastPanelStates(5));  // the defaults are not cleared
-  ASSERT_EQ(0, zCResEnvUtils::CreateData(env, (char*)"defaults.dat", CFile::kPermRead));
+  EXPECT_EQ(kErrNone, canvas->ClearLastPanelStates(5));  // the defaults are not cleared
+  ASSERT_EQ(kErrNone, zCResEnvUtils::CreateData(env, (char*)"defaults.dat", CFile::kPermRead));
   CSubscriber block(CSuCreation(platform->SpoolEnv(), 0, 0));
   CSuParms parms(1, CResRef("States", "second panel800600", 0));  // the raw bytes, no flipping
-  ASSERT_EQ(0, zCResEnvUtils::LoadResource(env, block, parms, 0));
+  ASSERT_EQ(kErrNone, zCResEnvUtils::LoadResource(env, block, parms, 0));
   {
     CHolder holder(&block, 0, 0, nullptr, 1);
     ASSERT_TRUE(holder.IsHeld());
@@ -211,25 +213,38 @@ TEST_F(PanelStatesTest, ADefaultThatCannotBeHeldKeepsTheOldRecord) {
   }
 }
 
-// A defaults record one byte short or long is refused by its storage procedure when it is read:
-// the panel keeps its state and the restore reports that it could not take the record.
-TEST_F(PanelStatesTest, DefaultsOfAnotherSizeAreRefused) {
-  for (unsigned long size : {75ul, 77ul}) {
-    SCOPED_TRACE(size);
+// Damaged forms of a stored panel state: a record of any other length than its 76 bytes (empty
+// and cut at every word included) leaves the panel where it is, in the defaults file as in the
+// persistent store (which takes longer records by their first 76 bytes).
+TEST_F(PanelStatesTest, RecordsOfAnotherLengthLeaveThePanel) {
+  panels[1]->SetPanelLocation(C2iVector(30, 40), 0);
+  std::vector<unsigned long> sizes;
+  for (unsigned long size = 0; size < 76; size += 4) sizes.push_back(size);
+  sizes.push_back(75);
+  sizes.push_back(77);
+  for (unsigned long size : sizes) {
+    const std::string bytes(size, '\x11');
     CResourceEnv* env = nullptr;
     ASSERT_EQ(0, zCResEnvUtils::CreateData(env, (char*)"defaults.dat", CFile::kPermReadWrite));
-    CSubscriber block(CSuCreation(platform->SpoolEnv(), size, 0), CSuParms());
+    CSubscriber* block = new CSubscriber(CSuCreation(platform->SpoolEnv(), size, 0), CSuParms());
     {
-      CHolder holder(&block, 1, 0, nullptr, 1);
+      CHolder holder(block, 1, 0, nullptr, 1);
       ASSERT_TRUE(holder.IsHeld());
-      std::memset(block.Get(), 0, size);  // every word 0: a panel at the origin
+      if (size) std::memcpy(block->Get(), bytes.data(), size);
     }
-    ASSERT_EQ(0, zCResEnvUtils::AddResource(env, &block, CSuParms(0, CResRef("States", "first panel800600", 0)), 1));
+    EXPECT_EQ(0, zCResEnvUtils::AddResource(env, block, CSuParms(0, CResRef("States", "second panel800600", 0)), 1));
+    delete block;
     delete env;
-    panels[0]->SetPanelLocation(C2iVector(40, 50), 0);
-    EXPECT_NE(0, canvas->RestoreLastPanelStates(5, 0));
-    EXPECT_EQ(C2iVector(40, 50), panels[0]->PanelLocation());
+    EXPECT_EQ(0, canvas->RestoreDefPanelStates(0)) << size;
+    EXPECT_EQ(C2iVector(30, 40), panels[1]->PanelLocation()) << size;
+    if (size >= 76) continue;
+    CMemBlock stored(size, CMemPool::Data());
+    if (size) std::memcpy(stored.Get(), bytes.data(), size);
+    ASSERT_EQ(0, platform->PersAdd("States", "second panel03", stored));
+    EXPECT_EQ(kErrNotFound, canvas->RestoreLastPanelStates(3, 0)) << size;
+    EXPECT_EQ(C2iVector(30, 40), panels[1]->PanelLocation()) << size;
   }
 }
+
 
 }  // namespace

@@ -112,15 +112,15 @@ class TwoPanelScenarioTest : public UICanvasFixture {
   // Panel i from the record "panel", its root at left, with sliderCount sliders.
   CMemdotHookPanel* MakePanel(int i, const char* cls, long left, unsigned long sliderCount) {
     CElement* root = nullptr;
-    EXPECT_EQ(0, CElement::CreateFromRes(root, *panelEnv, "panel"));
+    EXPECT_EQ(kErrNone, CElement::CreateFromRes(root, *panelEnv, "panel"));
     if (!root) return nullptr;
-    EXPECT_EQ(0, canvas->HoElement()->AddDescendent(root, 10, 0));
-    EXPECT_EQ(0, root->SetLocation(C2iVector(left, 20), 0));
+    EXPECT_EQ(kErrNone, canvas->HoElement()->AddDescendent(root, 10, 0));
+    EXPECT_EQ(kErrNone, root->SetLocation(C2iVector(left, 20), 0));
     panels[i] = new CMemdotHookPanel;
     panels[i]->SetMessageParms(kCanvasName, cls);
-    EXPECT_EQ(0, panels[i]->Setup(root, sliderCount, 0));
+    EXPECT_EQ(kErrNone, panels[i]->Setup(root, sliderCount, 0));
     canvas->panels[i] = panels[i];
-    EXPECT_EQ(0, canvas->AddToActivatable(panels[i]));
+    EXPECT_EQ(kErrNone, canvas->AddToActivatable(panels[i]));
     return panels[i];
   }
   static CElement* Find(CElement* parent, const char* name) {
@@ -154,7 +154,7 @@ TEST_F(TwoPanelScenarioTest, DragASliderRecallADotAndAnswerTheQuestion) {
   CMemdotHookPanel* dots = MakePanel(1, kDotClass, 300, 0);
   ASSERT_TRUE(sliders && dots);
   ASSERT_EQ(2ul, sliders->SliderCount());
-  ASSERT_EQ(0, dots->SetupMemdots(dotEnv));
+  ASSERT_EQ(kErrNone, dots->SetupMemdots(dotEnv));
   ASSERT_NE(nullptr, dots->MemdotsElement());
   Pump();
 
@@ -166,7 +166,7 @@ TEST_F(TwoPanelScenarioTest, DragASliderRecallADotAndAnswerTheQuestion) {
   ASSERT_NE(nullptr, arrow);
   arrow->SetButtonProcedure(zCDiElement::SubPixelXButton);
   const zCBasePanel::SPanelSliderData range(-100.0f, 100.0f, 1.0f);
-  ASSERT_EQ(0, sliders->InitZSlider(slider, &range, 0.5f, 0, 1));
+  ASSERT_EQ(kErrNone, sliders->InitZSlider(slider, &range, 0.5f, 0, 1));
 
   // A press on the track at x 95 (position 0.53) hands the press to the arrow, which follows the
   // pointer 17 pixels on (0.1 of the travel) and back.
@@ -179,7 +179,7 @@ TEST_F(TwoPanelScenarioTest, DragASliderRecallADotAndAnswerTheQuestion) {
   EXPECT_FLOAT_EQ(0.53f, canvas->reals[0]);
   EXPECT_FLOAT_EQ(0.63f, canvas->reals[1]);
   float p = 0.0f;
-  EXPECT_EQ(0, sliders->SliderValue_(slider, p));
+  EXPECT_EQ(kErrNone, sliders->SliderValue_(slider, p));
   EXPECT_NEAR(0.63f, p, 1e-5f);
   ASSERT_FALSE(canvas->log.empty());
   EXPECT_EQ("begin slider 0", canvas->log.front());
@@ -213,7 +213,7 @@ TEST_F(TwoPanelScenarioTest, DragASliderRecallADotAndAnswerTheQuestion) {
     long answer;
   } choices[] = {{"OK", 0}, {"Cancel", kErrCancelled}};
   CResourceEnv* opened = nullptr;
-  ASSERT_EQ(0, zCResEnvUtils::CreateData(opened, const_cast<char*>("modaldialog.dat"), CFile::kPermRead))
+  ASSERT_EQ(kErrNone, zCResEnvUtils::CreateData(opened, const_cast<char*>("modaldialog.dat"), CFile::kPermRead))
       << "vexaos\\data\\modaldialog.dat beside the tests";
   const std::unique_ptr<CResourceEnv> shared(opened);
   const C2iVector onDot5 = Find(dots->MemdotsElement(), "panel memdot 5")->LocalToCorvixDesktop(C2iVector(4, 4));
@@ -223,7 +223,7 @@ TEST_F(TwoPanelScenarioTest, DragASliderRecallADotAndAnswerTheQuestion) {
     const unsigned long treeSize = TreeSize();
     CSharedDialog dialog;
     char question[] = "Keep the new settings?";
-    ASSERT_EQ(0, dialog.SetupElements(question, shared.get()));
+    ASSERT_EQ(kErrNone, dialog.SetupElements(question, shared.get()));
     for (const char* name : {"OK", "Cancel"}) {
       CElement* button = dialog.Button(name);
       ASSERT_NE(nullptr, button) << name;

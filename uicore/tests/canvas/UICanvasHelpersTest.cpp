@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/runtime/resources/IxText.h"
+#include "core/runtime/status/CorvixStatus.h"
 #include "testsupport/ResTestSupport.h"
 #include "uicore/canvas/UICanvas.h"
 
@@ -48,7 +49,7 @@ TEST_F(UICanvasTextTest, GetTextCopiesAnEntryThatFits) {
     EXPECT_EQ(c.status, zCUICanvas::GetText(env, out, c.size, "labels", c.index)) << c.index << "/" << c.size;
     EXPECT_STREQ(c.text ? c.text : "unset", out);
   }
-  EXPECT_NE(0, zCUICanvas::GetText(env, out, 8, "missing", 0));
+  EXPECT_NE(kErrNone, zCUICanvas::GetText(env, out, 8, "missing", 0));
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "core/imaging/Image.h"
 #include "core/runtime/resources/ResImage.h"
+#include "core/runtime/status/CorvixStatus.h"
 #include "elements/element/ElSystem.h"
 #include "elements/element/RenderEntries.h"
 #include "uicore/canvas/UICanvas.h"
@@ -56,7 +59,7 @@ class UICanvasTest : public UICanvasFixture {
   }
   static CElement* AddElement(zCUICanvas* c, const char* name, const CiRect& where) {
     CElement* e = new CElement(CElemCreate(where, 1, 1, 0, name, "", c->CanvasName()));
-    EXPECT_EQ(0, c->HoElement()->AddDescendent(e, 10, 0));
+    EXPECT_EQ(kErrNone, c->HoElement()->AddDescendent(e, 10, 0));
     return e;
   }
   static unsigned long TreeSize(zCUICanvas* c) {
@@ -66,14 +69,14 @@ class UICanvasTest : public UICanvasFixture {
 };
 
 TEST_F(UICanvasTest, StartAndStopAreCounted) {
-  ASSERT_EQ(0, zCUICanvas::Initialize());  // the fixture started once
+  ASSERT_EQ(kErrNone, zCUICanvas::Initialize());  // the fixture started once
   EXPECT_EQ(2ul, zCUICanvas::InitCount());
-  EXPECT_EQ(0, zCUICanvas::Terminate());
+  EXPECT_EQ(kErrNone, zCUICanvas::Terminate());
   EXPECT_NE(nullptr, zCUIMsgSys::MsgSys());
-  EXPECT_EQ(0, zCUICanvas::Terminate());
+  EXPECT_EQ(kErrNone, zCUICanvas::Terminate());
   EXPECT_EQ(nullptr, zCUIMsgSys::MsgSys());
-  EXPECT_EQ(0, zCUICanvas::Terminate());  // not started: nothing to do
-  ASSERT_EQ(0, zCUICanvas::Initialize());  // for the fixture's own Terminate
+  EXPECT_EQ(kErrNone, zCUICanvas::Terminate());  // not started: nothing to do
+  ASSERT_EQ(kErrNone, zCUICanvas::Initialize());  // for the fixture's own Terminate
 }
 
 TEST_F(UICanvasTest, MessagesReachOnlyTheCanvasOfTheirGroup) {
@@ -82,17 +85,17 @@ TEST_F(UICanvasTest, MessagesReachOnlyTheCanvasOfTheirGroup) {
   zCUIMsg msg(zCUIMsg::kEndTrack, "menu", "", "Beta", zCUIMsg::kToEveryCanvas);
   msg.SetPar4(7);
   b->endTrackAnswer = 26;
-  EXPECT_EQ(26, zCUIMsgSys::MsgSys()->Send(&msg));
+  EXPECT_EQ(kErrHandled, zCUIMsgSys::MsgSys()->Send(&msg));
   EXPECT_TRUE(a->endTracks.empty());
   ASSERT_EQ(1u, b->endTracks.size());
   EXPECT_EQ(7, b->endTracks[0]);
 
   // A hidden canvas takes nothing; an unknown type goes to the root's custom handling (0 here).
   b->Hide();
-  EXPECT_EQ(0, b->Dispatch(&msg));
+  EXPECT_EQ(kErrNone, b->Dispatch(&msg));
   b->Show(1);
   zCUIMsg odd(static_cast<zCUIMsg::EUIMsgType>(7), "x", "", "Beta", zCUIMsg::kNoFlags);
-  EXPECT_EQ(0, b->Dispatch(&odd));
+  EXPECT_EQ(kErrNone, b->Dispatch(&odd));
   EXPECT_EQ(1u, b->endTracks.size());
 }
 
@@ -119,7 +122,7 @@ TEST_F(UICanvasTest, OKAndCancelCloseTheCanvasAfterTheRaisingProcedureReturned) 
     zCUICanvas::SetLastHilited(ok);
     zCUICanvas::IsItemDoubleClicked(ok);
     zCUIMsg msg(zCUIMsg::kSelected, ok, zCUIMsg::kNoFlags);
-    EXPECT_EQ(0, c->Dispatch(&msg));
+    EXPECT_EQ(kErrNone, c->Dispatch(&msg));
     ASSERT_EQ(1u, c->selected.size());
     EXPECT_EQ(2ul, c->treeAtSelect);  // the derived canvas saw it first
     EXPECT_FALSE(c->Visible());
@@ -132,15 +135,31 @@ TEST_F(UICanvasTest, OKAndCancelCloseTheCanvasAfterTheRaisingProcedureReturned) 
   }
 }
 
+// A tear-down queued by a canvas that is deleted before the queue runs finds nothing: the
+// message system and the pointer statics let go of the deleted canvas, and a new canvas made at
+// the very same address (as the heap may well place it) keeps its elements.
 TEST_F(UICanvasTest, ATearDownQueuedForADeletedCanvasDoesNothing) {
   CRecordingCanvas* c = NewCanvas("Dialog");
   CElement* ok = AddElement(c, "OK", CiRect(10, 10, 30, 60));
+  zCUICanvas::SetLastPointed(ok);
+  zCUICanvas::SetLastHilited(ok);
   zCUIMsg msg(zCUIMsg::kSelected, ok, zCUIMsg::kNoFlags);
-  c->Dispatch(&msg);
-  delete c;
+  EXPECT_EQ(kErrNone, c->Dispatch(&msg));  // queues the tear-down
+  void* place = c;
+  c->~CRecordingCanvas();  // deleted; its memory is kept for the next canvas
   canvases.clear();
-  platform->ProcessASQ();  // must not touch the deleted canvas
-  SUCCEED();
+  EXPECT_EQ(nullptr, zCUIMsgSys::MsgSys()->IdToEntry(reinterpret_cast<intptr_t>(place)));
+  EXPECT_EQ(nullptr, zCUICanvas::LastPointed());
+  EXPECT_EQ(nullptr, zCUICanvas::LastHilited());
+
+  std::memset(place, 0, sizeof(CRecordingCanvas));  // as the framework's allocation hands it out
+  CRecordingCanvas* next = ::new (place) CRecordingCanvas("Dialog");
+  canvases.push_back(next);
+  ASSERT_TRUE(ShowCanvas(next, C2iVector(20, 20), C2iVector(320, 240)));
+  AddElement(next, "kept", CiRect(10, 10, 30, 60));
+  platform->ProcessASQ();
+  EXPECT_EQ(1ul, TreeSize(next));
+  EXPECT_TRUE(next->selected.empty());
 }
 
 TEST_F(UICanvasTest, PressesWhileAnotherCanvasIsModalBeepAndAreTaken) {
@@ -150,8 +169,8 @@ TEST_F(UICanvasTest, PressesWhileAnotherCanvasIsModalBeepAndAreTaken) {
   EXPECT_TRUE(c->ModalCheck());
   EXPECT_FALSE(modal->ModalCheck());
   CPlatformData event(c->DestWindow(), WM_LBUTTONDOWN, 0, 0, 0);
-  EXPECT_EQ(26, c->HandleButtonDown(&event));
-  EXPECT_EQ(0, c->HandleKeyDown(&event));
+  EXPECT_EQ(kErrHandled, c->HandleButtonDown(&event));
+  EXPECT_EQ(kErrNone, c->HandleKeyDown(&event));
   modal->EndModal();
   EXPECT_FALSE(c->ModalCheck());
 }
@@ -171,13 +190,13 @@ TEST_F(UICanvasTest, FindSetElementProcsReachesNestedElements) {
   CRecordingCanvas* c = NewCanvas("Dialog");
   CElement* group = AddElement(c, "group", CiRect(0, 0, 100, 100));
   CElement* inner = new CElement(CElemCreate(CiRect(5, 5, 20, 20), 1, 1, 0, "inner"));
-  ASSERT_EQ(0, group->AddDescendent(inner, 1, 0));
+  ASSERT_EQ(kErrNone, group->AddDescendent(inner, 1, 0));
   ElementButtonProc proc = [](CElement*, CElement*&, const C2iVector&, CPlatformData&) -> long { return 26; };
   CElement* found = nullptr;
-  EXPECT_EQ(0, c->FindGetElementProcs("inner", found, proc, nullptr, nullptr));
+  EXPECT_EQ(kErrNone, c->FindGetElementProcs("inner", found, proc, nullptr, nullptr));
   EXPECT_EQ(inner, found);
   EXPECT_EQ(proc, inner->ButtonProcedure());
-  EXPECT_NE(0, c->FindGetElementProcs("missing", found, proc, nullptr, nullptr));
+  EXPECT_NE(kErrNone, c->FindGetElementProcs("missing", found, proc, nullptr, nullptr));
   EXPECT_EQ(nullptr, found);
 }
 
@@ -205,7 +224,7 @@ TEST_F(UICanvasTest, APressOnOKThroughTheWindowClosesTheCanvas) {
 TEST_F(UICanvasTest, AMissingTileImageLeavesNoTile) {
   CRecordingCanvas* c = NewCanvas("Dialog");
   CResourceEnv* env = Open("tiles.dat");
-  EXPECT_NE(0, c->LoadTileImage(*env, "no such tile"));
+  EXPECT_NE(kErrNone, c->LoadTileImage(*env, "no such tile"));
   EXPECT_EQ(nullptr, c->Tile());
   EXPECT_EQ(1, c->Erase(nullptr));  // the ordinary erase
 }

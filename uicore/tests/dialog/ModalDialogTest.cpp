@@ -58,7 +58,7 @@ class ModalDialogTest : public UICanvasFixture {
   }
   static void PostSelected(const char* name, const char* group) {
     zCUIMsg msg(zCUIMsg::kSelected, name, "", group, zCUIMsg::kToEveryCanvas);
-    ASSERT_EQ(0, zCUIMsgSys::MsgSys()->PostMsg(msg));
+    ASSERT_EQ(kErrNone, zCUIMsgSys::MsgSys()->PostMsg(msg));
   }
   CDialogPlatform* dialogPlatform = nullptr;
   zCUICanvas* host = nullptr;
@@ -190,13 +190,13 @@ TEST_F(ModalDialogTest, PreparedPanelIsInFrontOfTheHostsTree) {
   host->HoElement()->AddDescendent(new CElement(CElemCreate(CiRect(0, 0, 100, 100), 1, 1, 0, "below", "", "")), 10,
                                    0);
   CTestDialog dialog;
-  ASSERT_EQ(0, dialog.AttachToCanvas(host));
+  ASSERT_EQ(kErrNone, dialog.AttachToCanvas(host));
   EXPECT_EQ(&dialog, host->EmbeddedCanvas());
   EXPECT_EQ(1, dialog.Visible());
-  ASSERT_EQ(0, dialog.Prepare());
+  ASSERT_EQ(kErrNone, dialog.Prepare());
   EXPECT_EQ(host->HoElement(), dialog.DialogElement()->Parent());
   EXPECT_EQ(2ul, HostTreeSize());
-  EXPECT_EQ(0, dialog.DetachFromCanvas());
+  EXPECT_EQ(kErrNone, dialog.DetachFromCanvas());
   EXPECT_EQ(1ul, HostTreeSize());
   EXPECT_EQ(nullptr, host->EmbeddedCanvas());
   EXPECT_EQ(0, dialog.Visible());  // its own window is never shown
@@ -213,20 +213,20 @@ TEST_F(ModalDialogTest, APanelThatCannotBeShownAnswersCancel) {
 
 TEST_F(ModalDialogTest, OtherSelectionsAndClosedGatesAreNotChoices) {
   CTestDialog dialog;
-  ASSERT_EQ(0, dialog.AttachToCanvas(host));
-  ASSERT_EQ(0, dialog.Prepare());
+  ASSERT_EQ(kErrNone, dialog.AttachToCanvas(host));
+  ASSERT_EQ(kErrNone, dialog.Prepare());
   zCUIMsg ok(zCUIMsg::kSelected, "OK", "", kDialogGroup, zCUIMsg::kNoFlags);
-  EXPECT_EQ(0, dialog.DispatchSelected(&ok, 0));
+  EXPECT_EQ(kErrNone, dialog.DispatchSelected(&ok, 0));
   zCUIMsg other(zCUIMsg::kSelected, "question", "", kDialogGroup, zCUIMsg::kNoFlags);
-  EXPECT_EQ(0, dialog.DispatchSelected(&other, 1));
+  EXPECT_EQ(kErrNone, dialog.DispatchSelected(&other, 1));
   EXPECT_EQ(host, dialog.Host());
   EXPECT_EQ(0, dialog.Accepted());
 }
 
 TEST_F(ModalDialogTest, KeysAreIgnoredUnderAnotherModality) {
   CTestDialog dialog;
-  ASSERT_EQ(0, dialog.AttachToCanvas(host));
-  ASSERT_EQ(0, dialog.Prepare());
+  ASSERT_EQ(kErrNone, dialog.AttachToCanvas(host));
+  ASSERT_EQ(kErrNone, dialog.Prepare());
   dialog.BeginModal();
   dialog.DialogElement()->SetKeyProcedure([](CElement*, CElement*&, CPlatformData&) -> long { return 77; });
   CPlatformData event(nullptr, WM_KEYDOWN, VK_RETURN, 0, 0);
@@ -244,7 +244,7 @@ TEST_F(ModalDialogTest, AMissingPanelIsReportedAndTheCallersEnvStaysOpen) {
   ASSERT_NE(nullptr, env);
   char question[] = "Really?";
   const long status = zCModalDialog::OKCancelDialog(question, host, env);
-  EXPECT_NE(0, status);
+  EXPECT_NE(kErrNone, status);
   EXPECT_NE(kErrCancelled, status);
   EXPECT_EQ(nullptr, host->EmbeddedCanvas());
   EXPECT_TRUE(env->IsValid());

@@ -99,7 +99,7 @@ class CItemTreeBuilder {
     for (const std::string& s : skip)
       if (s == name) return nullptr;
     Kind* e = new Kind(CElemCreate(r, 1, 1, 0, name));
-    EXPECT_EQ(0, parent->AddDescendent(e, 10, 0));
+    EXPECT_EQ(kErrNone, parent->AddDescendent(e, 10, 0));
     return e;
   }
   CElement* Build(CElement* parent) {
@@ -158,7 +158,7 @@ class GradientItemTest : public ::testing::Test {
     ASSERT_TRUE(appl.IsValid());
     ASSERT_TRUE(folder.IsValid());
     appl.SetApplFolder(folder.Path());
-    ASSERT_EQ(zCUIMsgSys::Create(), 0);
+    ASSERT_EQ(zCUIMsgSys::Create(), kErrNone);
     zCColorPicker::SetScreenReader(FakeScreen);
     root = new CEditorRoot;
   }
@@ -193,7 +193,7 @@ class GradientItemTest : public ::testing::Test {
   CSpGradient* Gradient() { return item->Gradient(); }
   unsigned long Colour(unsigned long position) {
     CImVector c;
-    EXPECT_EQ(0, item->GetGradientColor(c, position));
+    EXPECT_EQ(kErrNone, item->GetGradientColor(c, position));
     return c.Word;
   }
   std::vector<unsigned long> Samples() {
@@ -235,7 +235,7 @@ class GradientItemTest : public ::testing::Test {
 };
 
 TEST_F(GradientItemTest, SetUpWithBracketsAndToolsFromItsResources) {
-  ASSERT_EQ(0, SetUpItem(zCGradientItem::kSetupBrackets | zCGradientItem::kSetupTools, {}, true));
+  ASSERT_EQ(kErrNone, SetUpItem(zCGradientItem::kSetupBrackets | zCGradientItem::kSetupTools, {}, true));
   EXPECT_TRUE(item->IsSetup());
   EXPECT_EQ(zCUIPanel::kNormal, item->State());
   EXPECT_STREQ("gradient item", item->Name());
@@ -275,7 +275,7 @@ TEST_F(GradientItemTest, SetUpWithBracketsAndToolsFromItsResources) {
   EXPECT_FLOAT_EQ(360.0f, item->SliderData().Maximum());
   EXPECT_STREQ("360\xA1", item->ZSliderMaxElement()->TxString());
   EXPECT_FLOAT_EQ(0.0f, item->ZSliderValue_());
-  EXPECT_EQ(16, item->SetToolEnable(8, 1));
+  EXPECT_EQ(kErrInvalidParameter, item->SetToolEnable(8, 1));
 }
 
 TEST_F(GradientItemTest, WorksWithoutBracketsOrTools) {
@@ -289,7 +289,7 @@ TEST_F(GradientItemTest, WorksWithoutBracketsOrTools) {
        {"gradient bracket", "gradient tools"}},
   };
   for (const Case& c : cases) {
-    ASSERT_EQ(0, SetUpItem(c.flags, c.skip)) << c.what;
+    ASSERT_EQ(kErrNone, SetUpItem(c.flags, c.skip)) << c.what;
     EXPECT_EQ(nullptr, item->BracketContainer()) << c.what;
     EXPECT_EQ(nullptr, item->ToolsContainer()) << c.what;
     // Every state lays the bar out below the title.
@@ -298,11 +298,11 @@ TEST_F(GradientItemTest, WorksWithoutBracketsOrTools) {
       EXPECT_EQ(s != zCUIPanel::kMinimum, (bool)item->GradientBar()->Visible()) << c.what << " " << s;
     }
     EXPECT_EQ(kU0 + 1, item->GradientBar()->Location().top) << c.what;
-    EXPECT_EQ(0, item->SetLargeItem(1, 1)) << c.what;
+    EXPECT_EQ(kErrNone, item->SetLargeItem(1, 1)) << c.what;
     EXPECT_EQ(kU0 + 1, item->GradientBar()->Location().top) << c.what;
-    EXPECT_EQ(0, item->TrackTool(0, C2iVector(0, 0), 0)) << c.what;
-    EXPECT_EQ(0, item->TrackImBracket(nullptr, C2iVector(0, 0))) << c.what;
-    EXPECT_EQ(15, item->SetToolEnable(0, 1)) << c.what;
+    EXPECT_EQ(kErrNone, item->TrackTool(0, C2iVector(0, 0), 0)) << c.what;
+    EXPECT_EQ(kErrNone, item->TrackImBracket(nullptr, C2iVector(0, 0))) << c.what;
+    EXPECT_EQ(kErrUnexpectedStatus, item->SetToolEnable(0, 1)) << c.what;
   }
 }
 
@@ -320,7 +320,7 @@ TEST_F(GradientItemTest, AMissingPartEndsSetup) {
 }
 
 TEST_F(GradientItemTest, ADragOnTheBarPicksColours) {
-  ASSERT_EQ(0, SetUpItem(zCGradientItem::kSetupBrackets | zCGradientItem::kSetupTools));
+  ASSERT_EQ(kErrNone, SetUpItem(zCGradientItem::kSetupBrackets | zCGradientItem::kSetupTools));
   RedToBlue();
   const std::vector<unsigned long> before = Samples();
   const C2iVector click = OnBar(128);  // position 256
@@ -341,7 +341,7 @@ TEST_F(GradientItemTest, ADragOnTheBarPicksColours) {
     path.insert(path.end(), c.path.begin(), c.path.end());
     appl.Script(path);
     zCUIMsg press(zCUIMsg::kSelected, item->GradientBar(), click, click, zCUIMsg::kNoFlags);
-    EXPECT_EQ(26, item->ProcessMessage(&press)) << c.what;
+    EXPECT_EQ(kErrHandled, item->ProcessMessage(&press)) << c.what;
     EXPECT_EQ(c.at256, Colour(256)) << c.what;
     EXPECT_EQ(before[0], Colour(0)) << c.what;  // the range's ends keep their colours
     EXPECT_EQ(before[512], Colour(512)) << c.what;
@@ -349,34 +349,34 @@ TEST_F(GradientItemTest, ADragOnTheBarPicksColours) {
       EXPECT_EQ(before, Samples()) << c.what;
     }
     // The end of the drag drops the buffer: a later restore changes nothing.
-    EXPECT_EQ(0, item->RestoreGradient(0)) << c.what;
+    EXPECT_EQ(kErrNone, item->RestoreGradient(0)) << c.what;
     EXPECT_EQ(c.at256, Colour(256)) << c.what;
     RedToBlue();
   }
 }
 
 TEST_F(GradientItemTest, PickedColoursOnlyAlphaAndNearTheEnds) {
-  ASSERT_EQ(0, SetUpItem(0));
+  ASSERT_EQ(kErrNone, SetUpItem(0));
   RedToBlue();
-  ASSERT_EQ(0, item->BufferGradient());
+  ASSERT_EQ(kErrNone, item->BufferGradient());
   // Within 5 samples of the range end the colour lands on the end.
-  EXPECT_EQ(0, item->SetGradientColor(CImVector(0xFF00FF00ul), OnBar(254), 0));  // position 508
+  EXPECT_EQ(kErrNone, item->SetGradientColor(CImVector(0xFF00FF00ul), OnBar(254), 0));  // position 508
   EXPECT_EQ(0xFF00FF00ul, Colour(512));
-  ASSERT_EQ(0, item->RestoreGradient(1));
+  ASSERT_EQ(kErrNone, item->RestoreGradient(1));
   // Alpha only keeps the colour.
-  EXPECT_EQ(0, item->SetGradientColor(CImVector(0x00123456ul), OnBar(0), 1));
+  EXPECT_EQ(kErrNone, item->SetGradientColor(CImVector(0x00123456ul), OnBar(0), 1));
   EXPECT_EQ(0x00FF0000ul, Colour(0));
   item->DestroyBufferGradient();
-  EXPECT_EQ(0, item->RestoreGradient(1));  // no buffer: nothing
+  EXPECT_EQ(kErrNone, item->RestoreGradient(1));  // no buffer: nothing
   EXPECT_EQ(0x00FF0000ul, Colour(0));
   CImVector c;
   zCGradientItem bare;
-  EXPECT_EQ(15, bare.GetGradientColor(c, 0));
-  EXPECT_EQ(0, bare.SetGradientColor(c, C2iVector(0, 0), 0));
+  EXPECT_EQ(kErrUnexpectedStatus, bare.GetGradientColor(c, 0));
+  EXPECT_EQ(kErrNone, bare.SetGradientColor(c, C2iVector(0, 0), 0));
 }
 
 TEST_F(GradientItemTest, OptionsCommandsAndTheirStateWords) {
-  ASSERT_EQ(0, SetUpItem(zCGradientItem::kSetupBrackets | zCGradientItem::kSetupTools, {}, true));
+  ASSERT_EQ(kErrNone, SetUpItem(zCGradientItem::kSetupBrackets | zCGradientItem::kSetupTools, {}, true));
   RedToBlue();
   struct Case {
     intptr_t command;
@@ -390,17 +390,17 @@ TEST_F(GradientItemTest, OptionsCommandsAndTheirStateWords) {
   EXPECT_EQ(512u, item->GradientBar()->Image()->Width());
   EXPECT_EQ(36u, item->GradientBar()->Image()->Rows());
   // Flip: red and blue change ends.
-  EXPECT_EQ(26, Options(1));
+  EXPECT_EQ(kErrHandled, Options(1));
   EXPECT_EQ(0xFF0000FFul, Colour(0));
 
   zCUIPanel::SPanelStateInfo info = {};
-  ASSERT_EQ(0, item->GetPanelStateInfo(info));
+  ASSERT_EQ(kErrNone, item->GetPanelStateInfo(info));
   EXPECT_EQ(1, info.words[7]);
   EXPECT_EQ(1, info.words[8]);
   EXPECT_EQ(1, info.words[9]);
   info.words[7] = 0;
   info.words[9] = 0;
-  ASSERT_EQ(0, item->SetPanelStateInfo(info));
+  ASSERT_EQ(kErrNone, item->SetPanelStateInfo(info));
   EXPECT_FALSE(item->BlendedPaste());
   EXPECT_TRUE(item->ColoursOnly());
   EXPECT_FALSE(item->LargeBar());
@@ -408,16 +408,16 @@ TEST_F(GradientItemTest, OptionsCommandsAndTheirStateWords) {
 }
 
 TEST_F(GradientItemTest, PasteStretchesIntoTheRangeAndKeepsAlphaWhenAsked) {
-  ASSERT_EQ(0, SetUpItem(0));
+  ASSERT_EQ(kErrNone, SetUpItem(0));
   RedToBlue();
-  EXPECT_EQ(25, item->DoPaste());
-  ASSERT_EQ(0, item->DoCopy());
+  EXPECT_EQ(kErrNothingDone, item->DoPaste());
+  ASSERT_EQ(kErrNone, item->DoCopy());
   // A transparent green target, its range the middle half; colours only.
   ASSERT_TRUE(Gradient()->ApplyColor(CImVector(0x0000FF00ul), 0, 0));
   ASSERT_TRUE(Gradient()->ApplyColor(CImVector(0x0000FF00ul), 512, 0));
   ASSERT_EQ(1, Gradient()->SetRange(128, 384));
-  EXPECT_EQ(0, Options(7));
-  ASSERT_EQ(0, item->DoPaste());
+  EXPECT_EQ(kErrNone, Options(7));
+  ASSERT_EQ(kErrNone, item->DoPaste());
   EXPECT_EQ(0x00FF0000ul, Colour(128));  // the copied range's start at the target's start
   EXPECT_EQ(0u, Colour(384) & 0xFFFFFF00ul);  // blue (up to the stretch's rounding), alpha kept
   EXPECT_LT(0xF0ul, Colour(384) & 0xFF);
@@ -425,30 +425,30 @@ TEST_F(GradientItemTest, PasteStretchesIntoTheRangeAndKeepsAlphaWhenAsked) {
 }
 
 TEST_F(GradientItemTest, KeysResizeTheBarAndStepThroughTheTools) {
-  ASSERT_EQ(0, SetUpItem(zCGradientItem::kSetupBrackets | zCGradientItem::kSetupTools));
+  ASSERT_EQ(kErrNone, SetUpItem(zCGradientItem::kSetupBrackets | zCGradientItem::kSetupTools));
   item->SetFront(0);
-  EXPECT_EQ(0, Key(VK_PRIOR));  // not the front panel
+  EXPECT_EQ(kErrNone, Key(VK_PRIOR));  // not the front panel
   item->SetFront(1);
   item->SetPanelExpandState(zCUIPanel::kMinimum, 1, 0);
-  EXPECT_EQ(26, Key(VK_PRIOR));
+  EXPECT_EQ(kErrHandled, Key(VK_PRIOR));
   EXPECT_EQ(zCUIPanel::kNormal, item->State());  // first back to normal
   EXPECT_TRUE(item->LargeBar());
-  EXPECT_EQ(26, Key(VK_NEXT));
+  EXPECT_EQ(kErrHandled, Key(VK_NEXT));
   EXPECT_FALSE(item->LargeBar());
   // Tab: the next tool becomes the slider's (and the selected one), wrapping from 7 to 0.
-  EXPECT_EQ(26, Key(VK_TAB));
+  EXPECT_EQ(kErrHandled, Key(VK_TAB));
   EXPECT_EQ(item->Tool(1), item->CurrentSlider());
   EXPECT_EQ(1, item->Tool(1)->UserData(CExObject::kUserData3));
   EXPECT_EQ(0, item->Tool(0)->UserData(CExObject::kUserData3));
   for (int i = 0; i < 6; ++i) Key(VK_TAB);
   EXPECT_EQ(item->Tool(7), item->CurrentSlider());
-  EXPECT_EQ(26, Key(VK_TAB));
+  EXPECT_EQ(kErrHandled, Key(VK_TAB));
   EXPECT_EQ(item->Tool(0), item->CurrentSlider());
-  EXPECT_EQ(0, Key('A'));
+  EXPECT_EQ(kErrNone, Key('A'));
 }
 
 TEST_F(GradientItemTest, AToolDragMovesTheZSliderAndEndsAtTheToolsStart) {
-  ASSERT_EQ(0, SetUpItem(zCGradientItem::kSetupBrackets | zCGradientItem::kSetupTools));
+  ASSERT_EQ(kErrNone, SetUpItem(zCGradientItem::kSetupBrackets | zCGradientItem::kSetupTools));
   RedToBlue();
   const std::vector<unsigned long> before = Samples();
   {
@@ -456,7 +456,7 @@ TEST_F(GradientItemTest, AToolDragMovesTheZSliderAndEndsAtTheToolsStart) {
     const C2iVector start(300, 300);
     input.pointer = start;
     input.steps = {{C2iVector(340, 300), 10}};  // brightness +20: v = 0.2, z = 0.6
-    EXPECT_EQ(0, item->TrackTool(2, start, 0));
+    EXPECT_EQ(kErrNone, item->TrackTool(2, start, 0));
   }
   // Tool 2 is the slider's now, with its range, and the only one selected.
   EXPECT_EQ(item->Tool(2), item->CurrentSlider());
@@ -480,11 +480,11 @@ TEST_F(GradientItemTest, AToolDragMovesTheZSliderAndEndsAtTheToolsStart) {
 }
 
 TEST_F(GradientItemTest, TheZSliderAppliesTheToolToTheBufferedGradient) {
-  ASSERT_EQ(0, SetUpItem(zCGradientItem::kSetupBrackets | zCGradientItem::kSetupTools));
+  ASSERT_EQ(kErrNone, SetUpItem(zCGradientItem::kSetupBrackets | zCGradientItem::kSetupTools));
   RedToBlue();
   {
     CScriptedInput input;
-    EXPECT_EQ(0, item->TrackTool(2, C2iVector(0, 0), 0));  // released at once: only chosen
+    EXPECT_EQ(kErrNone, item->TrackTool(2, C2iVector(0, 0), 0));  // released at once: only chosen
   }
   const std::vector<unsigned long> start = Samples();
   // The press leaves the ghost where the arrow stood.
@@ -492,41 +492,41 @@ TEST_F(GradientItemTest, TheZSliderAppliesTheToolToTheBufferedGradient) {
   const float arrowY = item->ZSliderArrow()->Positioning().y;
   ASSERT_NE(arrowY, item->ZSliderGhost()->Positioning().y);
   zCUIMsg begin(zCUIMsg::kBeginTrack, "z slider base", "", "", zCUIMsg::kNoFlags);
-  EXPECT_EQ(0, item->ProcessMessage(&begin));
+  EXPECT_EQ(kErrNone, item->ProcessMessage(&begin));
   EXPECT_FLOAT_EQ(arrowY, item->ZSliderGhost()->Positioning().y);
 
   // Each move applies tool 2 to the gradient as it was at the press, not on top of the last move.
   zCUIMsg move(zCUIMsg::kTracking, "z slider base", "", "", zCUIMsg::kNoFlags);
   move.SetXY0(C2iVector(1, 1));
   move.SetRealXY(C2Vector(0.7f, 0.7f));  // brightness +40
-  EXPECT_EQ(26, item->ProcessMessage(&move));
+  EXPECT_EQ(kErrHandled, item->ProcessMessage(&move));
   const std::vector<unsigned long> once = Samples();
   EXPECT_NE(start, once);
   EXPECT_EQ("40%", ValueText());
-  EXPECT_EQ(26, item->ProcessMessage(&move));
+  EXPECT_EQ(kErrHandled, item->ProcessMessage(&move));
   EXPECT_EQ(once, Samples());
   zCUIMsg still(zCUIMsg::kTracking, "z slider base", "", "", zCUIMsg::kNoFlags);
   still.SetRealXY(C2Vector(0.1f, 0.1f));  // XY0 (0, 0): the pointer stood still
-  EXPECT_EQ(26, item->ProcessMessage(&still));
+  EXPECT_EQ(kErrHandled, item->ProcessMessage(&still));
   EXPECT_EQ(once, Samples());
 
   // The release keeps the result, drops the buffer and sets the slider back to tool 2's start.
   zCUIMsg end(zCUIMsg::kEndTrack, "z slider base", "", "", zCUIMsg::kNoFlags);
-  EXPECT_EQ(26, item->ProcessMessage(&end));
+  EXPECT_EQ(kErrHandled, item->ProcessMessage(&end));
   EXPECT_FLOAT_EQ(0.5f, item->ZSliderValue_());
   EXPECT_EQ("0%", ValueText());
-  EXPECT_EQ(0, item->RestoreGradient(1));
+  EXPECT_EQ(kErrNone, item->RestoreGradient(1));
   EXPECT_EQ(once, Samples());
 
   // A disabled blur tool leaves the gradient and reports its value under its operation's number.
   item->SetToolEnable(4, 0);
   {
     CScriptedInput input;
-    EXPECT_EQ(0, item->TrackTool(4, C2iVector(0, 0), 1));
+    EXPECT_EQ(kErrNone, item->TrackTool(4, C2iVector(0, 0), 1));
   }
-  EXPECT_EQ(0, item->ProcessMessage(&begin));
+  EXPECT_EQ(kErrNone, item->ProcessMessage(&begin));
   root->seen.clear();
-  EXPECT_EQ(26, item->ProcessMessage(&move));
+  EXPECT_EQ(kErrHandled, item->ProcessMessage(&move));
   EXPECT_EQ(once, Samples());
   bool reported = false;
   for (const SSeen& s : root->seen)
@@ -539,12 +539,12 @@ TEST_F(GradientItemTest, TheZSliderAppliesTheToolToTheBufferedGradient) {
 }
 
 TEST_F(GradientItemTest, ADisabledToolSevenShowsTheEffectsRangeAndValue) {
-  ASSERT_EQ(0, SetUpItem(zCGradientItem::kSetupBrackets | zCGradientItem::kSetupTools));
-  EXPECT_EQ(0, item->ExtInitZSlider(0.25f, 42.5f));
-  EXPECT_EQ(0, item->SetToolEnable(7, 0));
+  ASSERT_EQ(kErrNone, SetUpItem(zCGradientItem::kSetupBrackets | zCGradientItem::kSetupTools));
+  EXPECT_EQ(kErrNone, item->ExtInitZSlider(0.25f, 42.5f));
+  EXPECT_EQ(kErrNone, item->SetToolEnable(7, 0));
   {
     CScriptedInput input;
-    EXPECT_EQ(0, item->TrackTool(7, C2iVector(0, 0), 1));
+    EXPECT_EQ(kErrNone, item->TrackTool(7, C2iVector(0, 0), 1));
   }
   EXPECT_EQ(item->Tool(7), item->CurrentSlider());
   EXPECT_FLOAT_EQ(1000.0f, item->SliderData().Maximum());
@@ -553,7 +553,7 @@ TEST_F(GradientItemTest, ADisabledToolSevenShowsTheEffectsRangeAndValue) {
   EXPECT_NEAR(0.25f, item->ZSliderValue_(), 1e-3f);
   // The release of the z slider leaves it where it is.
   zCUIMsg end(zCUIMsg::kEndTrack, "z slider base", "", "", zCUIMsg::kNoFlags);
-  EXPECT_EQ(26, item->ProcessMessage(&end));
+  EXPECT_EQ(kErrHandled, item->ProcessMessage(&end));
   EXPECT_NEAR(0.25f, item->ZSliderValue_(), 1e-3f);
   // The effect writes the value text; by default with the range's two decimals.
   struct Case {
@@ -561,17 +561,17 @@ TEST_F(GradientItemTest, ADisabledToolSevenShowsTheEffectsRangeAndValue) {
     const char* text;
   } const cases[] = {{-1, "7.00x"}, {0, "7x"}, {3, "7.000x"}};
   for (const Case& c : cases) {
-    EXPECT_EQ(0, item->ExtSetZSliderValueText(7.0f, 0, c.digits)) << c.digits;
+    EXPECT_EQ(kErrNone, item->ExtSetZSliderValueText(7.0f, 0, c.digits)) << c.digits;
     EXPECT_EQ(c.text, ValueText()) << c.digits;
   }
 }
 
 TEST_F(GradientItemTest, TheFillDragsTheWholeRange) {
-  ASSERT_EQ(0, SetUpItem(zCGradientItem::kSetupBrackets | zCGradientItem::kSetupTools));
+  ASSERT_EQ(kErrNone, SetUpItem(zCGradientItem::kSetupBrackets | zCGradientItem::kSetupTools));
   ASSERT_EQ(1, Gradient()->SetRange(100, 200));
   item->SetBracketLocation(0, 0);
   CElement* fill = nullptr;
-  ASSERT_EQ(0, item->BracketContainer()->FindByPathName("bracket fill", fill));
+  ASSERT_EQ(kErrNone, item->BracketContainer()->FindByPathName("bracket fill", fill));
   zCUICanvas::IsItemDoubleClicked(root);  // the last press was elsewhere
   CScriptedInput input;
   const C2iVector click(5, 3);

@@ -5,9 +5,10 @@
 #include <vector>
 
 #include "core/imaging/Gradient.h"
+#include "core/runtime/status/CorvixStatus.h"
 #include "elements/element/Element.h"
-#include "uicore/tests/gradient/GradientTestSupport.h"
 #include "uicore/messages/UIMsg.h"
+#include "uicore/tests/gradient/GradientTestSupport.h"
 #include "uicore/tests/support/ScriptedInput.h"
 
 namespace {
@@ -59,7 +60,7 @@ class ToolDragTest : public RedToBlueTest {
 
 TEST_F(ToolDragTest, ADragAppliesOneValueToTheStartingGradient) {
   Script({40, 0, 40});  // brightness: +20, standing still, +20 more
-  ASSERT_EQ(CToolDrag::Track(2, start, 0, 0.0f, tools, edit, &view), 0);
+  ASSERT_EQ(CToolDrag::Track(2, start, 0, 0.0f, tools, edit, &view), kErrNone);
   const std::vector<SRaised>& r = root->raised;
   ASSERT_EQ(r.size(), 5u);
   EXPECT_EQ(r[0].type, zCUIMsg::kBeginTrack);
@@ -78,7 +79,7 @@ TEST_F(ToolDragTest, ADragAppliesOneValueToTheStartingGradient) {
 TEST_F(ToolDragTest, ADisabledExternalToolOnlyReports) {
   unsigned long before = Colour(100);
   Script({60, 400});
-  ASSERT_EQ(CToolDrag::Track(7, start, 1, 0.5f, tools, edit, &view), 0);
+  ASSERT_EQ(CToolDrag::Track(7, start, 1, 0.5f, tools, edit, &view), kErrNone);
   const std::vector<SRaised>& r = root->raised;
   ASSERT_EQ(r.size(), 4u);
   EXPECT_FLOAT_EQ(r[1].v, 0.8f);  // 50 + 30
@@ -88,6 +89,6 @@ TEST_F(ToolDragTest, ADisabledExternalToolOnlyReports) {
 }
 
 TEST_F(ToolDragTest, ReleasedBeforeItBeganRaisesOnlyTheStart) {
-  ASSERT_EQ(CToolDrag::Track(0, start, 0, 0.0f, tools, edit, &view), 0);
+  ASSERT_EQ(CToolDrag::Track(0, start, 0, 0.0f, tools, edit, &view), kErrNone);
   EXPECT_EQ(root->raised.size(), 1u);
 }

@@ -4,6 +4,9 @@
 
 #include <windows.h>
 
+#include "core/runtime/resources/IxText.h"
+#include "core/runtime/resources/ResourceEnv.h"
+#include "core/runtime/status/CorvixStatus.h"
 #include "elements/element/ElSystem.h"
 #include "elements/kinds/ColorElement.h"
 #include "uicore/canvas/UICanvas.h"
@@ -15,8 +18,6 @@
 #include "uicore/menus/PopupItem.h"
 #include "uicore/tests/menus/MenuTestSupport.h"
 #include "uicore/tests/support/UICanvasFixture.h"
-#include "core/runtime/resources/IxText.h"
-#include "core/runtime/resources/ResourceEnv.h"
 
 namespace {
 CPopUpMenu* gMenu = nullptr;
@@ -103,7 +104,7 @@ TEST_F(MenuWindowTest, AClickedEntryMayDeleteItsMenu) {
   CElement* button = new CElement(CElemCreate(CiRect(10, 10, 30, 80), 1, 1, 0, "menu button"));
   button->SetWanted(kWantsButton, 1);
   button->SetButtonProcedure(OpenMenu);
-  ASSERT_EQ(0, root->AddDescendent(button, 10, 0));
+  ASSERT_EQ(kErrNone, root->AddDescendent(button, 10, 0));
   gMenu = new CPopUpMenu(root, 1000);
   ASSERT_TRUE(gMenu->IsValid());
   for (long i = 0; i < 3; ++i) {
@@ -146,10 +147,10 @@ TEST_F(MenuWindowTest, TheReceiverOfAChoiceMayDeleteTheOptionsMenu) {
   ASSERT_TRUE(texts.IsValid());
   CElement* root = canvas->HoElement();
   CElement* button = new CElement(CElemCreate(CiRect(10, 10, 30, 80), 1, 1, 0, "options button", "", "Menus"));
-  ASSERT_EQ(0, root->AddDescendent(button, 10, 0));
+  ASSERT_EQ(kErrNone, root->AddDescendent(button, 10, 0));
   gOptions = new zCPopUpMenu2;
   ASSERT_TRUE(gOptions->IsValid()) << "vexaos\\data\\popupmenu.dat beside the tests";
-  ASSERT_EQ(gOptions->Setup(button, root, &texts, 0), 0);
+  ASSERT_EQ(gOptions->Setup(button, root, &texts, 0), kErrNone);
   ASSERT_EQ(gOptions->Entries(), 4u);
   gOptions->HandleMenu();
   ASSERT_TRUE(gOptions->Menu()->Visible());

@@ -7,6 +7,7 @@
 
 #include "core/runtime/resources/IxText.h"
 #include "core/runtime/resources/ResourceEnv.h"
+#include "core/runtime/status/CorvixStatus.h"
 #include "elements/element/ElSystem.h"
 #include "elements/kinds/ColorElement.h"
 #include "testsupport/ResTestSupport.h"
@@ -58,7 +59,7 @@ TEST_F(OptionsMenuDataTest, FourTextsGiveTheirEntryKinds) {
   ASSERT_TRUE(list.IsValid());
   zCPopUpMenu2 options;
   ASSERT_TRUE(options.IsValid()) << "vexaos\\data\\popupmenu.dat beside the tests";
-  ASSERT_EQ(options.Setup(button, &list, 0), 0);
+  ASSERT_EQ(options.Setup(button, &list, 0), kErrNone);
   CPopUpMenu* menu = options.Menu();
   ASSERT_EQ(menu->Entries(), 4u);
   EXPECT_STREQ(menu->MenuEntry(0)->Name(), "Top 0");
@@ -75,7 +76,7 @@ TEST_F(OptionsMenuDataTest, FourTextsGiveTheirEntryKinds) {
 TEST_F(OptionsMenuDataTest, FlagTwoMakesTheFirstTextATitle) {
   CIxText list(*texts, "options", 0);
   zCPopUpMenu2 options;
-  ASSERT_EQ(options.Setup(button, &list, 2), 0);
+  ASSERT_EQ(options.Setup(button, &list, 2), kErrNone);
   CPopUpMenu* menu = options.Menu();
   ASSERT_EQ(menu->Entries(), 4u);
   CMenuItemData* title = CPopUpMenu::GetMenuItemData(menu->MenuEntry(0));
@@ -88,7 +89,7 @@ TEST_F(OptionsMenuDataTest, ScrollingOptionsMenuReassemblesWithNewStrips) {
   CIxText list(*texts, "long", 0);
   ASSERT_TRUE(list.IsValid());
   zCPopUpScrollMenu2 scroll;
-  ASSERT_EQ(scroll.Setup(button, &list, 0), 0);
+  ASSERT_EQ(scroll.Setup(button, &list, 0), kErrNone);
   CPopUpMenu* frame = scroll.Holder()->Menu();
   ASSERT_EQ(frame->Entries(), 3u);  // up strip, window, down strip
   EXPECT_EQ(scroll.Menu()->Entries(), 12u);
@@ -98,14 +99,14 @@ TEST_F(OptionsMenuDataTest, ScrollingOptionsMenuReassemblesWithNewStrips) {
   EXPECT_EQ(scroll.Clip()->Location().Height(), 180);  // ten entries of 18
   EXPECT_TRUE(scroll.Scroll(-18));
   // Filled and assembled again: the frame holds the same three parts, made anew.
-  ASSERT_EQ(scroll.Dissassemble(), 0);
+  ASSERT_EQ(scroll.Dissassemble(), kErrNone);
   EXPECT_EQ(frame->Entries(), 0u);
   for (unsigned long i = 0; i < 12; ++i) {
     CElement* entry = new CElement(CElemCreate(CiRect(0, 0, 18, 100), 1, 1, 0));
     scroll.Menu()->Menu()->AppendCustomMenuItem(entry, 0);
     CPopUpMenu::GetMenuItemData(entry)->callerOwned = 0;
   }
-  ASSERT_EQ(scroll.Assemble(10), 0);
+  ASSERT_EQ(scroll.Assemble(10), kErrNone);
   EXPECT_EQ(frame->Entries(), 3u);
   CiRect second;
   scroll.Location(second);

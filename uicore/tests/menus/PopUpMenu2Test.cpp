@@ -33,7 +33,7 @@ class PopUpMenu2Test : public MenuTest {
     MenuTest::SetUp();
     ASSERT_TRUE(folder.IsValid());
     appl.SetApplFolder(folder.Path());
-    ASSERT_EQ(zCUIMsgSys::Create(), 0);
+    ASSERT_EQ(zCUIMsgSys::Create(), kErrNone);
     zCUIMsgSys::MsgSys()->Add(1, Receive);
     gSeen.clear();
     button = new CElement(CElemCreate(CiRect(100, 50, 120, 150), 1, 1, 0, "options button", nullptr, "canvas"));
@@ -81,10 +81,10 @@ TEST_F(PopUpMenu2Test, ASharedFileThatDoesNotOpenIsNotKept) {
 TEST_F(PopUpMenu2Test, ChoicesArePostedFromTheButton) {
   MakeSharedFile();
   zCPopUpMenu2 options;
-  ASSERT_EQ(options.Setup(button, nullptr, 0), 0);
+  ASSERT_EQ(options.Setup(button, nullptr, 0), kErrNone);
   ASSERT_TRUE(options.IsSetup());
   EXPECT_EQ(options.SetupContents(nullptr), kErrInvalidParameter);
-  EXPECT_EQ(options.SetShadowData(C2iVector(2, 2), 3, 0.5f), 0);
+  EXPECT_EQ(options.SetShadowData(C2iVector(2, 2), 3, 0.5f), kErrNone);
   CPopUpMenu* menu = options.Menu();
   ASSERT_NE(menu, nullptr);
   // Entries made here stand for text entries; their records carry id and owner as the menu's own do.
@@ -99,7 +99,7 @@ TEST_F(PopUpMenu2Test, ChoicesArePostedFromTheButton) {
   }
   options.BuildMenu();
   menu->ResizeContainer();
-  EXPECT_EQ(options.HandleMenu(), 0);
+  EXPECT_EQ(options.HandleMenu(), kErrNone);
   ASSERT_TRUE(menu->Visible());
   CiRect r;
   menu->Location(r);

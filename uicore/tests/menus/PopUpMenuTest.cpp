@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/application/ReceiverData.h"
+#include "core/runtime/status/CorvixStatus.h"
 #include "elements/kinds/ColorElement.h"
 #include "elements/kinds/ImageElement.h"
 #include "uicore/tests/menus/MenuTestSupport.h"
@@ -115,7 +116,7 @@ TEST_F(PopUpMenuTest, CheckMarksRefusedForBadIndicesAndDisabledEntries) {
   EXPECT_FALSE(menu->IsChecked(2));
   menu->SetChecked(0, 0);
   EXPECT_FALSE(mark->Visible());
-  EXPECT_EQ(menu->SetText(0, nullptr, nullptr, 1), 0);  // no text: nothing changes
+  EXPECT_EQ(menu->SetText(0, nullptr, nullptr, 1), kErrNone);  // no text: nothing changes
   delete menu;
 }
 

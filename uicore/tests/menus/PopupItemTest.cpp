@@ -69,26 +69,26 @@ TEST_F(PopupItemTest, WithoutTheSharedFile) {
   zCPopupItem item;
   EXPECT_STREQ(zCPopupItem::Name(), "popup item");
   EXPECT_EQ(item.SetChecked(0, 1), kErrUnexpectedStatus);  // before Setup
-  EXPECT_NE(item.Setup(button, nullptr, 0), 0);
+  EXPECT_NE(item.Setup(button, nullptr, 0), kErrNone);
   EXPECT_EQ(zCPopupItem::ResEnv(), nullptr);  // not kept: the next Setup tries again
   ASSERT_TRUE(CSharedMenuFile(folder).Make());
-  EXPECT_EQ(item.Setup(button, nullptr, 0), 0);
+  EXPECT_EQ(item.Setup(button, nullptr, 0), kErrNone);
   EXPECT_TRUE(item.IsSetup());
-  EXPECT_EQ(item.SetChecked(40, 1), 0);  // forwarded, also for an index without an entry
+  EXPECT_EQ(item.SetChecked(40, 1), kErrNone);  // forwarded, also for an index without an entry
   EXPECT_EQ(item.SetupContents(nullptr), kErrInvalidParameter);
 }
 
 TEST_F(PopupItemTest, MoreThanFifteenTextsScroll) {
   ASSERT_TRUE(CSharedMenuFile(folder).Make({{"fifteen", Texts(15)}, {"sixteen", Texts(16)}}));
   zCPopupItem item;
-  ASSERT_EQ(item.Setup(button, nullptr, 0), 0);
+  ASSERT_EQ(item.Setup(button, nullptr, 0), kErrNone);
   CIxText fifteen(*zCPopupItem::ResEnv(), "fifteen", 0);
   CIxText sixteen(*zCPopupItem::ResEnv(), "sixteen", 0);
   ASSERT_TRUE(fifteen.IsValid());
   ASSERT_TRUE(sixteen.IsValid());
-  EXPECT_EQ(item.SetupContents(&fifteen), 0);
+  EXPECT_EQ(item.SetupContents(&fifteen), kErrNone);
   EXPECT_FALSE(item.ScrollMenu()->Scrollable());
-  EXPECT_EQ(item.SetupContents(&sixteen), 0);
+  EXPECT_EQ(item.SetupContents(&sixteen), kErrNone);
   EXPECT_TRUE(item.ScrollMenu()->Scrollable());
   EXPECT_TRUE(item.ScrollMenu()->OutsideScroll());
 }
@@ -96,7 +96,7 @@ TEST_F(PopupItemTest, MoreThanFifteenTextsScroll) {
 TEST_F(PopupItemTest, PopupButtonReportsTheValueFromTheButton) {
   ASSERT_TRUE(CSharedMenuFile(folder).Make());
   zCPopupItem item;
-  ASSERT_EQ(item.Setup(button, nullptr, 0), 0);
+  ASSERT_EQ(item.Setup(button, nullptr, 0), kErrNone);
   item.PopupButton(7);  // menu closed
   AddCheckableEntries(item.ScrollMenu()->InnerMenu(), 2);
   item.ScrollMenu()->SetVisible(1, 0);
@@ -110,11 +110,11 @@ TEST_F(PopupItemTest, ChopSelectorKeepsOneCheckMark) {
   EXPECT_EQ(chops.DoChops(nullptr), kErrUnexpectedStatus);  // before Setup
   EXPECT_STREQ(zCChopsItem::Name(), "chops item");
   ASSERT_TRUE(CSharedMenuFile(folder).Make());
-  ASSERT_EQ(chops.Setup(root), 0);
+  ASSERT_EQ(chops.Setup(root), kErrNone);
   EXPECT_TRUE(chops.IsSetup());
   ASSERT_NE(chops.PopupItem(), nullptr);
   // The button's file has no "chops popup": a selector without a menu; give it entries here.
-  ASSERT_EQ(chops.PopupItem()->Setup(button, root, nullptr, 0), 0);
+  ASSERT_EQ(chops.PopupItem()->Setup(button, root, nullptr, 0), kErrNone);
   AddCheckableEntries(chops.PopupItem()->ScrollMenu()->InnerMenu(), 6);
   chops.SetCurrentChop(3);
   chops.SetCurrentChop(5);
@@ -131,10 +131,10 @@ TEST_F(PopupItemTest, ChopButtonWithoutItsSelector) {
   EXPECT_FALSE(missing.IsSetup());
 
   zCChopsItem* chops = new zCChopsItem;
-  ASSERT_EQ(chops->Setup(root), 0);
+  ASSERT_EQ(chops->Setup(root), kErrNone);
   delete chops;  // the button keeps the stale word; pressing it must not read the selector
   CElement* target = nullptr;
   CPlatformData data(nullptr, 0, 0, 0, 0);
-  EXPECT_EQ(zCChopsItem::ChopsButton(button, target, C2iVector(1, 1), data), 0);
+  EXPECT_EQ(zCChopsItem::ChopsButton(button, target, C2iVector(1, 1), data), kErrNone);
   EXPECT_EQ(target, nullptr);
 }

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "core/runtime/status/CorvixStatus.h"
 #include "elements/kinds/ImageElement.h"
 #include "uicore/menus/PopUpMenu.h"
 #include "uicore/tests/menus/MenuTestSupport.h"
@@ -48,7 +49,7 @@ TEST_F(ScrollMenuTest, ScrollIsBoundedAndSnapsToWholeEntries) {
   // 11 entries: 8 + 198 + 6 = 212 pixels in a window of 180.
   CTestScrollMenu menu(parent, 11, 180);
   ASSERT_TRUE(menu.IsValid());
-  ASSERT_EQ(menu.Assemble(), 0);
+  ASSERT_EQ(menu.Assemble(), kErrNone);
   menu.SetVisible(1, 0);
   EXPECT_EQ(menu.WindowHeight(), 180);
   EXPECT_FALSE(menu.UpArrow()->Visible());
@@ -71,7 +72,7 @@ TEST_F(ScrollMenuTest, ScrollIsBoundedAndSnapsToWholeEntries) {
 
 TEST_F(ScrollMenuTest, OnlyEntriesWhollyInsideTheWindowReact) {
   CTestScrollMenu menu(parent, 11, 180);
-  ASSERT_EQ(menu.Assemble(), 0);
+  ASSERT_EQ(menu.Assemble(), kErrNone);
   CPopUpMenu* inner = menu.InnerMenu();
   menu.Scroll(-10);  // entry 0 (8 ... 26) now at -2 ... 16
   EXPECT_FALSE(CScrollMenuCore::InsideMenu(inner->MenuEntry(0), C2iVector(5, 5)));
@@ -82,7 +83,7 @@ TEST_F(ScrollMenuTest, OnlyEntriesWhollyInsideTheWindowReact) {
 
 TEST_F(ScrollMenuTest, HoldingAStripRepeatsFasterAndFaster) {
   CTestScrollMenu menu(parent, 30, 180);
-  ASSERT_EQ(menu.Assemble(), 0);
+  ASSERT_EQ(menu.Assemble(), kErrNone);
   menu.SetVisible(1, 0);
   const C2iVector onStrip(5, 5);
   CScrollMenuCore::ScrollDownHeartbeat(menu.Down(), onStrip);  // no button yet: the timers start
@@ -105,7 +106,7 @@ TEST_F(ScrollMenuTest, HoldingAStripRepeatsFasterAndFaster) {
 
 TEST_F(ScrollMenuTest, BeyondTheStripSpeedGrowsWithDistance) {
   CTestScrollMenu menu(parent, 30, 180);
-  ASSERT_EQ(menu.Assemble(), 0);
+  ASSERT_EQ(menu.Assemble(), kErrNone);
   menu.SetOutsideScroll(1);
   menu.Scroll(-100);
   appl.button = 1;
@@ -118,7 +119,7 @@ TEST_F(ScrollMenuTest, BeyondTheStripSpeedGrowsWithDistance) {
 
 TEST_F(ScrollMenuTest, ReassemblingGivesTheSameFrame) {
   CTestScrollMenu menu(parent, 11, 180);
-  ASSERT_EQ(menu.Assemble(), 0);
+  ASSERT_EQ(menu.Assemble(), kErrNone);
   CiRect first;
   menu.FrameMenu()->Location(first);
   unsigned long entries = menu.FrameMenu()->Entries();
@@ -126,7 +127,7 @@ TEST_F(ScrollMenuTest, ReassemblingGivesTheSameFrame) {
   EXPECT_EQ(menu.FrameMenu()->Entries(), 0u);
   EXPECT_EQ(menu.InnerMenu()->Entries(), 0u);
   menu.Fill(11);
-  ASSERT_EQ(menu.Assemble(), 0);
+  ASSERT_EQ(menu.Assemble(), kErrNone);
   CiRect second;
   menu.FrameMenu()->Location(second);
   EXPECT_EQ(second, first);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/runtime/status/CorvixStatus.h"
 #include "testsupport/TestAppl.h"
 #include "uicore/messages/UIMsgSys.h"
 
@@ -25,7 +26,7 @@ long Receive(intptr_t id, zCUIMsg* msg, CCFEntryData*) {
 
 class UIMsgSysTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_EQ(0, zCUIMsgSys::Create()); }
+  void SetUp() override { ASSERT_EQ(kErrNone, zCUIMsgSys::Create()); }
   void TearDown() override { zCUIMsgSys::Dispose(); }
   static zCUIMsgSys& Sys() { return *zCUIMsgSys::MsgSys(); }
   static void Add(Receiver& r) { ASSERT_TRUE(Sys().Add(reinterpret_cast<intptr_t>(&r), Receive)); }
@@ -54,17 +55,17 @@ TEST(UIMsgTest, NullNamesAreEmptyAndComparisonIsExact) {
 
 TEST(UIMsgSysLifeTest, SingletonExistsOnlyBetweenCreateAndDispose) {
   EXPECT_EQ(nullptr, zCUIMsgSys::MsgSys());
-  ASSERT_EQ(0, zCUIMsgSys::Create());
+  ASSERT_EQ(kErrNone, zCUIMsgSys::Create());
   EXPECT_NE(nullptr, zCUIMsgSys::MsgSys());
-  EXPECT_NE(0, zCUIMsgSys::Create());  // one system at a time
-  EXPECT_EQ(0, zCUIMsgSys::Dispose());
+  EXPECT_NE(kErrNone, zCUIMsgSys::Create());  // one system at a time
+  EXPECT_EQ(kErrNone, zCUIMsgSys::Dispose());
   EXPECT_EQ(nullptr, zCUIMsgSys::MsgSys());
-  EXPECT_EQ(0, zCUIMsgSys::Dispose());
+  EXPECT_EQ(kErrNone, zCUIMsgSys::Dispose());
 }
 
 TEST_F(UIMsgSysTest, SendWithoutReceiversAnswersZero) {
   zCUIMsg msg(zCUIMsg::kSelected, "a", "", "g", zCUIMsg::kNoFlags);
-  EXPECT_EQ(0, Sys().Send(&msg));
+  EXPECT_EQ(kErrNone, Sys().Send(&msg));
 }
 
 TEST_F(UIMsgSysTest, SendStopsAtTheFirstNonZeroAnswer) {
@@ -99,7 +100,7 @@ TEST_F(UIMsgSysTest, ReceiversAddedDuringASendAreReachedRemovedOnesCloseTheGap) 
   Add(first);
   Add(second);
   zCUIMsg msg(zCUIMsg::kSelected, "el", "", "g", zCUIMsg::kNoFlags);
-  EXPECT_EQ(0, Sys().Send(&msg));
+  EXPECT_EQ(kErrNone, Sys().Send(&msg));
   EXPECT_EQ(1u, added.seen.size());
 
   // The first removes itself: the entry that moves into its place is passed over in this send.
@@ -110,7 +111,7 @@ TEST_F(UIMsgSysTest, ReceiversAddedDuringASendAreReachedRemovedOnesCloseTheGap) 
   Add(a);
   Add(b);
   Add(c);
-  EXPECT_EQ(0, Sys().Send(&msg));
+  EXPECT_EQ(kErrNone, Sys().Send(&msg));
   EXPECT_EQ(1u, a.seen.size());
   EXPECT_EQ(0u, b.seen.size());
   EXPECT_EQ(1u, c.seen.size());
@@ -128,7 +129,7 @@ TEST_F(UIMsgSysTest, PostedCopyOwnsItsNamesAndReachesEveryReceiver) {
   {
     zCUIMsg msg(zCUIMsg::kEndTrack, name, "cls", "Filter", zCUIMsg::kNoFlags);  // flag 0 clear
     msg.SetPar4(-1);
-    ASSERT_EQ(0, Sys().PostMsg(msg));
+    ASSERT_EQ(kErrNone, Sys().PostMsg(msg));
   }
   std::memset(name, 'x', 7);
   delete[] name;
@@ -146,7 +147,7 @@ TEST_F(UIMsgSysTest, LongNamesAreCutInThePostedCopy) {
   Add(r);
   std::string longName(300, 'n');
   zCUIMsg msg(zCUIMsg::kSelected, longName.c_str(), longName.c_str(), "g", zCUIMsg::kNoFlags);
-  ASSERT_EQ(0, Sys().PostMsg(msg));
+  ASSERT_EQ(kErrNone, Sys().PostMsg(msg));
   appl.ProcessASQ();
   ASSERT_EQ(1u, r.seen.size());
   EXPECT_EQ(std::string(127, 'n') + "/g", r.seen[0]);
@@ -156,10 +157,10 @@ TEST_F(UIMsgSysTest, PostsStillQueuedAtDisposeAreFreedAndNeverRun) {
   Receiver r;
   Add(r);
   zCUIMsg msg(zCUIMsg::kSelected, "OK", "", "g", zCUIMsg::kToEveryCanvas);
-  ASSERT_EQ(0, Sys().PostMsg(msg));
-  ASSERT_EQ(0, Sys().PostMsg(msg));
+  ASSERT_EQ(kErrNone, Sys().PostMsg(msg));
+  ASSERT_EQ(kErrNone, Sys().PostMsg(msg));
   zCUIMsgSys::Dispose();
-  ASSERT_EQ(0, zCUIMsgSys::Create());  // a new system, perhaps at the same address
+  ASSERT_EQ(kErrNone, zCUIMsgSys::Create());  // a new system, perhaps at the same address
   Add(r);
   appl.ProcessASQ();
   EXPECT_TRUE(r.seen.empty());

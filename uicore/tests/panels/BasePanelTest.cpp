@@ -44,7 +44,7 @@ class CPanelTreeBuilder {
   Kind* Add(CElement* parent, const char* name, const CiRect& r) {
     if (skip && std::strcmp(skip, name) == 0) return nullptr;
     Kind* e = new Kind(CElemCreate(r, 1, 1, 0, name));
-    EXPECT_EQ(0, parent->AddDescendent(e, 10, 0));
+    EXPECT_EQ(kErrNone, parent->AddDescendent(e, 10, 0));
     return e;
   }
   CElement* Build(CElement* parent) {
@@ -103,7 +103,7 @@ class BasePanelTest : public UICanvasFixture {
     panel = new CPresetPanel;
     panel->SetMessageParms("effect canvas", "effect");
     root = BuildTree();
-    EXPECT_EQ(0, panel->Setup(root, 0, withPreview));
+    EXPECT_EQ(kErrNone, panel->Setup(root, 0, withPreview));
     return panel;
   }
 
@@ -115,7 +115,7 @@ class BasePanelTest : public UICanvasFixture {
 TEST_F(BasePanelTest, SetupFindsThePartsByName) {
   panel = new CPresetPanel;
   EXPECT_EQ(zCUIPanel::kNormal, panel->State());
-  EXPECT_EQ(0, panel->SetPanelExpandState(zCUIPanel::kMinimum, 0, 1));  // not set up: nothing happens
+  EXPECT_EQ(kErrNone, panel->SetPanelExpandState(zCUIPanel::kMinimum, 0, 1));  // not set up: nothing happens
   EXPECT_EQ(zCUIPanel::kNormal, panel->State());
   delete panel;
   panel = nullptr;
@@ -138,7 +138,7 @@ TEST_F(BasePanelTest, SetupFindsThePartsByName) {
   EXPECT_TRUE(root->Wanted(kWantsHeartbeat));
   EXPECT_EQ(zCUICanvas::KillerPointerProc, canvas->HoElement()->PointerProcedure());
   EXPECT_EQ(root, panel->Container());
-  EXPECT_EQ(26, panel->SetPanelExpandState(zCUIPanel::kNormal, 0, 0));  // repeated without force
+  EXPECT_EQ(kErrHandled, panel->SetPanelExpandState(zCUIPanel::kNormal, 0, 0));  // repeated without force
 }
 
 TEST_F(BasePanelTest, AMissingPartEndsSetup) {
@@ -147,10 +147,10 @@ TEST_F(BasePanelTest, AMissingPartEndsSetup) {
     CPresetPanel p;
     CElement* tree = BuildTree(part);
     const long status = p.Setup(tree, 0, 0);
-    EXPECT_NE(0, status) << part;
+    EXPECT_NE(kErrNone, status) << part;
     EXPECT_EQ(status, err_) << part;
     EXPECT_FALSE(p.IsSetup()) << part;
-    EXPECT_EQ(0, p.SetPanelExpandState(zCUIPanel::kMinimum, 0, 0)) << part;
+    EXPECT_EQ(kErrNone, p.SetPanelExpandState(zCUIPanel::kMinimum, 0, 0)) << part;
     canvas->HoElement()->DestroyDescendent(tree, 1, 0);
   }
   // Parts found before the missing one stay set.
@@ -175,7 +175,7 @@ TEST_F(BasePanelTest, StatesSizeThePanelFromTheUserWords) {
       {zCUIPanel::kSmall, kW2, kW0 + kW1 + kPreviewHeight, true, false, false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(26, panel->SetPanelExpandState(c.state, 0, 0)) << c.state;
+    EXPECT_EQ(kErrHandled, panel->SetPanelExpandState(c.state, 0, 0)) << c.state;
     const CiRect& r = panel->BasePanel()->Location();
     EXPECT_EQ(0, r.top) << c.state;
     EXPECT_EQ(c.width, r.Width()) << c.state;
@@ -200,27 +200,27 @@ TEST_F(BasePanelTest, FadingAfterMoreThan300TicksAndWakingToNormal) {
   SetUpPanel();
   panel->SetPanelExpandState(zCUIPanel::kExpanded, 0, 0);
   panel->WakePanel(1000);
-  EXPECT_EQ(0, panel->FadePanel(1300));
+  EXPECT_EQ(kErrNone, panel->FadePanel(1300));
   EXPECT_FALSE(panel->Faded());
-  EXPECT_EQ(26, panel->FadePanel(1301));
+  EXPECT_EQ(kErrHandled, panel->FadePanel(1301));
   EXPECT_TRUE(panel->Faded());
   EXPECT_EQ(zCUIPanel::kSmall, panel->State());
-  EXPECT_EQ(0, panel->FadePanel(5000));  // already faded
-  EXPECT_EQ(26, panel->WakePanel(2000));
+  EXPECT_EQ(kErrNone, panel->FadePanel(5000));  // already faded
+  EXPECT_EQ(kErrHandled, panel->WakePanel(2000));
   EXPECT_EQ(zCUIPanel::kNormal, panel->State());  // normal, not the state before fading
   EXPECT_FALSE(panel->Faded());
   EXPECT_EQ(2000, panel->WakeTick());
 
   // While the z value is typed nothing fades.
   panel->SetSupressSleep(1);
-  EXPECT_EQ(0, panel->FadePanel(9000));
+  EXPECT_EQ(kErrNone, panel->FadePanel(9000));
   EXPECT_FALSE(panel->Faded());
   panel->SetSupressSleep(0);
 
   // A faded panel in the minimum state is not opened by waking.
   panel->FadePanel(9000);
   panel->SetPanelExpandState(zCUIPanel::kMinimum, 0, 0);
-  EXPECT_EQ(0, panel->WakePanel(9100));
+  EXPECT_EQ(kErrNone, panel->WakePanel(9100));
   EXPECT_EQ(zCUIPanel::kMinimum, panel->State());
   EXPECT_TRUE(panel->Faded());
 }
@@ -241,7 +241,7 @@ TEST_F(BasePanelTest, OptionChoicesOneToFiveLoadPresets) {
   EXPECT_EQ((std::vector<unsigned long>{0, 4}), panel->presets);
   // A resize press steps the state and is taken.
   zCUIMsg resize(zCUIMsg::kSelected, "panel resize", "effect", "effect canvas", zCUIMsg::kNoFlags);
-  EXPECT_EQ(0, panel->ProcessMessage(&resize));
+  EXPECT_EQ(kErrNone, panel->ProcessMessage(&resize));
   EXPECT_EQ(zCUIPanel::kExpanded, panel->State());
 }
 
@@ -276,7 +276,7 @@ TEST_F(BasePanelTest, PanelModeShowsTheResizeButton) {
 TEST_F(BasePanelTest, PanelSizesMoveTheExtPanelWithTheCorner) {
   SetUpPanel();
   panel->SetPanelExpandState(zCUIPanel::kExpanded, 0, 0);
-  EXPECT_EQ(0, panel->SetPanelSize(C2iVector(140, 160), 0));
+  EXPECT_EQ(kErrNone, panel->SetPanelSize(C2iVector(140, 160), 0));
   const CiRect& base = panel->BasePanel()->Location();
   EXPECT_EQ(140, base.Width());
   EXPECT_EQ(160, base.Height());
@@ -290,16 +290,50 @@ TEST_F(BasePanelTest, PanelSizesMoveTheExtPanelWithTheCorner) {
   EXPECT_EQ(ext.bottom, root->Location().Height());
 
   // An ext panel taller than the base panel reach starts 16 below the base panel's top.
-  EXPECT_EQ(0, panel->SetExtPanelSize(C2iVector(50, 400), 0));
+  EXPECT_EQ(kErrNone, panel->SetExtPanelSize(C2iVector(50, 400), 0));
   EXPECT_EQ(base.top + 16, ext.top);
   EXPECT_EQ(base.bottom + 45, ext.bottom);
   EXPECT_EQ(ext.Height(), panel->ExtPanel()->UserData(CExObject::kUserData3));
   EXPECT_EQ(50, ext.Width());
 }
 
+namespace {
+// An element that keeps the areas its descendants ask to repaint, in its parent's coordinates.
+class CRepaintRecorder : public CElement {
+ public:
+  explicit CRepaintRecorder(const CiRect& r) : CElement(CElemCreate(r, 1, 1, 0, "recorder")) {}
+  long InvalidatedPr(const CiRect& area, unsigned char) override {
+    if (!area.Empty()) repaints.push_back(area);
+    return 0;
+  }
+  std::vector<CiRect> repaints;
+};
+}  // namespace
+
+// A panel that opens to its extension repaints where the extension now lies, also when the
+// canvas does not lie at the desktop's origin.
+TEST_F(BasePanelTest, OpeningRepaintsTheExtensionWhereverTheCanvasLies) {
+  ASSERT_TRUE(canvas->MoveTo(C2iVector(200, 150)));
+  CRepaintRecorder* recorder = new CRepaintRecorder(CiRect(40, 30, 380, 480));
+  ASSERT_EQ(0, canvas->HoElement()->AddDescendent(recorder, 10, 0));
+  panel = new CPresetPanel;
+  panel->SetMessageParms("effect canvas", "effect");
+  root = CPanelTreeBuilder().Build(recorder);
+  ASSERT_EQ(0, panel->Setup(root, 0, 0));
+  recorder->repaints.clear();
+  panel->SetPanelExpandState(zCUIPanel::kExpanded, 0, 1);
+  const CElement* ext = panel->ExtPanel();
+  const CiRect shown = recorder->LocalToParent(root->LocalToParent(ext->Location()));
+  bool repainted = false;
+  for (const CiRect& r : recorder->repaints)
+    repainted = repainted || (r.left <= shown.left && r.top <= shown.top && r.right >= shown.right && r.bottom >= shown.bottom);
+  EXPECT_TRUE(repainted) << "the extension lies at (" << shown.left << ", " << shown.top << ")-(" << shown.right << ", "
+                         << shown.bottom << "); " << recorder->repaints.size() << " repaints";
+}
+
 TEST_F(BasePanelTest, ToggleStatesByOpacity) {
   CImElement* e = new CImElement(CElemCreate(CiRect(0, 0, 10, 10), 1, 1, 0, "toggle"));
-  ASSERT_EQ(0, canvas->HoElement()->AddDescendent(e, 10, 0));
+  ASSERT_EQ(kErrNone, canvas->HoElement()->AddDescendent(e, 10, 0));
   EXPECT_EQ(0, zCBasePanel::GetToggleState(nullptr));
   zCBasePanel::SetToggleState(e, 0, 0);
   EXPECT_EQ(0, zCBasePanel::GetToggleState(e));
@@ -323,7 +357,7 @@ TEST_F(BasePanelTest, TheGivenPreviewImageIsShownInThePreview) {
 TEST_F(BasePanelTest, MessageNamesAreBounded) {
   panel = new CPresetPanel;
   const std::string longName(200, 'g');
-  EXPECT_EQ(0, panel->SetMessageParms(longName.c_str(), "effect"));
+  EXPECT_EQ(kErrNone, panel->SetMessageParms(longName.c_str(), "effect"));
   EXPECT_EQ(std::string(63, 'g'), panel->MsgGroup());
   EXPECT_STREQ("effect", panel->MsgClass());
 }
@@ -335,7 +369,7 @@ class BasePanelMenuTest : public MenuTest {
     MenuTest::SetUp();
     ASSERT_TRUE(folder.IsValid());
     appl.SetApplFolder(folder.Path());
-    ASSERT_EQ(zCUIMsgSys::Create(), 0);
+    ASSERT_EQ(zCUIMsgSys::Create(), kErrNone);
   }
   void TearDown() override {
     zCUIMsgSys::Dispose();
@@ -352,17 +386,17 @@ TEST_F(BasePanelMenuTest, TheOptionsButtonOpensTheMenu) {
   ASSERT_TRUE(env);
   CPresetPanel panel;
   panel.SetMessageParms("effect canvas", "effect");
-  ASSERT_EQ(0, panel.Setup(CPanelTreeBuilder().Build(parent), 0, 0));
-  EXPECT_EQ(0, panel.SetupOptionsMenu(env, "no such table"));
+  ASSERT_EQ(kErrNone, panel.Setup(CPanelTreeBuilder().Build(parent), 0, 0));
+  EXPECT_EQ(kErrNone, panel.SetupOptionsMenu(env, "no such table"));
   EXPECT_EQ(nullptr, panel.OptionsMenu());
-  EXPECT_EQ(0, panel.SetupOptionsMenu(env, nullptr));
+  EXPECT_EQ(kErrNone, panel.SetupOptionsMenu(env, nullptr));
   zCPopUpMenu2* menu = panel.OptionsMenu();
   ASSERT_NE(nullptr, menu);
   ASSERT_NE(nullptr, menu->Menu());
   for (unsigned long i = 0; i < menu->Entries(); ++i) EXPECT_FALSE(menu->IsChecked(i)) << i;
   EXPECT_FALSE(menu->Menu()->Visible());
   zCUIMsg press(zCUIMsg::kSelected, "panel options", "effect", "effect canvas", zCUIMsg::kNoFlags);
-  EXPECT_EQ(0, panel.ProcessMessage(&press));
+  EXPECT_EQ(kErrNone, panel.ProcessMessage(&press));
   EXPECT_TRUE(menu->Menu()->Visible());
 }
 

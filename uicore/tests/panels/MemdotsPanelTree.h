@@ -11,6 +11,7 @@
 
 #include "core/imaging/Image.h"
 #include "core/runtime/resources/ResourceEnv.h"
+#include "core/runtime/status/CorvixStatus.h"
 #include "elements/kinds/ColorElement.h"
 #include "elements/kinds/ImageElement.h"
 #include "elements/kinds/TextElement.h"
@@ -26,7 +27,7 @@ struct SPanelWords {
 inline CElement* BuildBasePanelTree(CElement* parent, const char* rootName, const CiRect& rootRect,
                                     const CiRect& contentRect, SPanelWords words = SPanelWords()) {
   auto add = [](CElement* to, CElement* e) {
-    EXPECT_EQ(0, to->AddDescendent(e, 10, 0));
+    EXPECT_EQ(kErrNone, to->AddDescendent(e, 10, 0));
     return e;
   };
   auto plain = [&](CElement* to, const char* name, const CiRect& r) {
@@ -59,7 +60,7 @@ inline CElement* BuildBasePanelTree(CElement* parent, const char* rootName, cons
   add(content, new CTxElement(CElemCreate(CiRect(0, 0, 10, 20), 1, 1, 0, "z slider max")));
   add(content, new CCoElement(CElemCreate(CiRect(0, 0, 10, 20), 1, 1, 0, "ext panel top shadow")));
   // The shadow lies behind the base panel.
-  EXPECT_EQ(0, root->AddDescendent(new CCoElement(CElemCreate(CiRect(0, 0, words.w3, words.w2), 1, 1, 0,
+  EXPECT_EQ(kErrNone, root->AddDescendent(new CCoElement(CElemCreate(CiRect(0, 0, words.w3, words.w2), 1, 1, 0,
                                                               "base panel shadow")),
                                    1, 0));
   return root;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/runtime/resources/IxImage.h"
+#include "core/runtime/status/CorvixStatus.h"
 #include "elements/element/ElSystem.h"
 #include "uicore/canvas/UICanvas.h"
 #include "uicore/messages/UIMsgSys.h"
@@ -55,10 +56,10 @@ class MemdotsTest : public UICanvasFixture {
     panel = new CMemdotHookPanel;
     panel->SetMessageParms(kGroup, "dot panel");
     CElement* root = BuildBasePanelTree(canvas->HoElement(), "panel", CiRect(30, 20, 330, 320), CiRect(70, 0, 100, 100));
-    ASSERT_EQ(0, panel->Setup(root, 0, 0));
+    ASSERT_EQ(kErrNone, panel->Setup(root, 0, 0));
     canvas->panel = panel;
     if (withDots) {
-      ASSERT_EQ(0, panel->SetupMemdots(env));
+      ASSERT_EQ(kErrNone, panel->SetupMemdots(env));
     }
   }
   CImElement* Dot(unsigned long number) {
@@ -84,19 +85,19 @@ TEST_F(MemdotsTest, TheDotsReplaceTheDotsBackgroundAndTakeTheMessageNames) {
   MakePanel(0);
   CElement* background = panel->MemdotsElement();
   ASSERT_NE(nullptr, background);
-  EXPECT_EQ(0, panel->SetupMemdots(nullptr));
+  EXPECT_EQ(kErrNone, panel->SetupMemdots(nullptr));
   CResourceEnv* empty = Open("empty.dat");
-  EXPECT_EQ(0, panel->SetupMemdots(empty));  // no such resource: the background stays
+  EXPECT_EQ(kErrNone, panel->SetupMemdots(empty));  // no such resource: the background stays
   EXPECT_EQ(background, panel->MemdotsElement());
 
-  ASSERT_EQ(0, panel->SetupMemdots(env));
+  ASSERT_EQ(kErrNone, panel->SetupMemdots(env));
   CElement* dots = panel->MemdotsElement();
   ASSERT_NE(nullptr, dots);
   EXPECT_STREQ("panel memdots", dots->Name());
   EXPECT_EQ(panel->BasePanel(), dots->Parent());
   EXPECT_TRUE(dots->Visible());
   CElement* found = nullptr;
-  EXPECT_NE(0, static_cast<CElement*>(panel->BasePanel())->FindByPathName("panel dots bk", found));
+  EXPECT_NE(kErrNone, static_cast<CElement*>(panel->BasePanel())->FindByPathName("panel dots bk", found));
   for (unsigned long n = 1; n <= 9; ++n) {
     ASSERT_NE(nullptr, Dot(n)) << n;
     EXPECT_STREQ("dot panel", Dot(n)->Class()) << n;
@@ -105,11 +106,11 @@ TEST_F(MemdotsTest, TheDotsReplaceTheDotsBackgroundAndTakeTheMessageNames) {
   EXPECT_EQ("000000000", Images());
 
   // Building them again replaces the first dots, and the current dot with them.
-  ASSERT_EQ(0, panel->SetMemdotState(3, 2, 0));
+  ASSERT_EQ(kErrNone, panel->SetMemdotState(3, 2, 0));
   ASSERT_NE(nullptr, panel->CurrentMemdot());
   zCUICanvas::SetLastHilited(Dot(2));  // the shared statics forget the dots that go
   zCUIPanel::SetLastHilited(Dot(2));
-  ASSERT_EQ(0, panel->SetupMemdots(env));
+  ASSERT_EQ(kErrNone, panel->SetupMemdots(env));
   EXPECT_EQ(nullptr, zCUICanvas::LastHilited());
   EXPECT_EQ(nullptr, zCUIPanel::LastHilited());
   EXPECT_NE(dots, panel->MemdotsElement());
@@ -124,7 +125,7 @@ TEST_F(MemdotsTest, TheDotsReplaceTheDotsBackgroundAndTakeTheMessageNames) {
 
   // A panel that is not set up has nowhere to put them.
   CMemdotHookPanel bare;
-  EXPECT_EQ(15, bare.SetupMemdots(env));
+  EXPECT_EQ(kErrUnexpectedStatus, bare.SetupMemdots(env));
 }
 
 TEST_F(MemdotsTest, AtMostOneDotIsCurrent) {
@@ -198,7 +199,7 @@ TEST_F(MemdotsTest, AStateRecordSizesTheBasePanel) {
     info.words[0] = c.state;
     info.words[1] = c.last;
     info.words[6] = c.priority;
-    EXPECT_EQ(0, panel->SetPanelStateInfo(info));
+    EXPECT_EQ(kErrNone, panel->SetPanelStateInfo(info));
     EXPECT_EQ(c.restored, panel->State()) << c.state << "," << c.last;
     EXPECT_EQ(c.lastAfter, panel->LastState()) << c.state << "," << c.last;
     EXPECT_EQ(c.height, panel->BasePanel()->Location().Height()) << c.state << "," << c.last;
@@ -212,17 +213,17 @@ TEST_F(MemdotsTest, TheRecordNamesTheSliderInTheZSlider) {
   zCUIPanel::SPanelStateInfo info = {};
   info.words[4] = 77;
   info.words[7] = 5;
-  ASSERT_EQ(0, panel->GetPanelStateInfo(info));
+  ASSERT_EQ(kErrNone, panel->GetPanelStateInfo(info));
   EXPECT_EQ(-1, info.words[4]);  // no slider shown
   EXPECT_EQ(5, info.words[7]);   // the subclass's words are left alone
   EXPECT_EQ(zCUIPanel::kNormal, info.words[0]);
   CTxElement* slider = new CTxElement(CElemCreate(CiRect(0, 0, 10, 50), 1, 1, 0, "slider 3"));
-  ASSERT_EQ(0, panel->BaseContent()->AddDescendent(slider, 10, 0));
+  ASSERT_EQ(kErrNone, panel->BaseContent()->AddDescendent(slider, 10, 0));
   slider->SetUserData0(3);
   const zCBasePanel::SPanelSliderData range;
   panel->InitZSlider(slider, &range, 0.5f, 0, 0);
   ASSERT_EQ(slider, panel->CurrentSlider());
-  ASSERT_EQ(0, panel->GetPanelStateInfo(info));
+  ASSERT_EQ(kErrNone, panel->GetPanelStateInfo(info));
   EXPECT_EQ(3, info.words[4]);
 }
 

@@ -4,6 +4,7 @@
 
 #include "core/imaging/FontStyle.h"
 #include "core/runtime/resources/IxText.h"
+#include "core/runtime/status/CorvixStatus.h"
 #include "core/tests/imaging/FontTestSupport.h"
 #include "uicore/canvas/UICanvas.h"
 #include "uicore/panels/OptionPanel.h"
@@ -36,7 +37,7 @@ class OptionPanelTest : public UICanvasFixture {
   // parts; "base content" covers the base panel.
   CElement* Tree(const char* rootName = "panel") {
     CElement* root = new CElement(CElemCreate(CiRect(10, 10, 390, 490), 1, 1, 0, "options", nullptr, "Choices"));
-    EXPECT_EQ(0, canvas->HoElement()->AddDescendent(root, 10, 0));
+    EXPECT_EQ(kErrNone, canvas->HoElement()->AddDescendent(root, 10, 0));
     SPanelWords words;
     words.w3 = kNormalHeight;
     BuildBasePanelTree(root, rootName, CiRect(0, 0, 300, 300), CiRect(0, 0, 300, 300), words);
@@ -45,7 +46,7 @@ class OptionPanelTest : public UICanvasFixture {
   zCOptionPanel* SetUpPanel() {
     panel = new zCOptionPanel;
     root = Tree();
-    EXPECT_EQ(0, panel->SetupPanel(root));
+    EXPECT_EQ(kErrNone, panel->SetupPanel(root));
     return panel;
   }
   const CiRect& Base() { return panel->BasePanel()->Location(); }
@@ -64,9 +65,9 @@ class OptionPanelTest : public UICanvasFixture {
 TEST_F(OptionPanelTest, SetupShowsTheTitleAndAnEmptyListInTheNormalState) {
   zCOptionPanel missing;
   EXPECT_FALSE(missing.IsValid());
-  EXPECT_EQ(14, missing.SetupPanel(Tree("no panel")));
+  EXPECT_EQ(kErrUnexpectedType, missing.SetupPanel(Tree("no panel")));
   EXPECT_FALSE(missing.IsValid());
-  EXPECT_EQ(15, missing.UpdateAllControls(0));
+  EXPECT_EQ(kErrUnexpectedStatus, missing.UpdateAllControls(0));
 
   SetUpPanel();
   EXPECT_TRUE(panel->IsValid());
@@ -81,7 +82,7 @@ TEST_F(OptionPanelTest, SetupShowsTheTitleAndAnEmptyListInTheNormalState) {
   EXPECT_FALSE(panel->PanelResize()->Active());
   EXPECT_TRUE(panel->BaseContent()->Visible());
   EXPECT_EQ(C2iVector(5, 20 + 15), panel->NextEntry());  // below the title's bottom
-  EXPECT_EQ(0, panel->UpdateAllControls(0));
+  EXPECT_EQ(kErrNone, panel->UpdateAllControls(0));
 }
 
 TEST_F(OptionPanelTest, StatesShowTheTitleOnlyOrTheList) {
@@ -149,7 +150,7 @@ TEST_F(OptionPanelTest, LinesStackBelowTheTitleAndThePanelGrowsAroundThem) {
 
   // Gaps and bevels take the same places; a gap grows the panel without the margin.
   const long before = panel->NextEntry().y;
-  EXPECT_EQ(0, panel->AddSpace(20));
+  EXPECT_EQ(kErrNone, panel->AddSpace(20));
   EXPECT_EQ(before + 20, Base().bottom);
   CCoElement* bevel = panel->AddBevel(nullptr, nullptr, nullptr, 1);
   ASSERT_NE(nullptr, bevel);
@@ -197,9 +198,9 @@ TEST_F(OptionPanelTest, TheLineUnderThePointerLightsUpAndAClickSelectsIt) {
   };
   for (const Step& s : steps) {
     if (s.act == kBeat)
-      EXPECT_EQ(0, zCOptionPanel::MenuItemHeartbeatCbk(s.line, s.pt));
+      EXPECT_EQ(kErrNone, zCOptionPanel::MenuItemHeartbeatCbk(s.line, s.pt));
     else
-      EXPECT_EQ(0, zCOptionPanel::MenuItemButtonDownCbk(s.line, target, s.pt, press));
+      EXPECT_EQ(kErrNone, zCOptionPanel::MenuItemButtonDownCbk(s.line, target, s.pt, press));
     EXPECT_EQ(s.a, a->ImOpacity());
     EXPECT_EQ(s.b, b->ImOpacity());
     EXPECT_EQ(s.selected, panel->Selected());
@@ -217,7 +218,7 @@ TEST_F(OptionPanelTest, TheLineUnderThePointerLightsUpAndAClickSelectsIt) {
 
   // A line without its panel does nothing.
   a->SetUserData(CExObject::kUserData0, 0);
-  EXPECT_EQ(0, zCOptionPanel::MenuItemHeartbeatCbk(a, inside));
+  EXPECT_EQ(kErrNone, zCOptionPanel::MenuItemHeartbeatCbk(a, inside));
   EXPECT_EQ(0.5f, a->ImOpacity());
 }
 
@@ -227,7 +228,7 @@ TEST_F(OptionPanelTest, ALineHoldsItsTextAsAlphaAndTakesTheLooksColour) {
   ASSERT_TRUE(PutTestFont(env, 1, "Body"));
   ASSERT_TRUE(Put(env, "ixtx", 3, "", IxTextBlock(0, {"B", "BB", "B"})));
   CFoStyle* font = new CFoStyle();
-  ASSERT_EQ(0, font->SetFont(*env, 1L, 1));
+  ASSERT_EQ(kErrNone, font->SetFont(*env, 1L, 1));
   style->SetTxStyle(font, 1, 0, 0, 0);
   const CImVector fontColour = font->Color();
   SetUpPanel();

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "core/runtime/status/CorvixStatus.h"
 #include "elements/kinds/ColorElement.h"
 #include "uicore/canvas/UICanvas.h"
 #include "uicore/messages/UIMsgSys.h"
@@ -51,7 +52,7 @@ TEST_F(BufferedDragTest, TheElementFollowsThePointerByBlitsAndLandsThere) {
   block->SetFillLayer(0, 0);
   block->SetWanted(kWantsRender, 1);
   block->EnableBlitter(0);  // a dragged element keeps its own image, as its record asks
-  ASSERT_EQ(0, canvas->HoElement()->AddDescendent(block, 10, 0));
+  ASSERT_EQ(kErrNone, canvas->HoElement()->AddDescendent(block, 10, 0));
 
   CSamplingInput input;
   const C2iVector press = block->LocalToCorvixDesktop(C2iVector(5, 5));
@@ -64,7 +65,7 @@ TEST_F(BufferedDragTest, TheElementFollowsThePointerByBlitsAndLandsThere) {
   CPlatformData pd(canvas->DestWindow(), WM_LBUTTONDOWN, 0, 0, 0);
   pd.SetPointerLoc(press);
   CElement* target = nullptr;
-  EXPECT_EQ(0, zCUICanvas::BufferedDragButton(block, target, C2iVector(5, 5), pd));
+  EXPECT_EQ(kErrNone, zCUICanvas::BufferedDragButton(block, target, C2iVector(5, 5), pd));
   EXPECT_EQ(block, target);
   // Before the release the block already shows at its new place, and not at its old one.
   ASSERT_GE(input.samples.size(), 3u);
@@ -77,7 +78,7 @@ TEST_F(BufferedDragTest, TheElementFollowsThePointerByBlitsAndLandsThere) {
 
   // An element outside any canvas's tree.
   CElement* loose = new CElement(CElemCreate(CiRect(0, 0, 10, 10), 1, 1, 0, "loose"));
-  EXPECT_EQ(14, zCUICanvas::BufferedDrag(loose, press));
+  EXPECT_EQ(kErrUnexpectedType, zCUICanvas::BufferedDrag(loose, press));
   delete loose;
 }
 

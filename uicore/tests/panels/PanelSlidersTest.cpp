@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/runtime/resources/ResourceEnv.h"
+#include "core/runtime/status/CorvixStatus.h"
 #include "elements/kinds/DistortElement.h"
 #include "elements/kinds/TextElement.h"
 #include "uicore/canvas/UICanvas.h"
@@ -61,11 +62,11 @@ class PanelSlidersTest : public UICanvasFixture {
   // the sliders a label band of 12 pixels above their image.
   void MakePanel(long count) {
     CElement* root = nullptr;
-    ASSERT_EQ(0, CElement::CreateFromRes(root, *env, "panel"));
-    ASSERT_EQ(0, canvas->HoElement()->AddDescendent(root, 10, 0));
+    ASSERT_EQ(kErrNone, CElement::CreateFromRes(root, *env, "panel"));
+    ASSERT_EQ(kErrNone, canvas->HoElement()->AddDescendent(root, 10, 0));
     panel = new zCBasePanel;
     panel->SetMessageParms(kCanvasName, "effect");
-    ASSERT_EQ(0, panel->Setup(root, (unsigned long)count, 0));
+    ASSERT_EQ(kErrNone, panel->Setup(root, (unsigned long)count, 0));
     panel->SetFront(1);
     for (long i = 0; i < count; ++i) {
       CTxElement* slider = panel->Slider((unsigned long)i);
@@ -75,7 +76,7 @@ class PanelSlidersTest : public UICanvasFixture {
   }
   static CElement* Arrow(CTxElement* slider) {
     CElement* arrow = nullptr;
-    EXPECT_EQ(0, static_cast<CElement*>(slider)->FindByPathName("slider arrow", arrow));
+    EXPECT_EQ(kErrNone, static_cast<CElement*>(slider)->FindByPathName("slider arrow", arrow));
     return arrow;
   }
   CPlatformData Event(const C2iVector& desktop, UINT message = WM_LBUTTONDOWN, unsigned long key = 0) {
@@ -116,27 +117,27 @@ TEST_F(PanelSlidersTest, KnobsOfTheHorizontalAndTheVerticalSlider) {
     float y;  // z slider: zEnd - p x (195 - 5)
   } const cases[] = {{0.0f, 5.0f, 195.0f}, {0.25f, 47.5f, 147.5f}, {1.0f, 175.0f, 5.0f}};
   for (const Case& c : cases) {
-    EXPECT_EQ(0, panel->SetSliderValue_(0ul, c.p, 1));
+    EXPECT_EQ(kErrNone, panel->SetSliderValue_(0ul, c.p, 1));
     EXPECT_FLOAT_EQ(c.x, Arrow(slider)->Positioning().x);
     EXPECT_FLOAT_EQ(c.x, static_cast<CDiElement*>(Arrow(slider))->ImLocation().x);
     float back = -1.0f;
-    EXPECT_EQ(0, panel->SliderValue_(slider, back));
+    EXPECT_EQ(kErrNone, panel->SliderValue_(slider, back));
     EXPECT_FLOAT_EQ(c.p, back);
-    EXPECT_EQ(0, panel->SetZSliderValue_(c.p, 0, 1));  // resolution 0: continuous
+    EXPECT_EQ(kErrNone, panel->SetZSliderValue_(c.p, 0, 1));  // resolution 0: continuous
     EXPECT_FLOAT_EQ(c.y, panel->ZSliderArrow()->Positioning().y);
     EXPECT_FLOAT_EQ(c.p, panel->ZSliderValue_());
   }
   // No such slider: nothing moves, position 0.
   float p = -1.0f;
-  EXPECT_EQ(0, panel->SliderValue_(7ul, p));
+  EXPECT_EQ(kErrNone, panel->SliderValue_(7ul, p));
   EXPECT_EQ(0.0f, p);
-  EXPECT_EQ(0, panel->SetSliderValue_(7ul, 0.5f, 0));
+  EXPECT_EQ(kErrNone, panel->SetSliderValue_(7ul, 0.5f, 0));
   // A slider that lost its arrow answers a status, not a position.
   slider->DestroyDescendent(Arrow(slider), 1, 0);
-  EXPECT_NE(0, panel->SliderValue_(slider, p));
+  EXPECT_NE(kErrNone, panel->SliderValue_(slider, p));
   EXPECT_EQ(0.0f, p);
-  EXPECT_NE(0, panel->SetSliderValue_(slider, 0.5f, 0));
-  EXPECT_EQ(0, panel->IncrementCurrentSlider(10, 0));
+  EXPECT_NE(kErrNone, panel->SetSliderValue_(slider, 0.5f, 0));
+  EXPECT_EQ(kErrNone, panel->IncrementCurrentSlider(10, 0));
 }
 
 TEST_F(PanelSlidersTest, TextsAndSnappingOfTheZSlider) {
@@ -157,22 +158,22 @@ TEST_F(PanelSlidersTest, TextsAndSnappingOfTheZSlider) {
   };
   for (const Case& c : cases) {
     const zCBasePanel::SPanelSliderData data(c.min, c.max, c.resolution, c.unit);
-    EXPECT_EQ(0, panel->SetZSliderData(const_cast<char*>("Amount"), &data, c.value, 0));
+    EXPECT_EQ(kErrNone, panel->SetZSliderData(const_cast<char*>("Amount"), &data, c.value, 0));
     EXPECT_EQ(c.decimals, panel->Decimals()) << c.resolution;
     EXPECT_EQ(c.minText, Text(panel->ZSliderMinElement())) << c.resolution;
     EXPECT_EQ(c.maxText, Text(panel->ZSliderMaxElement())) << c.resolution;
     EXPECT_EQ(c.valueText, Text(static_cast<CTxElement*>(panel->ZSliderValueElement()))) << c.resolution;
     float q = -1.0f;
-    EXPECT_EQ(0, panel->NormalizeValue(c.value, q));
+    EXPECT_EQ(kErrNone, panel->NormalizeValue(c.value, q));
     EXPECT_NEAR(c.normalized, q, 1e-5f) << c.resolution;
   }
   // An empty range has no positions: a status, never NaN.
   const zCBasePanel::SPanelSliderData empty(5.0f, 5.0f, 1.0f);
-  EXPECT_EQ(0, panel->SetZSliderData(const_cast<char*>("Empty"), &empty, 5.0f, 0));
+  EXPECT_EQ(kErrNone, panel->SetZSliderData(const_cast<char*>("Empty"), &empty, 5.0f, 0));
   float q = -1.0f;
-  EXPECT_EQ(16, panel->NormalizeValue(5.0f, q));
+  EXPECT_EQ(kErrInvalidParameter, panel->NormalizeValue(5.0f, q));
   EXPECT_EQ(0.0f, q);
-  EXPECT_EQ(16, panel->SetZSliderValue(5.0f, 1, 0));
+  EXPECT_EQ(kErrInvalidParameter, panel->SetZSliderValue(5.0f, 1, 0));
   EXPECT_FALSE(std::isnan(panel->ZSliderValue()));
 }
 
@@ -180,7 +181,7 @@ TEST_F(PanelSlidersTest, ScriptedPointerClicksAndDragsASliderInTheCanvas) {
   MakePanel(2);
   CTxElement* slider = panel->Slider(0);
   const zCBasePanel::SPanelSliderData data(-100.0f, 100.0f, 1.0f);
-  EXPECT_EQ(0, panel->InitZSlider(slider, &data, 0.5f, 0, 1));
+  EXPECT_EQ(kErrNone, panel->InitZSlider(slider, &data, 0.5f, 0, 1));
   EXPECT_EQ(slider, panel->CurrentSlider());
   EXPECT_EQ(zCUIPanel::kExpanded, panel->State());  // choosing a slider opens the ext panel
   EXPECT_EQ(1, slider->UserData3());
@@ -192,13 +193,13 @@ TEST_F(PanelSlidersTest, ScriptedPointerClicksAndDragsASliderInTheCanvas) {
   input.pointer = press;
   input.steps = {{press + C2iVector(17, 0), 17}, {press, 17}};
   CPlatformData pd = Event(press);
-  ASSERT_EQ(26, canvas->HandleButtonDown(&pd));
+  ASSERT_EQ(kErrHandled, canvas->HandleButtonDown(&pd));
   ASSERT_EQ(2u, canvas->reals.size());
   EXPECT_FLOAT_EQ(0.53f, canvas->reals[0]);
   EXPECT_FLOAT_EQ(0.63f, canvas->reals[1]);
   EXPECT_NEAR(5.0f + 0.63f * 170.0f, Arrow(slider)->Positioning().x, 1e-3f);
   float p = 0.0f;
-  EXPECT_EQ(0, panel->SliderValue_(slider, p));
+  EXPECT_EQ(kErrNone, panel->SliderValue_(slider, p));
   EXPECT_NEAR(0.63f, p, 1e-5f);
   ASSERT_FALSE(canvas->log.empty());
   EXPECT_EQ("begin slider 0", canvas->log.front());
@@ -214,7 +215,7 @@ TEST_F(PanelSlidersTest, ScriptedPointerClicksAndDragsASliderInTheCanvas) {
   input.steps = {{onArrow + C2iVector(50, 0), 17}, {onArrow, 17}};
   CElement* target = nullptr;
   CPlatformData arrowPress = Event(onArrow);
-  EXPECT_EQ(0, zCDiElement::SubPixelXButton(Arrow(slider), target, C2iVector(5, 5), arrowPress));
+  EXPECT_EQ(kErrNone, zCDiElement::SubPixelXButton(Arrow(slider), target, C2iVector(5, 5), arrowPress));
   ASSERT_EQ(1u, canvas->reals.size());
   EXPECT_FLOAT_EQ(0.69f, canvas->reals[0]);  // 0.63 + 10 / 170 = 0.6888: 138 of 200 steps
 
@@ -229,7 +230,7 @@ TEST_F(PanelSlidersTest, ScriptedPointerClicksAndDragsASliderInTheCanvas) {
     panel->InitZSlider(panel->Slider(1), &range, 0.5f, 0, 0);
     panel->InitZSlider(slider, &range, 0.5f, 0, 0);
     canvas->reals.clear();
-    EXPECT_EQ(0, zCDiElement::SubPixelXButton(Arrow(slider), target, C2iVector(5, 5), arrowPress));
+    EXPECT_EQ(kErrNone, zCDiElement::SubPixelXButton(Arrow(slider), target, C2iVector(5, 5), arrowPress));
     ASSERT_EQ(1u, canvas->reals.size());
     EXPECT_FLOAT_EQ(r.p0, canvas->reals[0]);
     EXPECT_FLOAT_EQ(5.0f + r.p0 * 170.0f, Arrow(slider)->Positioning().x);
@@ -243,7 +244,7 @@ TEST_F(PanelSlidersTest, KeysChooseAndStepTheCurrentSlider) {
   const zCBasePanel::SPanelSliderData data(0.0f, 170.0f, 1.0f);
   // No current slider: the keys are not taken.
   CPlatformData right = Event(C2iVector(0, 0), WM_KEYDOWN, 39);
-  EXPECT_EQ(0, panel->HandleKeyDown(&right));
+  EXPECT_EQ(kErrNone, panel->HandleKeyDown(&right));
   struct Case {
     unsigned long from;
     unsigned char shift;
@@ -254,7 +255,7 @@ TEST_F(PanelSlidersTest, KeysChooseAndStepTheCurrentSlider) {
     canvas->log.clear();
     input.shift = c.shift;
     CPlatformData tab = Event(C2iVector(0, 0), WM_KEYDOWN, 9);
-    EXPECT_EQ(26, panel->HandleKeyDown(&tab));
+    EXPECT_EQ(kErrHandled, panel->HandleKeyDown(&tab));
     ASSERT_EQ(1u, canvas->log.size()) << c.from;  // a press in the label band: no value moves
     EXPECT_EQ(c.chosen, canvas->log[0]);
   }
@@ -263,20 +264,20 @@ TEST_F(PanelSlidersTest, KeysChooseAndStepTheCurrentSlider) {
   panel->InitZSlider(current, &data, 0.0f, 0, 0);
   canvas->reals.clear();
   input.shift = 0;
-  EXPECT_EQ(26, panel->HandleKeyDown(&right));
+  EXPECT_EQ(kErrHandled, panel->HandleKeyDown(&right));
   input.shift = 1;
-  EXPECT_EQ(26, panel->HandleKeyDown(&right));
+  EXPECT_EQ(kErrHandled, panel->HandleKeyDown(&right));
   input.shift = 0;
   CPlatformData up = Event(C2iVector(0, 0), WM_KEYDOWN, 38);
-  EXPECT_EQ(26, panel->HandleKeyDown(&up));
+  EXPECT_EQ(kErrHandled, panel->HandleKeyDown(&up));
   ASSERT_EQ(3u, canvas->reals.size());
   EXPECT_FLOAT_EQ(10.0f / 170.0f, canvas->reals[0]);
   EXPECT_FLOAT_EQ(11.0f / 170.0f, canvas->reals[1]);
   EXPECT_NEAR(11.0f / 170.0f + 10.0f / 190.0f, canvas->reals[2], 1e-5f);  // 10 z pixels x 170 / 190
   CPlatformData other = Event(C2iVector(0, 0), WM_KEYDOWN, 'A');
-  EXPECT_EQ(0, panel->HandleKeyDown(&other));
+  EXPECT_EQ(kErrNone, panel->HandleKeyDown(&other));
   panel->SetFront(0);
-  EXPECT_EQ(0, panel->HandleKeyDown(&right));
+  EXPECT_EQ(kErrNone, panel->HandleKeyDown(&right));
 }
 
 TEST_F(PanelSlidersTest, HoverHighlightPassesFromSliderToSlider) {
@@ -284,21 +285,21 @@ TEST_F(PanelSlidersTest, HoverHighlightPassesFromSliderToSlider) {
   CTxElement* a = panel->Slider(0);
   CTxElement* b = panel->Slider(1);
   zCUIPanel::SetLastHilited(nullptr);
-  EXPECT_EQ(26, zCBasePanel::SliderHeartbeat(a, C2iVector(3, 3)));
+  EXPECT_EQ(kErrHandled, zCBasePanel::SliderHeartbeat(a, C2iVector(3, 3)));
   EXPECT_EQ(a, zCUIPanel::LastHilited());
-  EXPECT_EQ(26, zCBasePanel::SliderHeartbeat(b, C2iVector(179, 23)));  // the last pixel is inside
+  EXPECT_EQ(kErrHandled, zCBasePanel::SliderHeartbeat(b, C2iVector(179, 23)));  // the last pixel is inside
   EXPECT_EQ(b, zCUIPanel::LastHilited());
-  EXPECT_EQ(0, zCBasePanel::SliderHeartbeat(a, C2iVector(180, 3)));  // outside, and not the hovered one
+  EXPECT_EQ(kErrNone, zCBasePanel::SliderHeartbeat(a, C2iVector(180, 3)));  // outside, and not the hovered one
   EXPECT_EQ(b, zCUIPanel::LastHilited());
-  EXPECT_EQ(0, zCBasePanel::SliderHeartbeat(b, C2iVector(-1, 3)));
+  EXPECT_EQ(kErrNone, zCBasePanel::SliderHeartbeat(b, C2iVector(-1, 3)));
   EXPECT_EQ(nullptr, zCUIPanel::LastHilited());
-  EXPECT_EQ(14, zCBasePanel::SliderHeartbeat(panel->ZSliderArrow(), C2iVector(1, 1)));
+  EXPECT_EQ(kErrUnexpectedType, zCBasePanel::SliderHeartbeat(panel->ZSliderArrow(), C2iVector(1, 1)));
   // Selection marks the slider in its user word 3.
-  EXPECT_EQ(0, zCBasePanel::SelectSlider(a, 1, 1));
+  EXPECT_EQ(kErrNone, zCBasePanel::SelectSlider(a, 1, 1));
   EXPECT_EQ(1, a->UserData3());
-  EXPECT_EQ(0, zCBasePanel::SelectSlider(a, 0, 0));
+  EXPECT_EQ(kErrNone, zCBasePanel::SelectSlider(a, 0, 0));
   EXPECT_EQ(0, a->UserData3());
-  EXPECT_EQ(0, zCBasePanel::SelectSlider(nullptr, 1, 1));
+  EXPECT_EQ(kErrNone, zCBasePanel::SelectSlider(nullptr, 1, 1));
 }
 
 TEST_F(PanelSlidersTest, TypingTheZValueInItsTextField) {
@@ -331,7 +332,7 @@ TEST_F(PanelSlidersTest, TypingTheZValueInItsTextField) {
     canvas->reals.clear();
     // A press on the value element (its field hidden) raises selected, which starts typing.
     zCUIMsg selected(zCUIMsg::kSelected, value, zCUIMsg::kNoFlags);
-    EXPECT_EQ(26, panel->ProcessMessage(&selected));
+    EXPECT_EQ(kErrHandled, panel->ProcessMessage(&selected));
     EXPECT_TRUE(field->Visible());
     EXPECT_TRUE(field->Active()) << "the field has the focus";
     EXPECT_TRUE(panel->SupressSleep());
@@ -339,7 +340,7 @@ TEST_F(PanelSlidersTest, TypingTheZValueInItsTextField) {
     type(c.typed);  // the whole text was selected: typing replaces it
     EXPECT_STREQ(c.typed, field->TEText());
     CPlatformData key = Event(C2iVector(0, 0), WM_CHAR, c.key);
-    EXPECT_EQ(0, zCBasePanel::TextEditKey(value, target, key));
+    EXPECT_EQ(kErrNone, zCBasePanel::TextEditKey(value, target, key));
     EXPECT_EQ(value, target);
     EXPECT_FALSE(field->Visible());
     EXPECT_FALSE(panel->SupressSleep());
@@ -355,7 +356,7 @@ TEST_F(PanelSlidersTest, TypingTheZValueInItsTextField) {
   }
   // A press on the blanket while nothing is typed reports nothing.
   canvas->reals.clear();
-  EXPECT_EQ(0, panel->HandleActivateTE(0, 1));
+  EXPECT_EQ(kErrNone, panel->HandleActivateTE(0, 1));
   EXPECT_TRUE(canvas->reals.empty());
 }
 

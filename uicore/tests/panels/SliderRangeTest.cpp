@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/runtime/status/CorvixStatus.h"
 #include "uicore/panels/SliderRange.h"
 
 namespace {
@@ -11,7 +12,7 @@ TEST(SliderRangeTest, ValuesNormalizeToSnappedPositions) {
   } const cases[] = {{37.4f, 0.685f}, {500.0f, 1.0f}, {-500.0f, 0.0f}, {12.51f, 0.565f}, {0.0f, 0.5f}};
   for (const Case& c : cases) {
     float p = -1.0f;
-    EXPECT_EQ(0, range.NormalizeValue(c.value, p));
+    EXPECT_EQ(kErrNone, range.NormalizeValue(c.value, p));
     EXPECT_NEAR(c.position, p, 1e-5f) << c.value;
   }
 }
@@ -38,7 +39,7 @@ TEST(SliderRangeTest, SnappingFineCoarseAndContinuous) {
 TEST(SliderRangeTest, AnEmptyRangeAnswersAStatus) {
   const zCSliderRange empty(5.0f, 5.0f, 1.0f);
   float p = -1.0f;
-  EXPECT_EQ(16, empty.NormalizeValue(5.0f, p));
+  EXPECT_EQ(kErrInvalidParameter, empty.NormalizeValue(5.0f, p));
   EXPECT_EQ(0.0f, p);
   EXPECT_EQ(0.3f, empty.Snap(0.3f, true));
 }

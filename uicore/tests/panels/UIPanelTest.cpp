@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/runtime/status/CorvixStatus.h"
 #include "testsupport/TestAppl.h"
 #include "uicore/canvas/UICanvas.h"
 #include "uicore/panels/UIPanel.h"
@@ -35,7 +36,7 @@ class CRecordingPanel : public zCUIPanel {
 
 TEST(UIPanelStateTest, ExpandStatesCallTheirOperationsAndRememberTheLastState) {
   CRecordingPanel panel;
-  EXPECT_EQ(26, panel.SetPanelExpandState(zCUIPanel::kMinimum, 0, 0));  // already there
+  EXPECT_EQ(kErrHandled, panel.SetPanelExpandState(zCUIPanel::kMinimum, 0, 0));  // already there
   EXPECT_EQ("", panel.calls);
   struct Case {
     zCUIPanel::EExpandState to;
@@ -150,12 +151,12 @@ TEST(UIPanelGeometryTest, APanelWithoutContainerTakesNothing) {
   zCUIPanel panel;
   unsigned char hit = 7;
   CPlatformData pd(nullptr, WM_LBUTTONDOWN, 0, 0, 0);
-  EXPECT_EQ(0, panel.ProButton(hit, C2iVector(1, 1), pd));
+  EXPECT_EQ(kErrNone, panel.ProButton(hit, C2iVector(1, 1), pd));
   EXPECT_EQ(0, hit);
-  EXPECT_EQ(15, panel.Invalidated());
-  EXPECT_EQ(0, panel.SetPriority(5, 0, 0));
+  EXPECT_EQ(kErrUnexpectedStatus, panel.Invalidated());
+  EXPECT_EQ(kErrNone, panel.SetPriority(5, 0, 0));
   EXPECT_TRUE(panel.IsFrontPanel());
-  EXPECT_EQ(0, panel.DragPanel(C2iVector(0, 0)));
+  EXPECT_EQ(kErrNone, panel.DragPanel(C2iVector(0, 0)));
 }
 
 // Panels in a real UI canvas.
@@ -174,14 +175,14 @@ class UIPanelCanvasTest : public UICanvasFixture {
   // A panel: a container at (top, left) of 100 x 80 with a 20-pixel title bar.
   CRecordingPanel* AddPanel(const char* name, long top, long left) {
     CElement* container = new CElement(CElemCreate(CiRect(top, left, top + 80, left + 100), 1, 1, 0, name));
-    EXPECT_EQ(0, canvas->HoElement()->AddDescendent(container, 100, 0));
+    EXPECT_EQ(kErrNone, canvas->HoElement()->AddDescendent(container, 100, 0));
     container->SetOptions(0, 0);
     CElement* title = new CElement(CElemCreate(CiRect(0, 0, 20, 100), 1, 1, 0, "title"));
-    EXPECT_EQ(0, container->AddDescendent(title, 10, 0));
+    EXPECT_EQ(kErrNone, container->AddDescendent(title, 10, 0));
     CElement* body = new CElement(CElemCreate(CiRect(20, 0, 80, 100), 1, 1, 0, "body"));
     body->SetButtonProcedure(zCUIPanel::EatsHitButton);
     body->SetWanted(kWantsButton, 1);
-    EXPECT_EQ(0, container->AddDescendent(body, 10, 0));
+    EXPECT_EQ(kErrNone, container->AddDescendent(body, 10, 0));
     CRecordingPanel* panel = new CRecordingPanel(container, title);
     panel->SetPanelExpandState(zCUIPanel::kNormal, 0, 0);
     panels.push_back(panel);
@@ -215,13 +216,13 @@ TEST_F(UIPanelCanvasTest, SortingNumbersThePanelsFromTheFront) {
   EXPECT_EQ(1014, a->Priority());
   EXPECT_TRUE(b->IsFrontPanel());
   EXPECT_FALSE(a->IsFrontPanel());
-  EXPECT_EQ(0, canvas->BringToFront(a, 0));
+  EXPECT_EQ(kErrNone, canvas->BringToFront(a, 0));
   EXPECT_EQ(a, canvas->Panel(0));
   EXPECT_EQ(b, canvas->Panel(1));
   EXPECT_TRUE(a->IsFrontPanel());
   EXPECT_EQ(1015, b->Priority());
   zCUIPanel stranger;
-  EXPECT_EQ(6, canvas->BringToFront(&stranger, 0));
+  EXPECT_EQ(kErrNotFound, canvas->BringToFront(&stranger, 0));
 }
 
 TEST_F(UIPanelCanvasTest, APressBringsAPanelToTheFrontTheFrontPanelLetsThePressThrough) {
@@ -231,17 +232,17 @@ TEST_F(UIPanelCanvasTest, APressBringsAPanelToTheFrontTheFrontPanelLetsThePressT
   canvas->SortActivatable(0);
   ASSERT_EQ(a, canvas->Panel(0));
   CPlatformData onB = Press(Desktop(250, 50));  // b's body: the tree sees the press too
-  EXPECT_EQ(0, canvas->ActivateItems(&onB));
+  EXPECT_EQ(kErrNone, canvas->ActivateItems(&onB));
   EXPECT_EQ(b, canvas->Panel(0));
   EXPECT_TRUE(b->IsFrontPanel());
   EXPECT_FALSE(a->IsFrontPanel());
   CPlatformData onTitleA = Press(Desktop(50, 15));  // a's title bar: the panel's own press
-  EXPECT_EQ(26, canvas->ActivateItems(&onTitleA));   // the button is already up
+  EXPECT_EQ(kErrHandled, canvas->ActivateItems(&onTitleA));   // the button is already up
   EXPECT_EQ(a, canvas->Panel(0));
   CPlatformData again = Press(Desktop(50, 15));
-  EXPECT_EQ(0, canvas->ActivateItems(&again));  // already in front: the tree sees the press
+  EXPECT_EQ(kErrNone, canvas->ActivateItems(&again));  // already in front: the tree sees the press
   CPlatformData outside = Press(Desktop(350, 250));
-  EXPECT_EQ(0, canvas->ActivateItems(&outside));
+  EXPECT_EQ(kErrNone, canvas->ActivateItems(&outside));
   EXPECT_EQ(a, canvas->Panel(0));
 }
 
@@ -249,14 +250,14 @@ TEST_F(UIPanelCanvasTest, GlobalModeTwoOpensOnlyTheFrontPanel) {
   CRecordingPanel* a = AddPanel("a", 10, 10);
   CRecordingPanel* b = AddPanel("b", 10, 200);
   canvas->SortActivatable(0);
-  EXPECT_EQ(0, canvas->SetGlobalPanelMode(2));
+  EXPECT_EQ(kErrNone, canvas->SetGlobalPanelMode(2));
   EXPECT_EQ(zCUIPanel::kNormal, a->State());
   EXPECT_EQ(zCUIPanel::kMinimum, b->State());
   EXPECT_EQ(2, b->PanelMode());
   b->calls.clear();
-  EXPECT_EQ(0, canvas->SetGlobalPanelMode(2));  // the same mode: nothing
+  EXPECT_EQ(kErrNone, canvas->SetGlobalPanelMode(2));  // the same mode: nothing
   EXPECT_EQ("", b->calls);
-  EXPECT_EQ(0, canvas->SetGlobalPanelMode(1));
+  EXPECT_EQ(kErrNone, canvas->SetGlobalPanelMode(1));
   EXPECT_EQ(zCUIPanel::kNormal, b->State());  // back to its last state
 }
 
@@ -265,16 +266,16 @@ TEST_F(UIPanelCanvasTest, DraggingTheTitleBarMovesThePanelWithinItsParent) {
   CRecordingPanel* a = AddPanel("a", 10, 10);
   const C2iVector start = Desktop(50, 15);  // on the title bar
   input.steps = {{Desktop(80, 40), 100}, {Desktop(-500, -500), 100}, {Desktop(-500, -500), 200}};
-  EXPECT_EQ(26, a->DragPanel(start));
+  EXPECT_EQ(kErrHandled, a->DragPanel(start));
   EXPECT_EQ(-1, a->PanelLocation().x);  // one pixel of slack
   EXPECT_EQ(-1, a->PanelLocation().y);
 
   // A short press that hardly moves is a click.
   input.steps = {{Desktop(52, 15), 50}};
   input.next = 0;
-  EXPECT_EQ(0, a->DragPanel(Desktop(50, 15) + C2iVector(0, 0)));
+  EXPECT_EQ(kErrNone, a->DragPanel(Desktop(50, 15) + C2iVector(0, 0)));
   // A press below the title bar is none of the drag's business.
-  EXPECT_EQ(0, a->DragPanel(Desktop(10, 60)));
+  EXPECT_EQ(kErrNone, a->DragPanel(Desktop(10, 60)));
 }
 
 TEST_F(UIPanelCanvasTest, DoubleClickOnTheTitleCollapsesAndReopens) {
@@ -283,11 +284,11 @@ TEST_F(UIPanelCanvasTest, DoubleClickOnTheTitleCollapsesAndReopens) {
   zCUIMsg msg(zCUIMsg::kSelected, "title", "", "g", zCUIMsg::kNoFlags);
   msg.SetXY0(Desktop(50, 15));
   input.pointer = msg.XY0();
-  EXPECT_EQ(0, a->ProcessResizeState(&msg));  // first press: a click, no drag
-  EXPECT_EQ(26, a->ProcessResizeState(&msg));
+  EXPECT_EQ(kErrNone, a->ProcessResizeState(&msg));  // first press: a click, no drag
+  EXPECT_EQ(kErrHandled, a->ProcessResizeState(&msg));
   EXPECT_EQ(zCUIPanel::kMinimum, a->State());
-  EXPECT_EQ(0, a->ProcessResizeState(&msg));
-  EXPECT_EQ(26, a->ProcessResizeState(&msg));
+  EXPECT_EQ(kErrNone, a->ProcessResizeState(&msg));
+  EXPECT_EQ(kErrHandled, a->ProcessResizeState(&msg));
   EXPECT_EQ(zCUIPanel::kNormal, a->State());
 }
 
@@ -335,7 +336,7 @@ TEST_F(UIPanelCanvasTest, StateRecordsRestorePlaceStatePriorityAndMode) {
       {Record(9, -4, 50, 60, 1, 1016), zCUIPanel::kNormal, zCUIPanel::kNormal, 1016, true},  // damaged states
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(0, a->SetPanelStateInfo(c.info));
+    EXPECT_EQ(kErrNone, a->SetPanelStateInfo(c.info));
     EXPECT_EQ(c.state, a->State());
     EXPECT_EQ(c.last, a->LastState());
     EXPECT_EQ(c.priority, a->Priority());
@@ -346,7 +347,7 @@ TEST_F(UIPanelCanvasTest, StateRecordsRestorePlaceStatePriorityAndMode) {
   zCUIPanel::SPanelStateInfo read = {};
   read.words[4] = 77;
   read.words[12] = 5;
-  EXPECT_EQ(0, a->GetPanelStateInfo(read));
+  EXPECT_EQ(kErrNone, a->GetPanelStateInfo(read));
   EXPECT_EQ(zCUIPanel::kNormal, read.words[0]);
   EXPECT_EQ(50, read.words[2]);
   EXPECT_EQ(1016, read.words[6]);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/imaging/Image.h"
+#include "core/runtime/status/CorvixStatus.h"
 #include "testsupport/SpoolAppl.h"
 
 namespace {
@@ -37,7 +38,7 @@ TEST(CheckerGrid, FourPixelCellsKeepTheirAlpha) {
   CImage image(CImCreation(appl.SpoolEnv(), 12, 8));
   ASSERT_TRUE(image.IsValid());
   Fill(image, 0x40123456);
-  ASSERT_EQ(CCheckerGrid::Render(CImVector(0x00FF0000), &image), 0);
+  ASSERT_EQ(CCheckerGrid::Render(CImVector(0x00FF0000), &image), kErrNone);
   EXPECT_EQ(PixelAt(image, 0, 0), 0x40FFFFFFu);  // cell (0, 0): over white
   EXPECT_EQ(PixelAt(image, 3, 3), 0x40FFFFFFu);
   EXPECT_EQ(PixelAt(image, 4, 0), 0x40000000u);  // bit 2 of x set: over black
@@ -45,7 +46,7 @@ TEST(CheckerGrid, FourPixelCellsKeepTheirAlpha) {
   EXPECT_EQ(PixelAt(image, 4, 4), 0x40FFFFFFu);
   // The logical origin shifts the cells.
   image.SetLogicalOrigin(C2iVector(2, 0));
-  ASSERT_EQ(CCheckerGrid::Render(CImVector(0x00FF0000), &image), 0);
+  ASSERT_EQ(CCheckerGrid::Render(CImVector(0x00FF0000), &image), kErrNone);
   EXPECT_EQ(PixelAt(image, 2, 0), 0x40000000u);
-  EXPECT_EQ(CCheckerGrid::Render(CImVector(0), nullptr), 9);
+  EXPECT_EQ(CCheckerGrid::Render(CImVector(0), nullptr), kErrOutOfMemory);
 }

@@ -65,7 +65,7 @@ class ColorPickerTest : public ::testing::Test {
 
 TEST_F(ColorPickerTest, SetupFindsTheBarLayout) {
   zCColorPicker picker;
-  ASSERT_EQ(picker.Setup(group), 0);
+  ASSERT_EQ(picker.Setup(group), kErrNone);
   EXPECT_NE(picker.AlphaBar(), nullptr);
   EXPECT_NE(picker.NoneBar(), nullptr);
   EXPECT_EQ(group->PhDeltaUpper().x, -11);  // the large bar
@@ -82,7 +82,7 @@ TEST_F(ColorPickerTest, SetupFindsTheBarLayout) {
 
 TEST_F(ColorPickerTest, MessagesFollowThePointer) {
   zCColorPicker picker;
-  ASSERT_EQ(picker.Setup(group), 0);
+  ASSERT_EQ(picker.Setup(group), kErrNone);
   const C2iVector start(5, 5), alphaMid(198, 325), none(150, 350), screen(500, 500);
   // The first read is the start; then one point per pass.
   appl.points = {start, start, alphaMid, none, screen};
@@ -108,7 +108,7 @@ TEST_F(ColorPickerTest, MessagesFollowThePointer) {
 
 TEST_F(ColorPickerTest, AScreenThatCannotBeReadIsNotBlack) {
   zCColorPicker picker;
-  ASSERT_EQ(picker.Setup(group), 0);
+  ASSERT_EQ(picker.Setup(group), kErrNone);
   gScreenStatus = kErrNotFound;
   appl.points = {C2iVector(5, 5), C2iVector(500, 500)};
   picker.PickColor(C2iVector(5, 5), CImVector(0xFFAABBCCul), client);
@@ -119,7 +119,7 @@ TEST_F(ColorPickerTest, AScreenThatCannotBeReadIsNotBlack) {
 
 TEST_F(ColorPickerTest, PlacementCodeNineMovesIntoTheParent) {
   zCColorPicker picker;
-  ASSERT_EQ(picker.Setup(group), 0);
+  ASSERT_EQ(picker.Setup(group), kErrNone);
   // Above an anchor near the root's top: moved down into the root.
   picker.SetLocation(C2iVector(200, 10), 9, 0);
   EXPECT_EQ(group->Location().top, 0);

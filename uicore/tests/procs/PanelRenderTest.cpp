@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/imaging/Image.h"
+#include "core/runtime/status/CorvixStatus.h"
 #include "elements/element/RenderEntries.h"
 #include "elements/kinds/ColorElement.h"
 #include "uicore/canvas/UICanvas.h"
@@ -24,7 +25,7 @@ class PanelRenderTest : public UICanvasFixture {
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(UICanvasFixture::SetUp());
     panel = new CCoElement(CElemCreate(CiRect(0, 0, 10, 20), 1, 1, 0, "panel"));
-    ASSERT_EQ(0, ElNewScratchImage(20, 10, target));
+    ASSERT_EQ(kErrNone, ElNewScratchImage(20, 10, target));
     target->SetIVs(0xFF000000ul);
   }
   void TearDown() override {
@@ -48,7 +49,7 @@ TEST_F(PanelRenderTest, ASquarePanelHasFrameTitleAndFill) {
   panel->SetOpacity(1.0f, 0);
   panel->SetGlowColor(CImVector(0x000000FFul), 0);
   panel->SetGlowData(CShadowData(C2iVector(0, 0), 0, 1.0f), 0);
-  ASSERT_EQ(0, zCUICanvas::PanelRender(panel, panel->FillLayer(), target));
+  ASSERT_EQ(kErrNone, zCUICanvas::PanelRender(panel, panel->FillLayer(), target));
   EXPECT_EQ(0xFFFF0000ul, Pixel(5, 5));  // the middle stores the fill itself
   EXPECT_EQ(0xFF0000FFul, Pixel(5, 1));  // the middle of the title band stores the frame
   EXPECT_EQ(0x000000FEul, Pixel(0, 5));  // the side frame is blended at alpha 255
@@ -56,7 +57,7 @@ TEST_F(PanelRenderTest, ASquarePanelHasFrameTitleAndFill) {
   EXPECT_EQ(0x000000FEul, Pixel(0, 0));  // no rounded corner at radius 0
   // Another layer draws nothing.
   target->SetIVs(0xFF000000ul);
-  ASSERT_EQ(0, zCUICanvas::PanelRender(panel, panel->FillLayer() + 5, target));
+  ASSERT_EQ(kErrNone, zCUICanvas::PanelRender(panel, panel->FillLayer() + 5, target));
   EXPECT_EQ(0xFF000000ul, Pixel(5, 5));
 }
 
@@ -64,21 +65,21 @@ TEST_F(PanelRenderTest, TheShadowFadesOverItsBand) {
   delete panel;
   delete target;
   panel = new CCoElement(CElemCreate(CiRect(0, 0, 40, 40), 1, 1, 0, "panel"));
-  ASSERT_EQ(0, ElNewScratchImage(40, 40, target));
+  ASSERT_EQ(kErrNone, ElNewScratchImage(40, 40, target));
   target->SetIVs(0xFFC8C8C8ul);
   panel->SetScaling(C2Vector(0.0f, 1.0f), 0);
-  ASSERT_EQ(0, panel->SetShadowData(CShadowData(C2iVector(0, 0), 2, 1.0f), 0));
+  ASSERT_EQ(kErrNone, panel->SetShadowData(CShadowData(C2iVector(0, 0), 2, 1.0f), 0));
   const CiRect all(0, 0, 40, 40);
-  ASSERT_EQ(0, zCUICanvas::PanelShadow(panel, panel->ShadowLayer() + 1, target, all));
+  ASSERT_EQ(kErrNone, zCUICanvas::PanelShadow(panel, panel->ShadowLayer() + 1, target, all));
   EXPECT_EQ(0xFFC8C8C8ul, Pixel(38, 20));  // not the shadow layer
-  ASSERT_EQ(0, zCUICanvas::PanelShadow(panel, panel->ShadowLayer(), target, all));
+  ASSERT_EQ(kErrNone, zCUICanvas::PanelShadow(panel, panel->ShadowLayer(), target, all));
   // (38, 20): ax 18, tx (18 - 16) / 8 = 0.25, v 0.75, eased 0.84375, a 215: 200 - ceil(167.97) = 32.
   EXPECT_EQ(0x00202020ul, Pixel(38, 20));
   EXPECT_EQ(0x00000000ul, Pixel(20, 20));  // full strength inside
   // A blur radius of 0 gives no shadow (and no division by 0).
   target->SetIVs(0xFFC8C8C8ul);
-  ASSERT_EQ(0, panel->SetShadowData(CShadowData(C2iVector(0, 0), 0, 1.0f), 0));
-  ASSERT_EQ(0, zCUICanvas::PanelShadow(panel, panel->ShadowLayer(), target, all));
+  ASSERT_EQ(kErrNone, panel->SetShadowData(CShadowData(C2iVector(0, 0), 0, 1.0f), 0));
+  ASSERT_EQ(kErrNone, zCUICanvas::PanelShadow(panel, panel->ShadowLayer(), target, all));
   EXPECT_EQ(0xFFC8C8C8ul, Pixel(20, 20));
 }
 

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "core/runtime/status/CorvixStatus.h"
 #include "core/tests/application/canvas/CanvasFixture.h"
 #include "uicore/canvas/UICanvas.h"
 
@@ -25,7 +26,7 @@ class UICanvasFixture : public CanvasFixture {
  protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(CanvasFixture::SetUp());
-    ASSERT_EQ(0, zCUICanvas::Initialize());
+    ASSERT_EQ(kErrNone, zCUICanvas::Initialize());
   }
   void TearDown() override {
     zCUICanvas::Terminate();

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/runtime/status/CorvixStatus.h"
 #include "core/tests/application/canvas/CanvasFixture.h"
 #include "uicore/tests/support/ScriptedInput.h"
 #include "uicore/textfields/TeElement.h"
@@ -40,7 +41,7 @@ class TextEditTest : public CanvasFixture {
   }
   zCTextEdit* NewField(unsigned long limit, unsigned long flags, long top = 10) {
     zCTextEdit* field = nullptr;
-    EXPECT_EQ(0, list.CreateTextEdit(
+    EXPECT_EQ(kErrNone, list.CreateTextEdit(
                      zCTextEditCreation(owner, CiRect(top, 10, top + 20, 110), 0, 8, limit, zCTextEditCreation::kLeft, 0),
                      field));
     field->SetFlags((long)flags);
@@ -169,8 +170,8 @@ TEST_F(TextEditTest, TheElementTabsThroughItsList) {
   CScriptedInput input;
   zCTeElement first(CElemCreate(CiRect(10, 10, 30, 110), 1, 1, 0, "first"));
   zCTeElement second(CElemCreate(CiRect(40, 10, 60, 110), 1, 1, 0, "second"));
-  ASSERT_EQ(0, first.CreateTE(owner, 0, &list));
-  ASSERT_EQ(0, second.CreateTE(owner, 0, &list));
+  ASSERT_EQ(kErrNone, first.CreateTE(owner, 0, &list));
+  ASSERT_EQ(kErrNone, second.CreateTE(owner, 0, &list));
   zCTextEdit* f1 = first.GetTE();
   zCTextEdit* f2 = second.GetTE();
   ASSERT_TRUE(list.InsertEntries(&f1, 1));
@@ -183,11 +184,11 @@ TEST_F(TextEditTest, TheElementTabsThroughItsList) {
   tab.SetMessage0(9);
   tab.SetMessage1(9);
   CElement* target = nullptr;
-  EXPECT_EQ(26, zCTeElement::TEKeyDown(&first, target, tab));
+  EXPECT_EQ(kErrHandled, zCTeElement::TEKeyDown(&first, target, tab));
   EXPECT_EQ(&first, target);
   EXPECT_TRUE(f2->Active());
   // Keys to a field without the focus are not its business.
-  EXPECT_EQ(0, zCTeElement::TEKeyDown(&first, target, tab));
+  EXPECT_EQ(kErrNone, zCTeElement::TEKeyDown(&first, target, tab));
 }
 
 }  // namespace

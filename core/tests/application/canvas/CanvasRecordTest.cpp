@@ -3,6 +3,7 @@
 #include "core/application/canvas/Canvas.h"
 #include "core/application/canvas/CanvasRecord.h"
 #include "core/application/canvas/TeCanvas.h"
+#include "core/runtime/status/CorvixStatus.h"
 #include "core/tests/application/canvas/CanvasFixture.h"
 
 namespace {
@@ -17,15 +18,15 @@ TEST_F(CanvasRecords, SetUpACanvasFromItsRecord) {
   CResourceEnv* env = Open("canvas.res");
   ASSERT_TRUE(Put(env, "canv", 7, "panel", CanvRecord(CiRect(10, 20, 60, 120), 0, kNoAnchor, kWhole, 0xFF123456ul, 3)));
   CCanvas* canvas = nullptr;
-  ASSERT_EQ(0, CCanvas::CreateFromRes(canvas, *env, "panel"));
+  ASSERT_EQ(kErrNone, CCanvas::CreateFromRes(canvas, *env, "panel"));
   ASSERT_NE(nullptr, canvas);
   EXPECT_EQ(CiRect(10, 20, 60, 120), canvas->Destination());
   EXPECT_EQ(0xFF123456ul, canvas->BkColor().Word);
   EXPECT_TRUE(canvas->Visible());
   delete canvas;
-  ASSERT_EQ(0, CCanvas::CreateFromRes(canvas, *env, 7));
+  ASSERT_EQ(kErrNone, CCanvas::CreateFromRes(canvas, *env, 7));
   delete canvas;
-  EXPECT_EQ(6, CCanvas::CreateFromRes(canvas, *env, 8));
+  EXPECT_EQ(kErrNotFound, CCanvas::CreateFromRes(canvas, *env, 8));
   EXPECT_EQ(nullptr, canvas);
 }
 
@@ -53,12 +54,12 @@ TEST_F(CanvasRecords, RefusesRecordsOfTheWrongSizeKindOrVersion) {
   for (const auto& c : cases) {
     ASSERT_TRUE(Put(env, c.type, id, nullptr, c.bytes)) << c.what;
     CCanvasRecord record(*env);
-    EXPECT_EQ(2, record.Load(c.type, id, nullptr, c.storage, c.size)) << c.what;
+    EXPECT_EQ(kErrInvalidFormat, record.Load(c.type, id, nullptr, c.storage, c.size)) << c.what;
     ++id;
   }
   CCanvasRecord record(*env);
   ASSERT_TRUE(Put(env, "canv", 100, nullptr, good));
-  EXPECT_EQ(0, record.Load("canv", 100, nullptr, CCanvas::CanvasStorageP, CCanvas::kRecordSize));
+  EXPECT_EQ(kErrNone, record.Load("canv", 100, nullptr, CCanvas::CanvasStorageP, CCanvas::kRecordSize));
 }
 
 TEST(CanvasRecordText, IsBoundedByItsField) {

@@ -3,6 +3,7 @@
 
 #include "core/application/ReceiverData.h"
 #include "core/application/canvas/Canvas.h"
+#include "core/runtime/status/CorvixStatus.h"
 #include "core/tests/application/canvas/CanvasFixture.h"
 
 namespace {
@@ -137,7 +138,7 @@ TEST_F(CanvasWindow, RoutesEventsByCodeAndWindow) {
       EXPECT_EQ(c.handler, canvas.calls[0]) << c.code;
     } else {
       EXPECT_TRUE(canvas.calls.empty()) << c.code;
-      EXPECT_EQ(0, answer) << c.code;
+      EXPECT_EQ(kErrNone, answer) << c.code;
     }
   }
 }

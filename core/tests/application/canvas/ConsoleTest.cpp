@@ -7,10 +7,11 @@ namespace {
 
 class Console : public CanvasFixture {
  protected:
-  CConsole* Make(unsigned long pageSize, unsigned long pageCount, unsigned char visible = 0) {
-    const CImVector black(0xFF000000ul);
+  // 200 pixels wide and 60 high, on the given background.
+  CConsole* Make(unsigned long pageSize, unsigned long pageCount, unsigned char visible = 0,
+                 CImVector background = CImVector(0xFF000000ul)) {
     return new CConsole(pageSize, pageCount, CiRect(100, 100, 160, 300), visible, CCanvas::kStylePopup, nullptr,
-                        &black, 100);
+                        &background, 100);
   }
 };
 
@@ -72,9 +73,25 @@ TEST_F(Console, PaintsThroughItsOffscreenBitmap) {
   bool drawn = false;
   for (unsigned long pixel : ReadPixels(console->DestWindow(), console->Local())) drawn = drawn || pixel != 0;
   EXPECT_TRUE(drawn);
-  // A repaint right after a resize paints through a bitmap of the new size.
-  console->Resize(C2iVector(120, 40), 1);
-  EXPECT_TRUE(console->ValidOfs());
+  delete console;
+}
+
+// A repaint right after a resize paints through a bitmap of the new size: a text wider and
+// taller than the old size reaches the strips beyond the old right and bottom edges.
+TEST_F(Console, ARepaintAfterAResizeCoversTheNewSize) {
+  const unsigned long background = 0x2040A0;
+  CConsole* console = Make(64, 4, 1, CImVector(0xFF000000ul | background));
+  ASSERT_TRUE(console->IsValid());
+  Pump();
+  console->Set((std::string(50, 'W') + "\n2\n3\n4\n5\n6\n7").c_str(), 0);
+  console->Resize(C2iVector(300, 120), 1);
+  ASSERT_EQ(300, console->Local().Width());
   EXPECT_TRUE(console->Repaint(nullptr));
+  const CiRect beyondRight(0, 200, 20, 300), beyondBottom(60, 0, 120, 40);
+  for (const CiRect& strip : {beyondRight, beyondBottom}) {
+    bool drawn = false;
+    for (unsigned long pixel : ReadPixels(console->DestWindow(), strip)) drawn = drawn || pixel != background;
+    EXPECT_TRUE(drawn) << "text beyond the old size at " << strip.left << ", " << strip.top;
+  }
   delete console;
 }

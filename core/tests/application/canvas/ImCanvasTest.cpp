@@ -4,6 +4,7 @@
 #include "core/imaging/Image.h"
 #include "core/runtime/resources/ResImage.h"
 #include "core/runtime/resources/SharedRes.h"
+#include "core/runtime/status/CorvixStatus.h"
 #include "core/tests/application/canvas/CanvasFixture.h"
 
 namespace {
@@ -55,8 +56,8 @@ TEST_F(ImCanvas, PaintsItsImageAndTheWindowReadsBackEqual) {
   ASSERT_TRUE(canvas->IsValid());
   CImage* image = NewImage(60, 40);
   image->SetLogicalOrigin(C2iVector(7, 9));  // replaced while the canvas draws
-  EXPECT_EQ(0, canvas->SetImLogicalOrigin(C2iVector(10, 5), 0));
-  EXPECT_EQ(0, canvas->SetImage(image, 0, 1, 1));
+  EXPECT_EQ(kErrNone, canvas->SetImLogicalOrigin(C2iVector(10, 5), 0));
+  EXPECT_EQ(kErrNone, canvas->SetImage(image, 0, 1, 1));
   std::vector<unsigned long> pixels = ReadPixels(canvas->DestWindow(), canvas->Local());
   ASSERT_EQ(80u * 100u, pixels.size());
   for (long y = 0; y < 80; ++y) {
@@ -86,7 +87,7 @@ TEST_F(ImCanvas, RepaintsWhereTheImageIsDrawn) {
   for (const auto& c : cases) {
     canvas->SetImLogicalOrigin(c.from, 0);
     ValidateRect(canvas->DestWindow(), nullptr);
-    EXPECT_EQ(0, canvas->SetImLogicalOrigin(c.to, 0)) << c.what;
+    EXPECT_EQ(kErrNone, canvas->SetImLogicalOrigin(c.to, 0)) << c.what;
     EXPECT_EQ(c.invalid, UpdateRect(canvas->DestWindow())) << c.what;
     if (CiRect::Intersection(CiRect(c.from.y, c.from.x, c.from.y + 10, c.from.x + 20),
                              CiRect(c.to.y, c.to.x, c.to.y + 10, c.to.x + 20)).Empty()) {
@@ -98,11 +99,11 @@ TEST_F(ImCanvas, RepaintsWhereTheImageIsDrawn) {
   }
   // The image already shown: nothing changes and nothing is repainted.
   ValidateRect(canvas->DestWindow(), nullptr);
-  EXPECT_EQ(0, canvas->SetImage(image, 0, 1, 0));
+  EXPECT_EQ(kErrNone, canvas->SetImage(image, 0, 1, 0));
   EXPECT_TRUE(UpdateRect(canvas->DestWindow()).Empty());
   // Replaced without release: the old image lives on.
   CImage* other = NewImage(5, 5);
-  EXPECT_EQ(0, canvas->SetImage(other, 0, 0, 0));
+  EXPECT_EQ(kErrNone, canvas->SetImage(other, 0, 0, 0));
   EXPECT_TRUE(image->IsValid());
   delete image;
   delete canvas;
@@ -112,7 +113,7 @@ TEST_F(ImCanvas, RasterizesWhatItShows) {
   CImCanvas* canvas = Make(CiRect(0, 0, 50, 50), 0);
   CImage target(CImCreation(platform->SpoolEnv(), 30, 20));
   target.SetActiveArea(CiRect(2, 3, 12, 23));
-  EXPECT_EQ(0, canvas->RasterizeOnto(&target));
+  EXPECT_EQ(kErrNone, canvas->RasterizeOnto(&target));
   EXPECT_EQ(CiRect(2, 3, 12, 23), target.ActiveArea());
   {
     CImNavigator pixels(&target, nullptr);
@@ -124,7 +125,7 @@ TEST_F(ImCanvas, RasterizesWhatItShows) {
   canvas->SetImage(NewImage(8, 6), 0, 1, 0);
   canvas->SetImLogicalOrigin(C2iVector(5, 4), 0);
   target.ResetActiveArea();
-  EXPECT_EQ(0, canvas->RasterizeOnto(&target));
+  EXPECT_EQ(kErrNone, canvas->RasterizeOnto(&target));
   CImNavigator pixels(&target, nullptr);
   ASSERT_TRUE(pixels.IsValid());
   for (long y = 0; y < 20; ++y)
@@ -139,17 +140,17 @@ TEST_F(ImCanvas, ShowingTheSharedImageAgainTakesNoUser) {
   CResourceEnv* env = Open("images.res");
   PutImage(env, 5, "shared", 4, 3);
   CImCanvas* canvas = Make(CiRect(0, 0, 10, 10), 0);
-  ASSERT_EQ(0, canvas->SetImage(*env, 5, 1, 0, 1, 0));
+  ASSERT_EQ(kErrNone, canvas->SetImage(*env, 5, 1, 0, 1, 0));
   CImage* shown = canvas->Image();
   ASSERT_NE(nullptr, shown);
-  EXPECT_EQ(0, canvas->SetImage(*env, 5, 1, 0, 1, 0));
+  EXPECT_EQ(kErrNone, canvas->SetImage(*env, 5, 1, 0, 1, 0));
   EXPECT_EQ(shown, canvas->Image());
   delete canvas;  // the last user: the shared image goes
   CResRef resolved;
   CResourceEnv* holding = nullptr;
-  ASSERT_EQ(0, CorvixSharedLocate_(env, CImResRef(5, 0), resolved, holding));
+  ASSERT_EQ(kErrNone, CorvixSharedLocate_(env, CImResRef(5, 0), resolved, holding));
   CSubscriber* found = nullptr;
-  EXPECT_EQ(0, CorvixSharedLookup_(holding, resolved, found));
+  EXPECT_EQ(kErrNone, CorvixSharedLookup_(holding, resolved, found));
   EXPECT_EQ(nullptr, found);
 }
 
@@ -212,7 +213,7 @@ TEST_F(ImCanvas, SetsUpFromItsRecords) {
       ASSERT_TRUE(Put(env, "imca", id, nullptr, ImcaRecord(9, "picture", C2iVector(3, 2), c.options))) << c.what;
     }
     CImCanvas* canvas = nullptr;
-    ASSERT_EQ(0, CImCanvas::CreateFromRes(canvas, *env, id)) << c.what;
+    ASSERT_EQ(kErrNone, CImCanvas::CreateFromRes(canvas, *env, id)) << c.what;
     EXPECT_EQ(c.hasImage, canvas->Image() != nullptr) << c.what;
     EXPECT_EQ(id > 1 ? C2iVector(3, 2) : C2iVector(0, 0), canvas->ImLogicalOrigin()) << c.what;
     const bool autoDestroy = id == 1 || (c.options & CImCanvas::kImcaAutoDestroy);

@@ -3,6 +3,7 @@
 
 #include "core/application/ReceiverData.h"
 #include "core/application/canvas/TeCanvas.h"
+#include "core/runtime/status/CorvixStatus.h"
 #include "core/tests/application/canvas/CanvasFixture.h"
 
 namespace {
@@ -47,10 +48,10 @@ class TeCanvas : public CanvasFixture {
                     CanvRecord(CiRect(0, 0, 0, 0), 0, C2Vector(0, 0), C2Vector(1, 1), 0xFFFFFFFFul, 1)));
     ASSERT_TRUE(Put(env, "teca", id, name.c_str(), TecaRecord(fields)));
     const CiRect rect(200, 100, 230, 400);
-    ASSERT_EQ(0, canvas.TeBegin(*env, id, nullptr, &rect));
+    ASSERT_EQ(kErrNone, canvas.TeBegin(*env, id, nullptr, &rect));
     canvas.TeSetFilter(RecordingProc);
     canvas.TeSetNotify(RecordingProc);
-    ASSERT_EQ(0, canvas.TeResume());
+    ASSERT_EQ(kErrNone, canvas.TeResume());
     ASSERT_TRUE(canvas.TeInProgress());
   }
 
@@ -127,10 +128,10 @@ TEST_F(TeCanvas, PastesClipboardTextWithinItsLimit) {
   CTecaFields fields;
   fields.maxLength = 8;
   Begin(canvas, fields);
-  ASSERT_EQ(0, canvas.TeSet("ab", 0));
+  ASSERT_EQ(kErrNone, canvas.TeSet("ab", 0));
   canvas.TeSelectEnd();
   PutOnClipboard(canvas.DestWindow(), "hello world");
-  EXPECT_EQ(0, canvas.TePaste(0));
+  EXPECT_EQ(kErrNone, canvas.TePaste(0));
   EXPECT_EQ("abhello ", Text(canvas));
   EXPECT_TRUE(HeardRefusal(CTeCanvas::kTeCutToRoom));
   // The control's own paste message takes the same road.
@@ -146,23 +147,23 @@ TEST_F(TeCanvas, SetCutsAtReturnAndAtTheMaximum) {
   fields.maxLength = 50000;
   Begin(canvas, fields);
   EXPECT_EQ(32000u, canvas.TeMaxLength());
-  EXPECT_EQ(0, canvas.TeSet("ab\rcd", 1));
+  EXPECT_EQ(kErrNone, canvas.TeSet("ab\rcd", 1));
   EXPECT_EQ("ab", Text(canvas));
   EXPECT_TRUE(HeardRefusal(CTeCanvas::kTeCutAtReturn));
   canvas.TeSetMaxLength(3);
-  EXPECT_EQ(0, canvas.TeSet("abcdef", 1));
+  EXPECT_EQ(kErrNone, canvas.TeSet("abcdef", 1));
   EXPECT_EQ("abc", Text(canvas));
   EXPECT_TRUE(HeardRefusal(CTeCanvas::kTeCutToMax));
   EXPECT_EQ(CiRange(0, 3), canvas.TeSelection());
-  EXPECT_EQ(16, canvas.TeSetSelection(CiRange(2, 1), 0));
+  EXPECT_EQ(kErrInvalidParameter, canvas.TeSetSelection(CiRange(2, 1), 0));
 }
 
 TEST_F(TeCanvas, BeginWhileActiveIsRefused) {
   CTeCanvas canvas;
   Begin(canvas, CTecaFields());
-  EXPECT_EQ(23, canvas.TeBegin(*env, 1, nullptr, nullptr));
+  EXPECT_EQ(kErrInvalidNesting, canvas.TeBegin(*env, 1, nullptr, nullptr));
   EXPECT_TRUE(canvas.TeInProgress());
-  EXPECT_EQ(0, canvas.TeEnd());
+  EXPECT_EQ(kErrNone, canvas.TeEnd());
   EXPECT_FALSE(canvas.TeActive());
   EXPECT_EQ(nullptr, CTeCanvas::TeCurrent());
 }
@@ -203,7 +204,7 @@ TEST_F(TeCanvas, SuspendsInTheBackgroundAndResumesWhenBack) {
   EXPECT_FALSE(canvas.TeInProgress());
   EXPECT_TRUE(canvas.TeResumePending());
   EXPECT_TRUE(HeardAny(CTeCanvas::kTeSuspended, CTeCanvas::kTeBackground));
-  EXPECT_EQ(0, canvas.TeResume());  // still in the background: only remembered
+  EXPECT_EQ(kErrNone, canvas.TeResume());  // still in the background: only remembered
   EXPECT_FALSE(canvas.TeInProgress());
   SendMessageA(platform->AppWindow(), WM_ACTIVATEAPP, TRUE, 0);
   EXPECT_TRUE(canvas.TeInProgress());
@@ -218,8 +219,8 @@ TEST_F(TeCanvas, ModalLoopsSuspendAndResumeByLevel) {
   const CiRect rect(300, 100, 330, 400);
   ASSERT_TRUE(Put(env, "canv", 2, "modal", CanvRecord(CiRect(0, 0, 0, 0), 0, C2Vector(0, 0), C2Vector(1, 1), 0, 0)));
   ASSERT_TRUE(Put(env, "teca", 2, "modal", TecaRecord(modal)));
-  ASSERT_EQ(0, inner.TeBegin(*env, 2, nullptr, &rect));
-  EXPECT_EQ(0, inner.TeResume());  // another level: pending
+  ASSERT_EQ(kErrNone, inner.TeBegin(*env, 2, nullptr, &rect));
+  EXPECT_EQ(kErrNone, inner.TeResume());  // another level: pending
   EXPECT_FALSE(inner.TeInProgress());
   EXPECT_TRUE(inner.TeResumePending());
   platform->BeginModality();
@@ -228,7 +229,7 @@ TEST_F(TeCanvas, ModalLoopsSuspendAndResumeByLevel) {
   EXPECT_EQ(&inner, CTeCanvas::TeCurrent());
   inner.TeEnd();
   platform->EndModality();
-  EXPECT_EQ(0, outer.TeResume());
+  EXPECT_EQ(kErrNone, outer.TeResume());
   EXPECT_TRUE(outer.TeInProgress());
 }
 
@@ -270,8 +271,8 @@ TEST_F(TeCanvas, PaintsItsBackgroundThroughTheControlColourMessage) {
   ASSERT_TRUE(Put(env, "teca", 3, "green", TecaRecord(CTecaFields())));
   CTeCanvas canvas;
   const CiRect rect(200, 100, 230, 400);
-  ASSERT_EQ(0, canvas.TeBegin(*env, 3, nullptr, &rect));
-  ASSERT_EQ(0, canvas.TeResume());
+  ASSERT_EQ(kErrNone, canvas.TeBegin(*env, 3, nullptr, &rect));
+  ASSERT_EQ(kErrNone, canvas.TeResume());
   InvalidateRect(canvas.DestWindow(), nullptr, TRUE);
   UpdateWindow(canvas.DestWindow());
   Pump();
@@ -302,5 +303,5 @@ TEST_F(TeCanvas, AClickOutsideEndsEditingUnlessTheFilterKeepsIt) {
 TEST_F(TeCanvas, LinkingProceduresNeedsTheFragmentSystem) {
   CTeCanvas canvas;
   Begin(canvas, CTecaFields());
-  EXPECT_EQ(110, canvas.LinkSymbolReferenceTable(*env, 1, nullptr));
+  EXPECT_EQ(kErrNoFragmentSystem, canvas.LinkSymbolReferenceTable(*env, 1, nullptr));
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/runtime/code/ExObject.h"
+#include "core/runtime/status/CorvixStatus.h"
 
 namespace {
 
@@ -76,11 +77,11 @@ TEST(ExObject, UserWordsGoThroughTheVirtualSetter) {
 TEST(ExObject, HooksSetTheHostAndCopiesStartUnregistered) {
   CExObject* object = new CExObject;
   CExSystem* system = reinterpret_cast<CExSystem*>(0x1000);
-  EXPECT_EQ(0, object->Registering(system));
+  EXPECT_EQ(kErrNone, object->Registering(system));
   EXPECT_EQ(system, object->Host());
   CExObject* copy = new CExObject(*object);
   EXPECT_EQ(nullptr, copy->Host());
-  EXPECT_EQ(0, object->Unregistering(system));
+  EXPECT_EQ(kErrNone, object->Unregistering(system));
   EXPECT_EQ(nullptr, object->Host());
   EXPECT_TRUE(copy->IsValid());
   delete object;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/runtime/code/ExSystem.h"
+#include "core/runtime/status/CorvixStatus.h"
 #include "testsupport/SpoolAppl.h"
 
 namespace {
@@ -78,7 +79,7 @@ class ExSystemTest : public ::testing::Test {
   CTestObject* Add(const char* name, long priority, const char* className = "", const char* group = "",
                    long userData = 0, CCFProcedure procedure = RecordingProc) {
     CTestObject* object = new CTestObject(name, className, group);
-    EXPECT_EQ(0, system->Register(object, priority, userData, procedure));
+    EXPECT_EQ(kErrNone, system->Register(object, priority, userData, procedure));
     return object;
   }
 
@@ -87,7 +88,7 @@ class ExSystemTest : public ::testing::Test {
     std::string names;
     for (unsigned long i = 0; i < system->Used(); ++i) {
       CExObject* object = nullptr;
-      EXPECT_EQ(0, system->ExObject(i, object));
+      EXPECT_EQ(kErrNone, system->ExObject(i, object));
       names += (names.empty() ? "" : " ") + std::string(object ? object->Name() : "?");
     }
     return names;
@@ -104,11 +105,11 @@ TEST_F(ExSystemTest, MessagesToAllGoInPriorityOrderBothWays) {
   Add("b", 1);
   Add("c", 3);
   EXPECT_EQ(1, system->NeedsSorting());
-  EXPECT_EQ(0, system->MessageToAll(nullptr, 0));
+  EXPECT_EQ(kErrNone, system->MessageToAll(nullptr, 0));
   EXPECT_EQ("msg:b msg:c msg:a", Joined());
   EXPECT_EQ(0, system->NeedsSorting());
   Events().clear();
-  EXPECT_EQ(0, system->MessageToAll(nullptr, 1));
+  EXPECT_EQ(kErrNone, system->MessageToAll(nullptr, 1));
   EXPECT_EQ("msg:a msg:c msg:b", Joined());
 }
 
@@ -118,7 +119,7 @@ TEST_F(ExSystemTest, PrioritiesAtTheEndsOfTheRangeSortWithoutOverflow) {
   Add("low", -100);
   Add("min", -0x7FFFFFFF - 1);
   Add("zero", 0);
-  EXPECT_EQ(0, system->SortByPriority());
+  EXPECT_EQ(kErrNone, system->SortByPriority());
   EXPECT_EQ("min low zero top", Rows());
 
   struct {
@@ -142,7 +143,7 @@ TEST_F(ExSystemTest, RegisteringRefusesObjectsThatAreAlreadyRegistered) {
   // A hook that does not set the host: the row is found instead.
   CTestObject* hostless = new CTestObject("hostless");
   hostless->skipBaseHook = true;
-  EXPECT_EQ(0, system->Register(hostless, 1, 0, nullptr));
+  EXPECT_EQ(kErrNone, system->Register(hostless, 1, 0, nullptr));
   EXPECT_EQ(nullptr, hostless->Host());
   EXPECT_EQ(kErrDuplicated, system->Register(hostless, 1, 0, nullptr));
 
@@ -151,7 +152,7 @@ TEST_F(ExSystemTest, RegisteringRefusesObjectsThatAreAlreadyRegistered) {
   refused->registerAnswer = 23;
   EXPECT_EQ(23, system->Register(refused, 1, 0, nullptr));
   unsigned char found = 0;
-  EXPECT_EQ(0, system->Contains(refused, found));
+  EXPECT_EQ(kErrNone, system->Contains(refused, found));
   EXPECT_EQ(1, found);
 
   EXPECT_EQ(kErrInvalidParameter, system->Register(nullptr, 1, 0, nullptr));
@@ -166,19 +167,19 @@ TEST_F(ExSystemTest, CountsAndFindsByEachKey) {
   // Priority order: b(1) c(3) a(5) a(7).
 
   unsigned long count = 0;
-  EXPECT_EQ(0, system->CountByName("a", count));
+  EXPECT_EQ(kErrNone, system->CountByName("a", count));
   EXPECT_EQ(2ul, count);
-  EXPECT_EQ(0, system->CountByClass("knob", count));
+  EXPECT_EQ(kErrNone, system->CountByClass("knob", count));
   EXPECT_EQ(2ul, count);
-  EXPECT_EQ(0, system->CountByGroup("left", count));
+  EXPECT_EQ(kErrNone, system->CountByGroup("left", count));
   EXPECT_EQ(2ul, count);
-  EXPECT_EQ(0, system->CountByProc(OtherProc, count));
+  EXPECT_EQ(kErrNone, system->CountByProc(OtherProc, count));
   EXPECT_EQ(2ul, count);
-  EXPECT_EQ(0, system->CountByPriority(3, count));
+  EXPECT_EQ(kErrNone, system->CountByPriority(3, count));
   EXPECT_EQ(1ul, count);
-  EXPECT_EQ(0, system->CountByUserData(10, count));
+  EXPECT_EQ(kErrNone, system->CountByUserData(10, count));
   EXPECT_EQ(2ul, count);
-  EXPECT_EQ(0, system->CountByName("A", count));  // case-sensitive
+  EXPECT_EQ(kErrNone, system->CountByName("A", count));  // case-sensitive
   EXPECT_EQ(0ul, count);
 
   // Each find forwards and backwards: {key, forward match (priority), backward match (priority)}.
@@ -197,11 +198,11 @@ TEST_F(ExSystemTest, CountsAndFindsByEachKey) {
   for (const FindCase& c : finds) {
     for (unsigned char backwards = 0; backwards < 2; ++backwards) {
       CExObject* object = nullptr;
-      ASSERT_EQ(0, c.find(object, backwards)) << c.what;
+      ASSERT_EQ(kErrNone, c.find(object, backwards)) << c.what;
       unsigned long index = 0;
-      ASSERT_EQ(0, system->Index(object, index));
+      ASSERT_EQ(kErrNone, system->Index(object, index));
       long priority = 0;
-      EXPECT_EQ(0, system->Priority(index, priority));
+      EXPECT_EQ(kErrNone, system->Priority(index, priority));
       EXPECT_EQ(backwards ? c.backward : c.forward, priority) << c.what << (backwards ? " backwards" : "");
     }
   }
@@ -243,13 +244,13 @@ TEST_F(ExSystemTest, UnregisteringByKeyGoesFromTheHighestIndexDown) {
   Add("r2", 2, "other");
   Add("r3", 3, "button");
   Add("r4", 4, "other");
-  EXPECT_EQ(0, system->UnregisterByClass("button", 1, 0));
+  EXPECT_EQ(kErrNone, system->UnregisterByClass("button", 1, 0));
   EXPECT_EQ("unreg:r3 delete:r3 unreg:r1 delete:r1", Joined());
   EXPECT_EQ("r0 r2 r4", Rows());
 
   // Without destroy the objects are the caller's again, unregistered.
   CTestObject* kept = Add("kept", 9, "", "", 77);
-  EXPECT_EQ(0, system->UnregisterByUserData(77, 0, 1));
+  EXPECT_EQ(kErrNone, system->UnregisterByUserData(77, 0, 1));
   EXPECT_EQ(nullptr, kept->Host());
   EXPECT_EQ(3ul, system->Capacity());  // shrunk to the used rows
   delete kept;
@@ -279,7 +280,7 @@ TEST_F(ExSystemTest, UnregisterDeletesOnlyAfterTheHookAgreed) {
   delete b;
 
   Events().clear();
-  EXPECT_EQ(0, system->Unregister(a, 1, 1));
+  EXPECT_EQ(kErrNone, system->Unregister(a, 1, 1));
   EXPECT_EQ("unreg:a delete:a", Joined());
   EXPECT_EQ(0ul, system->Used());
   EXPECT_EQ(0ul, system->Capacity());
@@ -308,14 +309,14 @@ TEST_F(ExSystemTest, DestroyingTheSystemDeletesEveryObjectHighestPriorityFirst) 
 TEST_F(ExSystemTest, SettingFieldsByIndex) {
   Add("a", 1);
   Add("b", 2);
-  ASSERT_EQ(0, system->SortByPriority());
+  ASSERT_EQ(kErrNone, system->SortByPriority());
   EXPECT_EQ(0, system->NeedsSorting());
-  EXPECT_EQ(0, system->SetPriority(0, 1));  // unchanged: no sort pending
+  EXPECT_EQ(kErrNone, system->SetPriority(0, 1));  // unchanged: no sort pending
   EXPECT_EQ(0, system->NeedsSorting());
-  EXPECT_EQ(0, system->SetPriority(0, 3));
+  EXPECT_EQ(kErrNone, system->SetPriority(0, 3));
   EXPECT_EQ(1, system->NeedsSorting());
   EXPECT_EQ("a b", Rows());  // by-index access does not sort
-  EXPECT_EQ(0, system->MessageToAll(nullptr, 0));
+  EXPECT_EQ(kErrNone, system->MessageToAll(nullptr, 0));
   EXPECT_EQ("b a", Rows());
 
   long value = 99;
@@ -325,15 +326,15 @@ TEST_F(ExSystemTest, SettingFieldsByIndex) {
   // A user value is pointer-sized: every bit of an address-like value comes back.
   const intptr_t wide = (intptr_t)(UINTPTR_MAX / 3);
   intptr_t user = 0;
-  EXPECT_EQ(0, system->SetUserData(1, wide));
-  EXPECT_EQ(0, system->UserData(1, user));
+  EXPECT_EQ(kErrNone, system->SetUserData(1, wide));
+  EXPECT_EQ(kErrNone, system->UserData(1, user));
   EXPECT_EQ(wide, user);
   CExObject* found = nullptr;
-  EXPECT_EQ(0, system->FindByUserData(wide, found, 0));
+  EXPECT_EQ(kErrNone, system->FindByUserData(wide, found, 0));
   EXPECT_NE(nullptr, found);
-  EXPECT_EQ(0, system->SetProcedure(1, OtherProc));
+  EXPECT_EQ(kErrNone, system->SetProcedure(1, OtherProc));
   CCFProcedure procedure = nullptr;
-  EXPECT_EQ(0, system->Procedure(1, procedure));
+  EXPECT_EQ(kErrNone, system->Procedure(1, procedure));
   EXPECT_EQ(&OtherProc, procedure);
   EXPECT_EQ(kErrInvalidParameter, system->Procedure(5, procedure));
   EXPECT_EQ(nullptr, procedure);
@@ -345,7 +346,7 @@ TEST_F(ExSystemTest, ReplacingTheObjectOfARow) {
   EXPECT_EQ(kErrDuplicated, system->SetExObject(0, b, 0));
   CExSystem* other = new CExSystem(CExSysCreation(), CExSysParms());
   CTestObject* elsewhere = new CTestObject("elsewhere");
-  ASSERT_EQ(0, other->Register(elsewhere, 1, 0, nullptr));
+  ASSERT_EQ(kErrNone, other->Register(elsewhere, 1, 0, nullptr));
   EXPECT_EQ(kErrUnexpectedStatus, system->SetExObject(0, elsewhere, 0));
   CTestObject* fresh = new CTestObject("fresh");
   EXPECT_EQ(kErrInvalidParameter, system->SetExObject(2, fresh, 0));
@@ -355,12 +356,12 @@ TEST_F(ExSystemTest, ReplacingTheObjectOfARow) {
   EXPECT_EQ("a b", Rows());  // nothing changed
   a->unregisterAnswer = 0;
   Events().clear();
-  EXPECT_EQ(0, system->SetExObject(0, fresh, 1));
+  EXPECT_EQ(kErrNone, system->SetExObject(0, fresh, 1));
   EXPECT_EQ("unreg:a delete:a", Joined());
   EXPECT_EQ("fresh b", Rows());
   EXPECT_EQ(system, fresh->Host());
   long priority = 0;
-  EXPECT_EQ(0, system->Priority(0, priority));
+  EXPECT_EQ(kErrNone, system->Priority(0, priority));
   EXPECT_EQ(1, priority);
   delete other;
 }
@@ -377,7 +378,7 @@ TEST_F(ExSystemTest, MessagesByKeyStopAtTheFirstNonZeroAnswer) {
   EXPECT_EQ(22, system->MessageToGroup("g", nullptr, 1));
   EXPECT_EQ("msg:after msg:stop", Joined());
   Events().clear();
-  EXPECT_EQ(0, system->MessageToName("nobody", nullptr, 0));
+  EXPECT_EQ(kErrNone, system->MessageToName("nobody", nullptr, 0));
   EXPECT_EQ("", Joined());
 
   // The single-row forms.
@@ -385,7 +386,7 @@ TEST_F(ExSystemTest, MessagesByKeyStopAtTheFirstNonZeroAnswer) {
   CTestObject* single = Add("single", 9);
   EXPECT_EQ(5, system->MessageTo(static_cast<const CExObject*>(single), &parms));
   unsigned long index = 0;
-  ASSERT_EQ(0, system->Index(single, index));
+  ASSERT_EQ(kErrNone, system->Index(single, index));
   EXPECT_EQ(5, system->MessageTo(index, &parms));
   EXPECT_EQ(kErrInvalidParameter, system->MessageTo(99ul, &parms));
   CTestObject stranger("stranger");
@@ -395,11 +396,11 @@ TEST_F(ExSystemTest, MessagesByKeyStopAtTheFirstNonZeroAnswer) {
 TEST_F(ExSystemTest, RowsAndTheirDataWordsSurviveAPurge) {
   Add("a", 2);
   Add("b", 1);
-  EXPECT_EQ(0, system->MessageToAll(nullptr, 0));  // sorts, and each procedure counts in Data0
+  EXPECT_EQ(kErrNone, system->MessageToAll(nullptr, 0));  // sorts, and each procedure counts in Data0
   ASSERT_TRUE(system->Purge());
   EXPECT_FALSE(system->IsAllocated());
   Events().clear();
-  EXPECT_EQ(0, system->MessageToAll(nullptr, 0));
+  EXPECT_EQ(kErrNone, system->MessageToAll(nullptr, 0));
   EXPECT_EQ("msg:b msg:a", Joined());
   ASSERT_TRUE(system->Purge());
   CHolder holder(system);

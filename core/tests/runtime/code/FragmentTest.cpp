@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/runtime/status/CorvixStatus.h"
 #include "core/tests/runtime/code/FragmentTestSupport.h"
 
 namespace {
@@ -49,7 +50,7 @@ TEST(FragmentRef, ResolvingReferencesWithoutLoadingAnything) {
   char* symbol = reinterpret_cast<char*>(1);
   EXPECT_EQ(kErrHandled, CFragmentSys::ResolveFromSRT(symbol, "ui|NULL", 'e_bu', nullptr));
   EXPECT_EQ(nullptr, symbol);
-  EXPECT_EQ(0, CFragmentSys::ResolveFromSRT(symbol, "", 'e_bu', nullptr));
+  EXPECT_EQ(kErrNone, CFragmentSys::ResolveFromSRT(symbol, "", 'e_bu', nullptr));
   EXPECT_EQ(kErrInvalidFormat, CFragmentSys::ResolveFromSRT(symbol, "NULL", 'e_bu', nullptr));
   EXPECT_EQ(kErrNotFound, CFragmentSys::ResolveFromSRT(symbol, "ui|", 'e_bu', nullptr));
 }
@@ -76,20 +77,20 @@ TEST(FragmentRef, OnlyBareNamesAreFragmentNames) {
 
 TEST_F(FragmentTest, LoadsAlongTheSearchPathOnceAndResolvesSymbols) {
   ASSERT_TRUE(CopyFixture("fragfull", "code2\\fragfull.dll"));
-  ASSERT_EQ(0, UseSearchPath({"code1", "|code2"}));
+  ASSERT_EQ(kErrNone, UseSearchPath({"code1", "|code2"}));
 
   char* symbol = nullptr;
-  ASSERT_EQ(0, system->GetProcedure(symbol, "fragfull", "Twice"));
+  ASSERT_EQ(kErrNone, system->GetProcedure(symbol, "fragfull", "Twice"));
   EXPECT_EQ(42, reinterpret_cast<CTwiceProc>(reinterpret_cast<void*>(symbol))(21));
   intptr_t user0 = 0, user1 = 0;
-  EXPECT_EQ(0, system->GetSymbol(symbol, user0, user1, "fragfull", "TwiceCalls", 'data', 1));
+  EXPECT_EQ(kErrNone, system->GetSymbol(symbol, user0, user1, "fragfull", "TwiceCalls", 'data', 1));
   EXPECT_EQ(1, *reinterpret_cast<long*>(symbol));
   EXPECT_EQ(5, user0);
   EXPECT_EQ(6, user1);
   EXPECT_EQ(kErrUnexpectedType, system->GetData(symbol, "fragfull", "Twice"));
   EXPECT_EQ(nullptr, symbol);
   EXPECT_EQ(kErrNotFound, system->GetProcedure(symbol, "fragfull", "Thrice"));
-  EXPECT_EQ(0, CFragmentSys::ResolveFromSRT(symbol, "fragfull|Button", 'e_bu', system));
+  EXPECT_EQ(kErrNone, CFragmentSys::ResolveFromSRT(symbol, "fragfull|Button", 'e_bu', system));
   EXPECT_NE(nullptr, symbol);
   EXPECT_EQ(kErrHandled, CFragmentSys::ResolveFromSRT(symbol, "fragfull|NULL", 'e_bu', system));
   EXPECT_EQ(nullptr, symbol);
@@ -97,7 +98,7 @@ TEST_F(FragmentTest, LoadsAlongTheSearchPathOnceAndResolvesSymbols) {
   EXPECT_EQ("fragfull:entry", Log());  // linked once
   EXPECT_EQ(1ul, system->Used());
   CFragment* fragment = nullptr;
-  ASSERT_EQ(0, system->GetFragment(fragment, "fragfull", nullptr, 1));
+  ASSERT_EQ(kErrNone, system->GetFragment(fragment, "fragfull", nullptr, 1));
   EXPECT_TRUE(fragment->IsValid());
   EXPECT_EQ(42, fragment->Data()[0]);
   EXPECT_STREQ("Fixture fragment", fragment->Information());
@@ -109,11 +110,11 @@ TEST_F(FragmentTest, LoadsAlongTheSearchPathOnceAndResolvesSymbols) {
 
 TEST_F(FragmentTest, AFolderGivenByTheCallerIsTheOnlyPlaceLookedAt) {
   ASSERT_TRUE(CopyFixture("fragfull", "code2\\fragfull.dll"));
-  ASSERT_EQ(0, UseSearchPath({"code2"}));
+  ASSERT_EQ(kErrNone, UseSearchPath({"code2"}));
   CFragment* fragment = nullptr;
   EXPECT_EQ(kErrFileNotFound, system->GetFragment(fragment, "fragfull", "code1", 0));
   EXPECT_EQ(nullptr, fragment);
-  EXPECT_EQ(0, system->GetFragment(fragment, "fragfull", "|code2", 0));
+  EXPECT_EQ(kErrNone, system->GetFragment(fragment, "fragfull", "|code2", 0));
   ASSERT_NE(nullptr, fragment);
 }
 
@@ -121,9 +122,9 @@ TEST_F(FragmentTest, ARedirectInsideTheTreeIsFollowed) {
   ASSERT_TRUE(CreateDirectoryA((root / "code1\\real").c_str(), nullptr));
   ASSERT_TRUE(CopyFixture("fragfull", "code1\\real\\fragfull.dll"));
   ASSERT_TRUE(CTestFolder::Write(root / "code2\\moved$.dll", "code1\\real\\fragfull.dll"));
-  ASSERT_EQ(0, UseSearchPath({"code1", "code2"}));
+  ASSERT_EQ(kErrNone, UseSearchPath({"code1", "code2"}));
   char* symbol = nullptr;
-  ASSERT_EQ(0, system->GetProcedure(symbol, "moved", "Twice"));
+  ASSERT_EQ(kErrNone, system->GetProcedure(symbol, "moved", "Twice"));
   EXPECT_EQ("moved:entry", Log());
 }
 
@@ -136,7 +137,7 @@ TEST_F(FragmentTest, CodeOutsideTheApplicationsFoldersIsNeverLoaded) {
   std::string outsideName = outside.Path().substr(outside.Path().find_last_of('\\') + 1);
   ASSERT_TRUE(CTestFolder::Write(root / "code1\\up$.dll", "||" + outsideName + "|up.dll"));
   // A search path whose first folder is outside the tree (it holds far.dll).
-  ASSERT_EQ(0, UseSearchPath({outside.Path(), "code1", "code2"}));
+  ASSERT_EQ(kErrNone, UseSearchPath({outside.Path(), "code1", "code2"}));
 
   struct {
     const char* name;
@@ -173,19 +174,19 @@ TEST_F(FragmentTest, TheSharedDataFolderIsAPlaceForCode) {
   ASSERT_TRUE(outsideEnv->IsValid());
   ASSERT_TRUE(CreateDirectoryA((outside / "code").c_str(), nullptr));
   ASSERT_TRUE(CopyFixture("fragfull", outside / "code\\shared.dll"));
-  ASSERT_EQ(0, UseSearchPath({outside / "code"}));
+  ASSERT_EQ(kErrNone, UseSearchPath({outside / "code"}));
   CFragment* fragment = nullptr;
   EXPECT_EQ(kErrFileNotFound, system->GetFragment(fragment, "shared", nullptr, 0));
   appl.SetResEnv(outsideEnv);
-  EXPECT_EQ(0, system->GetFragment(fragment, "shared", nullptr, 0));
+  EXPECT_EQ(kErrNone, system->GetFragment(fragment, "shared", nullptr, 0));
   appl.SetResEnv(env);
-  EXPECT_EQ(0, system->ReleaseFragment("shared"));
+  EXPECT_EQ(kErrNone, system->ReleaseFragment("shared"));
   delete outsideEnv;
 }
 
 TEST_F(FragmentTest, AFailingEntryLeavesNoRowAndNoLibrary) {
   ASSERT_TRUE(CopyFixture("fragfail", "code1\\fragfail.dll"));
-  ASSERT_EQ(0, UseSearchPath({"code1"}));
+  ASSERT_EQ(kErrNone, UseSearchPath({"code1"}));
   CFragment* fragment = reinterpret_cast<CFragment*>(1);
   EXPECT_EQ(23, system->GetFragment(fragment, "fragfail", nullptr, 1));
   EXPECT_EQ(nullptr, fragment);
@@ -196,9 +197,9 @@ TEST_F(FragmentTest, AFailingEntryLeavesNoRowAndNoLibrary) {
 
 TEST_F(FragmentTest, ALibraryWithoutTheExportsLinksAndAnswersNotAvailable) {
   ASSERT_TRUE(CopyFixture("fragbare", "code1\\fragbare.dll"));
-  ASSERT_EQ(0, UseSearchPath({"code1"}));
+  ASSERT_EQ(kErrNone, UseSearchPath({"code1"}));
   CFragment* fragment = nullptr;
-  ASSERT_EQ(0, system->GetFragment(fragment, "fragbare", nullptr, 1));
+  ASSERT_EQ(kErrNone, system->GetFragment(fragment, "fragbare", nullptr, 1));
   EXPECT_TRUE(fragment->IsValid());
   EXPECT_STREQ("[not available]", fragment->Information());
   EXPECT_STREQ("[not available]", fragment->Author());
@@ -206,7 +207,7 @@ TEST_F(FragmentTest, ALibraryWithoutTheExportsLinksAndAnswersNotAvailable) {
   EXPECT_STREQ("[not available]", fragment->Version());
   char* symbol = nullptr;
   EXPECT_EQ(kErrNotFound, fragment->GetProcedure(symbol, "anything"));
-  EXPECT_EQ(0, system->ReleaseFragment("fragbare"));
+  EXPECT_EQ(kErrNone, system->ReleaseFragment("fragbare"));
   EXPECT_EQ(nullptr, GetModuleHandleA((root / "code1\\fragbare.dll").c_str()));
 }
 
@@ -218,7 +219,7 @@ TEST_F(FragmentTest, MessagesOfLinking) {
   EXPECT_EQ("Error while linking the code fragment \"uicore\" (no search path available).", appl.messages[0]);
 
   // Not found: message 2 only when asked.
-  ASSERT_EQ(0, UseSearchPath({"code1"}));
+  ASSERT_EQ(kErrNone, UseSearchPath({"code1"}));
   EXPECT_EQ(kErrFileNotFound, system->GetSymbol(symbol, "uicore", "Render", 'proc', 0));
   EXPECT_EQ(1u, appl.messages.size());
   EXPECT_EQ(kErrFileNotFound, system->GetProcedure(symbol, "uicore", "Render"));
@@ -228,7 +229,7 @@ TEST_F(FragmentTest, MessagesOfLinking) {
   // The loader refuses: message 1 with the loader's status, whatever the caller asked.
   ASSERT_TRUE(CTestFolder::Write(root / "code1\\broken.dll", "not a library"));
   long status = system->GetSymbol(symbol, "broken", "Render", 'proc', 0);
-  EXPECT_NE(0, status);
+  EXPECT_NE(kErrNone, status);
   ASSERT_EQ(3u, appl.messages.size());
   EXPECT_EQ("Error linking code fragment \"broken\", code " + std::to_string(status) + ".", appl.messages[2]);
 }
@@ -239,7 +240,7 @@ TEST_F(FragmentTest, MessageTextsFromDataAreNotFormats) {
   ASSERT_TRUE(CTestFolder::Write(root / "code1\\broken.dll", "not a library"));
   char* symbol = nullptr;
   EXPECT_EQ(kErrNotFound, system->GetProcedure(symbol, "uicore", "Render"));
-  ASSERT_EQ(0, UseSearchPath({"code1"}));
+  ASSERT_EQ(kErrNone, UseSearchPath({"code1"}));
   EXPECT_EQ(kErrFileNotFound, system->GetProcedure(symbol, "uicore", "Render"));
   long status = system->GetProcedure(symbol, "broken", "Render");
   ASSERT_EQ(3u, appl.messages.size());
@@ -251,19 +252,20 @@ TEST_F(FragmentTest, MessageTextsFromDataAreNotFormats) {
 TEST_F(FragmentTest, FragmentsAreReleasedFromTheLastRowToTheFirst) {
   for (const char* name : {"gamma", "alpha", "beta"})
     ASSERT_TRUE(CopyFixture("fragfull", std::string("code1\\") + name + ".dll"));
-  ASSERT_EQ(0, UseSearchPath({"code1"}));
+  ASSERT_EQ(kErrNone, UseSearchPath({"code1"}));
   CFragment* fragment = nullptr;
-  for (const char* name : {"gamma", "alpha", "beta"}) ASSERT_EQ(0, system->GetFragment(fragment, name, nullptr, 0));
-  ASSERT_EQ(0, system->SortByName());  // rows in name order: alpha, beta, gamma
+  for (const char* name : {"gamma", "alpha", "beta"}) ASSERT_EQ(kErrNone,
+                                                                system->GetFragment(fragment, name, nullptr, 0));
+  ASSERT_EQ(kErrNone, system->SortByName());  // rows in name order: alpha, beta, gamma
   SetEnvironmentVariableA(QELV_FRAGMENT_LOG, "");
-  EXPECT_EQ(0, system->ReleaseAllFragments());
+  EXPECT_EQ(kErrNone, system->ReleaseAllFragments());
   EXPECT_EQ("gamma:exit beta:exit alpha:exit", Log());
   EXPECT_EQ(0ul, system->Used());
   EXPECT_EQ(kErrNotFound, system->ReleaseFragment("alpha"));
 
   // The system's end releases what is left, in the same order; after lookups, in name order.
-  for (const char* name : {"beta", "alpha"}) ASSERT_EQ(0, system->GetFragment(fragment, name, nullptr, 0));
-  ASSERT_EQ(0, system->GetFragment(fragment, "alpha", nullptr, 0));  // a lookup sorts
+  for (const char* name : {"beta", "alpha"}) ASSERT_EQ(kErrNone, system->GetFragment(fragment, name, nullptr, 0));
+  ASSERT_EQ(kErrNone, system->GetFragment(fragment, "alpha", nullptr, 0));  // a lookup sorts
   SetEnvironmentVariableA(QELV_FRAGMENT_LOG, "");
   appl.SetFragmentSys(nullptr);
   system = nullptr;
@@ -272,11 +274,11 @@ TEST_F(FragmentTest, FragmentsAreReleasedFromTheLastRowToTheFirst) {
 }
 
 TEST_F(FragmentTest, ASearchPathThatCannotBeOpenedKeepsTheOldOne) {
-  ASSERT_EQ(0, UseSearchPath({"code1"}));
+  ASSERT_EQ(kErrNone, UseSearchPath({"code1"}));
   CIxText* before = system->SearchPathA();
-  EXPECT_NE(0, system->SetSearchPath(*env, "no such text"));
+  EXPECT_NE(kErrNone, system->SetSearchPath(*env, "no such text"));
   EXPECT_EQ(before, system->SearchPathA());
-  ASSERT_EQ(0, UseSearchPath({}, 501));
+  ASSERT_EQ(kErrNone, UseSearchPath({}, 501));
   ASSERT_TRUE(CopyFixture("fragfull", "fragfull.dll"));
   CFragment* fragment = nullptr;
   EXPECT_EQ(kErrNotFound, system->GetFragment(fragment, "fragfull", nullptr, 0));  // no entries

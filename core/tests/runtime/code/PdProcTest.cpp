@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "core/tests/runtime/code/FragmentTestSupport.h"
 #include "core/runtime/code/PdProc.h"
+#include "core/runtime/status/CorvixStatus.h"
+#include "core/tests/runtime/code/FragmentTestSupport.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ class PdProcTest : public FragmentFixture {
     std::string name = "text" + std::to_string(identity);
     EXPECT_TRUE(PutText(name.c_str(), identity, lines));
     texts.emplace_back(new CIxText(*env, identity, kIxNoIndex));
-    EXPECT_EQ(0, texts.back()->Result());
+    EXPECT_EQ(kErrNone, texts.back()->Result());
     return texts.back().get();
   }
   void TearDown() override {
@@ -32,7 +33,7 @@ class PdProcTest : public FragmentFixture {
 
 TEST_F(PdProcTest, CallingResolvesEntryZero) {
   ASSERT_TRUE(CopyFixture("fragfull", "code1\\fragfull.dll"));
-  ASSERT_EQ(0, UseSearchPath({"code1"}));
+  ASSERT_EQ(kErrNone, UseSearchPath({"code1"}));
   struct {
     std::vector<std::string> lines;
     long status;
@@ -62,22 +63,22 @@ TEST_F(PdProcTest, CallingResolvesEntryZero) {
   appl.SetFragmentSys(nullptr);
   system = nullptr;
   EXPECT_EQ(kErrNoFragmentSystem, CPdProc::call_(*nullText, &parms));
-  EXPECT_EQ(0, CPdProc::call_(*emptyText, &parms));
+  EXPECT_EQ(kErrNone, CPdProc::call_(*emptyText, &parms));
 }
 
 TEST_F(PdProcTest, TheProcedureReadsEachTypedParameterOfItsText) {
   ASSERT_TRUE(CopyFixture("fragfull", "code2\\fragfull.dll"));
-  ASSERT_EQ(0, UseSearchPath({"code1", "code2"}));
+  ASSERT_EQ(kErrNone, UseSearchPath({"code1", "code2"}));
   ASSERT_TRUE(PutText("probe", 720,
                       {"fragfull|Probe", "i16=-5", "u16=65535", "i32=0x10", "u32=4294967295", "real=2.5",
                        "lreal=-1e300", "flag=yes", "text=hello, world "}));
   CPdProbe probe = {};
   CCFEntryParms parms(0, 77, reinterpret_cast<intptr_t>(&probe), 0, 0, 0);
   EXPECT_EQ(77, CPdProc::call_(*env, "probe", &parms));
-  EXPECT_NE(0, CPdProc::call_(*env, "no such text", &parms));
+  EXPECT_NE(kErrNone, CPdProc::call_(*env, "no such text", &parms));
   EXPECT_EQ(77, CPdProc::call_(*env, 720L, &parms));
   EXPECT_EQ(2, probe.calls);
-  for (long status : probe.statuses) EXPECT_EQ(0, status);
+  for (long status : probe.statuses) EXPECT_EQ(kErrNone, status);
   EXPECT_EQ(-5, probe.i16);
   EXPECT_EQ(65535, probe.u16);
   EXPECT_EQ(16, probe.i32);
@@ -109,24 +110,24 @@ TEST_F(PdProcTest, IntegerAndRealReaders) {
   }
 
   short s = 0;
-  EXPECT_EQ(0, CPdProc::int16_(text, "neg", s, 1, 1));
+  EXPECT_EQ(kErrNone, CPdProc::int16_(text, "neg", s, 1, 1));
   EXPECT_EQ(-5, s);
   unsigned long u = 0;
-  EXPECT_EQ(0, CPdProc::uint32_(text, "big", u, 1, 1));
+  EXPECT_EQ(kErrNone, CPdProc::uint32_(text, "big", u, 1, 1));
   EXPECT_EQ(4294967295ul, u);
-  EXPECT_EQ(0, CPdProc::uint32_(text, "minus", u, 1, 1));  // the bits of -1
+  EXPECT_EQ(kErrNone, CPdProc::uint32_(text, "minus", u, 1, 1));  // the bits of -1
   EXPECT_EQ(0xFFFFFFFFul, u);
   unsigned short us = 0;
-  EXPECT_EQ(0, CPdProc::uint16_(text, "octal", us, 1, 1));
+  EXPECT_EQ(kErrNone, CPdProc::uint16_(text, "octal", us, 1, 1));
   EXPECT_EQ(8, us);
 
   float f = 0;
-  EXPECT_EQ(0, CPdProc::real_(text, "pi", f, -1.0f, 1));
+  EXPECT_EQ(kErrNone, CPdProc::real_(text, "pi", f, -1.0f, 1));
   EXPECT_EQ(3.25f, f);
-  EXPECT_EQ(0, CPdProc::real_(text, "blank", f, -1.0f, 1));
+  EXPECT_EQ(kErrNone, CPdProc::real_(text, "blank", f, -1.0f, 1));
   EXPECT_EQ(-1.0f, f);
   double d = 0;
-  EXPECT_EQ(0, CPdProc::lreal_(text, "e", d, 0, 1));
+  EXPECT_EQ(kErrNone, CPdProc::lreal_(text, "e", d, 0, 1));
   EXPECT_EQ(-2.5e-3, d);
 }
 
@@ -135,9 +136,9 @@ TEST_F(PdProcTest, KeysMatchWholeAndALineOfTheKeyAloneIsInvalid) {
   long out = 0;
   EXPECT_EQ(kErrInvalidFormat, CPdProc::int32_(text, "size", out, -1, 0));
   EXPECT_EQ(-1, out);
-  EXPECT_EQ(0, CPdProc::int32_(text, "count", out, -1, 0));
+  EXPECT_EQ(kErrNone, CPdProc::int32_(text, "count", out, -1, 0));
   EXPECT_EQ(1, out);
-  EXPECT_EQ(0, CPdProc::int32_(text, "coun", out, -1, 0));
+  EXPECT_EQ(kErrNone, CPdProc::int32_(text, "coun", out, -1, 0));
   EXPECT_EQ(-1, out);
 
   EXPECT_EQ(kErrNotFound, CPdProc::int32_(*Text(741, {"frag|proc"}), "size", out, -1, 1));
@@ -163,13 +164,13 @@ TEST_F(PdProcTest, StringReaderBoundsValuesAndDefaults) {
   const std::string fits(255, 'v'), tooLong(256, 'w');
   CIxText& text = *Text(760, {"", "fits=" + fits, "long=" + tooLong, "empty="});
   char out[CPdProc::kStringSize];
-  EXPECT_EQ(0, CPdProc::string_(text, "fits", out, "default", 1));
+  EXPECT_EQ(kErrNone, CPdProc::string_(text, "fits", out, "default", 1));
   EXPECT_EQ(fits, out);
   EXPECT_EQ(kErrTooManyEntries, CPdProc::string_(text, "long", out, "default", 1));
   EXPECT_STREQ("default", out);
-  EXPECT_EQ(0, CPdProc::string_(text, "empty", out, "default", 1));
+  EXPECT_EQ(kErrNone, CPdProc::string_(text, "empty", out, "default", 1));
   EXPECT_STREQ("default", out);
   const std::string longDefault(300, 'd');
-  EXPECT_EQ(0, CPdProc::string_(text, "missing", out, longDefault.c_str(), 0));
+  EXPECT_EQ(kErrNone, CPdProc::string_(text, "missing", out, longDefault.c_str(), 0));
   EXPECT_EQ(std::string(255, 'd'), out);
 }

@@ -4,8 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "testsupport/SpoolAppl.h"
 #include "core/runtime/code/SymbolTable.h"
+#include "core/runtime/status/CorvixStatus.h"
+#include "testsupport/SpoolAppl.h"
 
 namespace {
 
@@ -46,17 +47,17 @@ TEST_F(SymbolTableTest, AnEmptyTableFindsNothing) {
 }
 
 TEST_F(SymbolTableTest, AdditionsSortOnceAtTheNextLookup) {
-  ASSERT_EQ(0, table->AddSymbol(Address(2), "b", 'proc'));
-  ASSERT_EQ(0, table->AddSymbol(Address(3), "c", 'proc'));
-  ASSERT_EQ(0, table->AddSymbol(Address(1), "a", 'proc'));
+  ASSERT_EQ(kErrNone, table->AddSymbol(Address(2), "b", 'proc'));
+  ASSERT_EQ(kErrNone, table->AddSymbol(Address(3), "c", 'proc'));
+  ASSERT_EQ(kErrNone, table->AddSymbol(Address(1), "a", 'proc'));
   EXPECT_EQ(1, table->NeedsSorting());
   EXPECT_EQ((std::vector<std::string>{"b", "c", "a"}), Names());  // order of addition until then
 
   unsigned long index = 99;
-  EXPECT_EQ(0, table->Index("a", index));
+  EXPECT_EQ(kErrNone, table->Index("a", index));
   EXPECT_EQ(0ul, index);
   EXPECT_EQ(0, table->NeedsSorting());
-  EXPECT_EQ(0, table->Index("c", index));
+  EXPECT_EQ(kErrNone, table->Index("c", index));
   EXPECT_EQ(2ul, index);
   EXPECT_EQ(kErrNotFound, table->Index("bb", index));
   EXPECT_EQ(0xFFFFFFFFul, index);
@@ -70,10 +71,10 @@ TEST_F(SymbolTableTest, AdditionsSortOnceAtTheNextLookup) {
 
 TEST_F(SymbolTableTest, NamesCompareByteWiseAndCaseSensitively) {
   const char* names[] = {"zeta", "\xE9t\xE9", "button", "Button", "butto", "0"};
-  for (const char* name : names) ASSERT_EQ(0, table->AddSymbol(Address(7), name, 'e_bu'));
-  ASSERT_EQ(0, table->SortByName());
+  for (const char* name : names) ASSERT_EQ(kErrNone, table->AddSymbol(Address(7), name, 'e_bu'));
+  ASSERT_EQ(kErrNone, table->SortByName());
   EXPECT_EQ((std::vector<std::string>{"0", "Button", "butto", "button", "zeta", "\xE9t\xE9"}), Names());
-  for (const char* name : names) EXPECT_EQ(0, table->Contains(name)) << name;
+  for (const char* name : names) EXPECT_EQ(kErrNone, table->Contains(name)) << name;
   EXPECT_EQ(kErrNotFound, table->Contains("BUTTON"));
 
   CSymbolTableEntry a(nullptr, "\xE9", 0), b(nullptr, "z", 0);
@@ -81,10 +82,10 @@ TEST_F(SymbolTableTest, NamesCompareByteWiseAndCaseSensitively) {
 }
 
 TEST_F(SymbolTableTest, GetSymbolChecksTheClassAndHandsOutTheUserWords) {
-  ASSERT_EQ(0, table->AddSymbol(Address(0x1234), "Render", 'proc', 11, 22));
+  ASSERT_EQ(kErrNone, table->AddSymbol(Address(0x1234), "Render", 'proc', 11, 22));
   char* symbol = nullptr;
   intptr_t user0 = 0, user1 = 0;
-  EXPECT_EQ(0, table->GetSymbol(symbol, user0, user1, "Render", 'proc'));
+  EXPECT_EQ(kErrNone, table->GetSymbol(symbol, user0, user1, "Render", 'proc'));
   EXPECT_EQ(Address(0x1234), symbol);
   EXPECT_EQ(11, user0);
   EXPECT_EQ(22, user1);
@@ -96,36 +97,36 @@ TEST_F(SymbolTableTest, GetSymbolChecksTheClassAndHandsOutTheUserWords) {
 }
 
 TEST_F(SymbolTableTest, RemovalsKeepTheNameOrder) {
-  for (const char* name : {"c", "a", "b"}) ASSERT_EQ(0, table->AddSymbol(Address(1), name, 'proc'));
-  ASSERT_EQ(0, table->SortByName());
+  for (const char* name : {"c", "a", "b"}) ASSERT_EQ(kErrNone, table->AddSymbol(Address(1), name, 'proc'));
+  ASSERT_EQ(kErrNone, table->SortByName());
   EXPECT_EQ(kErrNotFound, table->RemoveSymbol("x", 1));
   EXPECT_EQ(3ul, table->Used());
 
-  EXPECT_EQ(0, table->RemoveSymbol("b", 1));
+  EXPECT_EQ(kErrNone, table->RemoveSymbol("b", 1));
   EXPECT_EQ(0, table->NeedsSorting());
   EXPECT_EQ((std::vector<std::string>{"a", "c"}), Names());
   EXPECT_EQ(2ul, table->Capacity());  // shrunk to the used rows
   unsigned long index = 0;
-  EXPECT_EQ(0, table->Index("c", index));
+  EXPECT_EQ(kErrNone, table->Index("c", index));
   EXPECT_EQ(1ul, index);
 
-  ASSERT_EQ(0, table->AddSymbol(Address(1), "d", 'proc'));
+  ASSERT_EQ(kErrNone, table->AddSymbol(Address(1), "d", 'proc'));
   EXPECT_EQ(1, table->NeedsSorting());
-  EXPECT_EQ(0, table->RemoveAllSymbols(1));
+  EXPECT_EQ(kErrNone, table->RemoveAllSymbols(1));
   EXPECT_EQ(0, table->NeedsSorting());
   EXPECT_EQ(0ul, table->Used());
   EXPECT_EQ(0ul, table->Capacity());
-  ASSERT_EQ(0, table->AddSymbol(Address(1), "e", 'proc'));
+  ASSERT_EQ(kErrNone, table->AddSymbol(Address(1), "e", 'proc'));
   EXPECT_EQ(1, table->NeedsSorting());
 }
 
 TEST_F(SymbolTableTest, NamesOfMoreThan31CharactersAreRefusedOrCut) {
   const std::string fits(31, 'n');
   const std::string tooLong(32, 'n');
-  EXPECT_EQ(0, table->AddSymbol(Address(1), fits.c_str(), 'proc'));
+  EXPECT_EQ(kErrNone, table->AddSymbol(Address(1), fits.c_str(), 'proc'));
   EXPECT_EQ(kErrTooManyEntries, table->AddSymbol(Address(1), tooLong.c_str(), 'proc'));
   EXPECT_EQ(1ul, table->Used());
-  EXPECT_EQ(0, table->Contains(fits.c_str()));
+  EXPECT_EQ(kErrNone, table->Contains(fits.c_str()));
   EXPECT_EQ(kErrNotFound, table->Contains(tooLong.c_str()));
 
   CSymbolTableEntry row(nullptr, tooLong.c_str(), 'proc');
@@ -143,10 +144,10 @@ TEST_F(SymbolTableTest, ATableThatCannotGrowRefusesTheFirstAddition) {
 }
 
 TEST_F(SymbolTableTest, TwoRowsOfTheSameNameFindOneOfThem) {
-  ASSERT_EQ(0, table->AddSymbol(Address(1), "twin", 'proc'));
-  ASSERT_EQ(0, table->AddSymbol(Address(2), "twin", 'proc'));
+  ASSERT_EQ(kErrNone, table->AddSymbol(Address(1), "twin", 'proc'));
+  ASSERT_EQ(kErrNone, table->AddSymbol(Address(2), "twin", 'proc'));
   char* symbol = nullptr;
-  EXPECT_EQ(0, table->GetSymbol(symbol, "twin", 'proc'));
+  EXPECT_EQ(kErrNone, table->GetSymbol(symbol, "twin", 'proc'));
   EXPECT_TRUE(symbol == Address(1) || symbol == Address(2));
 }
 
@@ -155,17 +156,17 @@ TEST_F(SymbolTableTest, LookupsWorkAfterTheRowsWerePurged) {
   const unsigned long count = 100;
   for (unsigned long i = 0; i < count; ++i) {
     std::string name = "sym" + std::to_string((i * 37) % count);
-    ASSERT_EQ(0, table->AddSymbol(Address(0x1000 + (i * 37) % count), name.c_str(), 'proc'));
+    ASSERT_EQ(kErrNone, table->AddSymbol(Address(0x1000 + (i * 37) % count), name.c_str(), 'proc'));
   }
   ASSERT_TRUE(table->Purge());
   EXPECT_FALSE(table->IsAllocated());
   unsigned long index = 0;
-  ASSERT_EQ(0, table->Index("sym0", index));
+  ASSERT_EQ(kErrNone, table->Index("sym0", index));
   ASSERT_TRUE(table->Purge());
   for (unsigned long i = 0; i < count; ++i) {
     std::string name = "sym" + std::to_string(i);
     char* symbol = nullptr;
-    ASSERT_EQ(0, table->GetSymbol(symbol, name.c_str(), 'proc')) << name;
+    ASSERT_EQ(kErrNone, table->GetSymbol(symbol, name.c_str(), 'proc')) << name;
     EXPECT_EQ(Address(0x1000 + i), symbol);
   }
   EXPECT_EQ(count, table->Used());

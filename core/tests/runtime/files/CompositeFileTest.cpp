@@ -3,14 +3,16 @@
 // temporary folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "core/runtime/files/CompositeFile.h"
 #include "core/application/Progress.h"
+#include "core/runtime/files/CompositeFile.h"
+#include "core/runtime/status/CorvixStatus.h"
 #include "testsupport/TempFolder.h"
 
 namespace {
@@ -44,28 +46,28 @@ class CompositeFileTest : public ::testing::Test {
   void MakeFile(const char* name, unsigned long prealloc = 128, unsigned long grow = 128,
                 const char* format = nullptr) {
     CCmFile file(FileAt(name));
-    ASSERT_EQ(0, file.Create(CDynParms(prealloc, grow), nullptr, nullptr, format));
+    ASSERT_EQ(kErrNone, file.Create(CDynParms(prealloc, grow), nullptr, nullptr, format));
   }
 
   // An open file with a fresh empty directory.
   std::unique_ptr<CCmFile> OpenNew(const char* name, unsigned long prealloc = 128, unsigned long grow = 128) {
     MakeFile(name, prealloc, grow);
     std::unique_ptr<CCmFile> file(new CCmFile(FileAt(name)));
-    EXPECT_EQ(0, file->Open(CFile::kPermReadWrite, nullptr));
+    EXPECT_EQ(kErrNone, file->Open(CFile::kPermReadWrite, nullptr));
     return file;
   }
 
   // Uses slot index, gives it size bytes and fills them with a pattern.
   static void AddEntry(CCmFile& file, unsigned long index, unsigned long size, unsigned seed = 1) {
-    ASSERT_EQ(0, file.UseEntry(index));
-    ASSERT_EQ(0, file.AllocateEntry(index, size));
+    ASSERT_EQ(kErrNone, file.UseEntry(index));
+    ASSERT_EQ(kErrNone, file.AllocateEntry(index, size));
     std::vector<char> data = Pattern(size, seed);
-    ASSERT_EQ(0, file.WriteEntry(index, data.data()));
+    ASSERT_EQ(kErrNone, file.WriteEntry(index, data.data()));
   }
 
   static std::vector<char> EntryBytes(CCmFile& file, unsigned long index) {
     std::vector<char> data(file.EntrySize(index));
-    EXPECT_EQ(0, file.ReadEntry(index, data.data()));
+    EXPECT_EQ(kErrNone, file.ReadEntry(index, data.data()));
     return data;
   }
 
@@ -75,7 +77,7 @@ class CompositeFileTest : public ::testing::Test {
 
   static unsigned long SizeOnDisk(CCmFile& file) {
     unsigned long size = 0;
-    EXPECT_EQ(0, file.GetSize(size));
+    EXPECT_EQ(kErrNone, file.GetSize(size));
     return size;
   }
 
@@ -103,12 +105,12 @@ TEST_F(CompositeFileTest, NewFileHasTheGoldenBytes) {
   EXPECT_TRUE(expected == actual);
 
   CCmFile file(FileAt("new.cmf"));
-  ASSERT_EQ(0, file.Open(CFile::kPermRead, "Generic Composite File"));
+  ASSERT_EQ(kErrNone, file.Open(CFile::kPermRead, "Generic Composite File"));
   EXPECT_EQ(128ul, file.DirData().capacity);
   EXPECT_EQ(0ul, file.DirData().count);
   EXPECT_EQ(128ul, file.DirData().grow);
   EXPECT_EQ(128ul, file.DirTable()->Count());
-  EXPECT_EQ(0, file.Close());
+  EXPECT_EQ(kErrNone, file.Close());
   EXPECT_TRUE(expected == CTestFolder::Read(PathOf("new.cmf")));  // nothing changed: nothing written
 }
 
@@ -123,16 +125,17 @@ TEST_F(CompositeFileTest, BannersAreDistinctAndFitTheHeader) {
 
 TEST_F(CompositeFileTest, CreateRefusals) {
   CCmFile empty(FileAt("zero.cmf"));
-  EXPECT_EQ(1, empty.Create(CDynParms(0, 8), nullptr, nullptr, nullptr));
+  EXPECT_EQ(kErrGeneric, empty.Create(CDynParms(0, 8), nullptr, nullptr, nullptr));
   EXPECT_FALSE(CTestFolder::Exists(PathOf("zero.cmf")));
 
   CCmFile longName(FileAt("long.cmf"));
-  EXPECT_EQ(16, longName.Create(CDynParms(8, 8), nullptr, nullptr, "a format name of thirty-two chars"));
+  EXPECT_EQ(kErrInvalidParameter,
+            longName.Create(CDynParms(8, 8), nullptr, nullptr, "a format name of thirty-two chars"));
   EXPECT_FALSE(CTestFolder::Exists(PathOf("long.cmf")));
 
   ASSERT_TRUE(CTestFolder::Write(PathOf("taken.cmf"), "someone's data"));
   CCmFile taken(FileAt("taken.cmf"));
-  EXPECT_EQ(17, taken.Create(CDynParms(8, 8), nullptr, nullptr, nullptr));
+  EXPECT_EQ(kErrInUse, taken.Create(CDynParms(8, 8), nullptr, nullptr, nullptr));
   EXPECT_EQ("someone's data", CTestFolder::Read(PathOf("taken.cmf")));
 }
 
@@ -148,11 +151,11 @@ TEST_F(CompositeFileTest, GetFormatOfAClosedFileLeavesItClosed) {
   MakeFile("fmt.cmf", 4, 4, "Preset Store");
   CCmFile file(FileAt("fmt.cmf"));
   char name[CCmFile::kFormatNameSize] = "x";
-  EXPECT_EQ(0, file.GetFormat(name));
+  EXPECT_EQ(kErrNone, file.GetFormat(name));
   EXPECT_STREQ("Preset Store", name);
   EXPECT_FALSE(file.IsOpen());
-  EXPECT_EQ(2, file.Open(CFile::kPermRead, "Generic Composite File"));
-  EXPECT_EQ(0, file.Open(CFile::kPermRead, "Preset Store"));
+  EXPECT_EQ(kErrInvalidFormat, file.Open(CFile::kPermRead, "Generic Composite File"));
+  EXPECT_EQ(kErrNone, file.Open(CFile::kPermRead, "Preset Store"));
 }
 
 // Each case damages a fresh 128-slot file and expects Open to refuse it (or accept it).
@@ -248,16 +251,16 @@ TEST_F(CompositeFileTest, OperationsOnAClosedFile) {
   CCmFile::SInfo info;
   CCmFile::SEntryInfo entryInfo;
   entryInfo.used = 1;
-  EXPECT_EQ(15, file.Close());
-  EXPECT_EQ(15, file.Flush());
-  EXPECT_EQ(15, file.GetInfo(info));
-  EXPECT_EQ(15, file.UseEntry(0));
-  EXPECT_EQ(15, file.UseFreeEntry(index));
-  EXPECT_EQ(15, file.FreeEntry(0));
-  EXPECT_EQ(15, file.AllocateEntry(0, 10));
+  EXPECT_EQ(kErrUnexpectedStatus, file.Close());
+  EXPECT_EQ(kErrUnexpectedStatus, file.Flush());
+  EXPECT_EQ(kErrUnexpectedStatus, file.GetInfo(info));
+  EXPECT_EQ(kErrUnexpectedStatus, file.UseEntry(0));
+  EXPECT_EQ(kErrUnexpectedStatus, file.UseFreeEntry(index));
+  EXPECT_EQ(kErrUnexpectedStatus, file.FreeEntry(0));
+  EXPECT_EQ(kErrUnexpectedStatus, file.AllocateEntry(0, 10));
   EXPECT_EQ(0, file.EntryIsUsed(0));
   EXPECT_EQ(0ul, file.EntrySize(0));
-  EXPECT_EQ(0, file.GetEntryInfo(0, entryInfo));
+  EXPECT_EQ(kErrNone, file.GetEntryInfo(0, entryInfo));
   EXPECT_EQ(0, entryInfo.used);
 }
 
@@ -266,48 +269,48 @@ TEST_F(CompositeFileTest, OperationsOnAClosedFile) {
 
 TEST_F(CompositeFileTest, UseEntryGrowsTheDirectory) {
   auto file = OpenNew("grow.cmf");
-  ASSERT_EQ(0, file->UseEntry(200));
+  ASSERT_EQ(kErrNone, file->UseEntry(200));
   EXPECT_EQ(256ul, file->DirData().capacity);
   EXPECT_EQ(256ul * 12, file->DirData().dirEntry.size);
   EXPECT_EQ(1ul, file->DirData().count);
-  EXPECT_EQ(28, file->UseEntry(200));
+  EXPECT_EQ(kErrDamagedCompositeFile, file->UseEntry(200));
   EXPECT_EQ(1ul, file->DirData().count);
-  ASSERT_EQ(0, file->AllocateEntry(200, 10));
-  ASSERT_EQ(0, file->WriteEntry(200, "0123456789"));
-  ASSERT_EQ(0, file->Close());
+  ASSERT_EQ(kErrNone, file->AllocateEntry(200, 10));
+  ASSERT_EQ(kErrNone, file->WriteEntry(200, "0123456789"));
+  ASSERT_EQ(kErrNone, file->Close());
 
   CCmFile again(FileAt("grow.cmf"));
-  ASSERT_EQ(0, again.Open(CFile::kPermRead, nullptr));
+  ASSERT_EQ(kErrNone, again.Open(CFile::kPermRead, nullptr));
   EXPECT_EQ(256ul, again.DirData().capacity);
   EXPECT_TRUE(again.EntryIsUsed(200));
   EXPECT_FALSE(again.EntryIsUsed(199));
   EXPECT_EQ(0ul, again.EntrySize(256));
   char text[11] = {0};
-  EXPECT_EQ(0, again.ReadEntry(200, text));
+  EXPECT_EQ(kErrNone, again.ReadEntry(200, text));
   EXPECT_STREQ("0123456789", text);
 }
 
 TEST_F(CompositeFileTest, DirectoryWithoutGrowthCannotExpand) {
   auto file = OpenNew("fixed.cmf", 2, 0);
   unsigned long index = 9;
-  EXPECT_EQ(0, file->UseFreeEntry(index));
+  EXPECT_EQ(kErrNone, file->UseFreeEntry(index));
   EXPECT_EQ(0ul, index);
-  EXPECT_EQ(0, file->UseFreeEntry(index));
+  EXPECT_EQ(kErrNone, file->UseFreeEntry(index));
   EXPECT_EQ(1ul, index);
-  EXPECT_EQ(29, file->UseFreeEntry(index));
-  EXPECT_EQ(29, file->UseEntry(5));
+  EXPECT_EQ(kErrCannotExpand, file->UseFreeEntry(index));
+  EXPECT_EQ(kErrCannotExpand, file->UseEntry(5));
   EXPECT_EQ(2ul, file->DirData().capacity);
 }
 
 TEST_F(CompositeFileTest, UseFreeEntryTakesTheFirstHoleOrGrows) {
   auto file = OpenNew("free.cmf", 3, 5);
   unsigned long index = 0;
-  for (unsigned long i = 0; i < 3; ++i) ASSERT_EQ(0, file->UseEntry(i));
-  ASSERT_EQ(0, file->FreeEntry(1));
-  EXPECT_EQ(28, file->FreeEntry(1));
-  EXPECT_EQ(0, file->UseFreeEntry(index));
+  for (unsigned long i = 0; i < 3; ++i) ASSERT_EQ(kErrNone, file->UseEntry(i));
+  ASSERT_EQ(kErrNone, file->FreeEntry(1));
+  EXPECT_EQ(kErrDamagedCompositeFile, file->FreeEntry(1));
+  EXPECT_EQ(kErrNone, file->UseFreeEntry(index));
   EXPECT_EQ(1ul, index);
-  EXPECT_EQ(0, file->UseFreeEntry(index));  // full: the slot after the last, by the grow step
+  EXPECT_EQ(kErrNone, file->UseFreeEntry(index));  // full: the slot after the last, by the grow step
   EXPECT_EQ(3ul, index);
   EXPECT_EQ(8ul, file->DirData().capacity);
   EXPECT_EQ(4ul, file->DirData().count);
@@ -319,7 +322,7 @@ TEST_F(CompositeFileTest, DestructorWritesTheDirectory) {
     AddEntry(*file, 2, 300, 5);
   }
   CCmFile file(FileAt("dtor.cmf"));
-  ASSERT_EQ(0, file.Open(CFile::kPermRead, nullptr));
+  ASSERT_EQ(kErrNone, file.Open(CFile::kPermRead, nullptr));
   EXPECT_EQ(1ul, file.DirData().count);
   EXPECT_EQ(Pattern(300, 5), EntryBytes(file, 2));
 }
@@ -333,19 +336,19 @@ TEST_F(CompositeFileTest, AllocationAppendsOneBlock) {
   EXPECT_EQ(2204ul, FirstOf(*file, 0));
   EXPECT_EQ(2204ul + 112, SizeOnDisk(*file));
   CCmFile::SEntryInfo info;
-  ASSERT_EQ(0, file->GetEntryInfo(0, info));
+  ASSERT_EQ(kErrNone, file->GetEntryInfo(0, info));
   EXPECT_EQ(1, info.used);
   EXPECT_EQ(1ul, info.blocks);
   EXPECT_EQ(112ul, info.totalBytes);
   EXPECT_EQ(100ul, info.dataBytes);
   EXPECT_EQ(0, info.fragmented);
 
-  ASSERT_EQ(0, file->AllocateEntry(0, 100));  // the same size keeps the data
+  ASSERT_EQ(kErrNone, file->AllocateEntry(0, 100));  // the same size keeps the data
   EXPECT_EQ(Pattern(100, 1), EntryBytes(*file, 0));
-  EXPECT_EQ(0, file->AllocateEntry(0, 0));    // an empty entry has no block
+  EXPECT_EQ(kErrNone, file->AllocateEntry(0, 0));    // an empty entry has no block
   EXPECT_EQ(0ul, FirstOf(*file, 0));
   EXPECT_TRUE(file->EntryIsUsed(0));
-  EXPECT_EQ(28, file->AllocateEntry(5, 10));  // not used
+  EXPECT_EQ(kErrDamagedCompositeFile, file->AllocateEntry(5, 10));  // not used
 }
 
 // A freed 100-byte block (112 long) between two entries, taken by a new entry of the given size.
@@ -372,18 +375,18 @@ TEST_F(CompositeFileTest, AllocationReusesOrSplitsAFreeBlock) {
     AddEntry(*file, 0, 100);
     AddEntry(*file, 1, 100);
     const unsigned long end = SizeOnDisk(*file);
-    ASSERT_EQ(0, file->FreeEntry(0));
+    ASSERT_EQ(kErrNone, file->FreeEntry(0));
     EXPECT_EQ(100ul, file->DirData().freeEntry.size);
     AddEntry(*file, 2, c.size, 3);
     EXPECT_EQ(2204ul, FirstOf(*file, 2));
     EXPECT_EQ(end, SizeOnDisk(*file));
     CCmFile::SEntryInfo entry;
-    ASSERT_EQ(0, file->GetEntryInfo(2, entry));
+    ASSERT_EQ(kErrNone, file->GetEntryInfo(2, entry));
     EXPECT_EQ(c.blockLength, entry.totalBytes);
     EXPECT_EQ(c.size, entry.dataBytes);
     EXPECT_EQ(c.blockLength != c.size + 12, entry.fragmented != 0);
     CCmFile::SInfo info;
-    ASSERT_EQ(0, file->GetInfo(info));
+    ASSERT_EQ(kErrNone, file->GetInfo(info));
     EXPECT_EQ(c.freeBytes, file->DirData().freeEntry.size);
     EXPECT_EQ(c.freeBlocks, info.free.blocks);
     EXPECT_EQ(c.freeBytes, info.free.dataBytes);
@@ -392,18 +395,18 @@ TEST_F(CompositeFileTest, AllocationReusesOrSplitsAFreeBlock) {
     }
     EXPECT_EQ(Pattern(c.size, 3), EntryBytes(*file, 2));
     EXPECT_EQ(Pattern(100, 1), EntryBytes(*file, 1));
-    ASSERT_EQ(0, file->Close());
+    ASSERT_EQ(kErrNone, file->Close());
   }
 }
 
 TEST_F(CompositeFileTest, AdjacentFreeBlocksMerge) {
   auto file = OpenNew("merge.cmf");
   for (unsigned long i = 0; i < 4; ++i) AddEntry(*file, i, 100, i);
-  ASSERT_EQ(0, file->FreeEntry(1));
-  ASSERT_EQ(0, file->FreeEntry(0));
-  ASSERT_EQ(0, file->Flush());
+  ASSERT_EQ(kErrNone, file->FreeEntry(1));
+  ASSERT_EQ(kErrNone, file->FreeEntry(0));
+  ASSERT_EQ(kErrNone, file->Flush());
   CCmFile::SInfo info;
-  ASSERT_EQ(0, file->GetInfo(info));
+  ASSERT_EQ(kErrNone, file->GetInfo(info));
   EXPECT_EQ(1ul, info.free.blocks);
   EXPECT_EQ(224ul, info.free.totalBytes);
   EXPECT_EQ(212ul, info.free.dataBytes);
@@ -420,20 +423,20 @@ TEST_F(CompositeFileTest, FreedTailShortensTheFileAtTheNextFlush) {
   auto file = OpenNew("tail.cmf");
   AddEntry(*file, 0, 100);
   AddEntry(*file, 1, 100);
-  ASSERT_EQ(0, file->FreeEntry(1));
+  ASSERT_EQ(kErrNone, file->FreeEntry(1));
   EXPECT_EQ(2204ul + 224, SizeOnDisk(*file));
-  ASSERT_EQ(0, file->Flush());
+  ASSERT_EQ(kErrNone, file->Flush());
   EXPECT_EQ(2204ul + 112, SizeOnDisk(*file));
   EXPECT_EQ(0ul, file->DirData().freeEntry.size);
   EXPECT_EQ(0ul, file->DirData().freeEntry.first);
-  ASSERT_EQ(0, file->Close());
+  ASSERT_EQ(kErrNone, file->Close());
   EXPECT_EQ(2204u + 112, CTestFolder::Read(PathOf("tail.cmf")).size());
 }
 
 TEST_F(CompositeFileTest, DiskFullLeavesTheEntryAsItWas) {
   auto file = OpenNew("full.cmf");
   AddEntry(*file, 0, 100);
-  EXPECT_EQ(-34, file->AllocateEntry(0, 0xFFFFFF00ul));  // no volume here has 4 GB to spare
+  EXPECT_EQ(kErrDiskFull, file->AllocateEntry(0, 0xFFFFFF00ul));  // no volume here has 4 GB to spare
   EXPECT_EQ(100ul, file->EntrySize(0));
   EXPECT_EQ(Pattern(100, 1), EntryBytes(*file, 0));
 }
@@ -448,8 +451,8 @@ class CompositeFileChainTest : public CompositeFileTest {
     CompositeFileTest::SetUp();
     file = OpenNew("chain.cmf");
     for (unsigned long i = 0; i < 4; ++i) AddEntry(*file, i, 100, i);
-    ASSERT_EQ(0, file->FreeEntry(0));
-    ASSERT_EQ(0, file->FreeEntry(2));
+    ASSERT_EQ(kErrNone, file->FreeEntry(0));
+    ASSERT_EQ(kErrNone, file->FreeEntry(2));
     AddEntry(*file, 4, 250, 7);
     reference = Pattern(250, 7);
   }
@@ -459,16 +462,16 @@ class CompositeFileChainTest : public CompositeFileTest {
 
 TEST_F(CompositeFileChainTest, WholeTransfersCrossBlocks) {
   CCmFile::SEntryInfo info;
-  ASSERT_EQ(0, file->GetEntryInfo(4, info));
+  ASSERT_EQ(kErrNone, file->GetEntryInfo(4, info));
   EXPECT_EQ(3ul, info.blocks);
   EXPECT_EQ(250ul, info.dataBytes);
   EXPECT_EQ(1, info.fragmented);
   EXPECT_EQ(reference, EntryBytes(*file, 4));
   EXPECT_EQ(Pattern(100, 1), EntryBytes(*file, 1));
   EXPECT_EQ(Pattern(100, 3), EntryBytes(*file, 3));
-  ASSERT_EQ(0, file->Close());
+  ASSERT_EQ(kErrNone, file->Close());
   CCmFile again(FileAt("chain.cmf"));
-  ASSERT_EQ(0, again.Open(CFile::kPermRead, nullptr));
+  ASSERT_EQ(kErrNone, again.Open(CFile::kPermRead, nullptr));
   EXPECT_EQ(reference, EntryBytes(again, 4));
 }
 
@@ -480,13 +483,13 @@ TEST_F(CompositeFileChainTest, PartialTransfersCrossBlocks) {
   for (const SRange& r : ranges) {
     SCOPED_TRACE(r.offset);
     std::vector<char> got(r.count + 1, 'Z');
-    ASSERT_EQ(0, file->ReadEntryPartial(4, got.data(), r.offset, r.count));
+    ASSERT_EQ(kErrNone, file->ReadEntryPartial(4, got.data(), r.offset, r.count));
     EXPECT_EQ(0, std::memcmp(got.data(), reference.data() + r.offset, r.count));
     EXPECT_EQ('Z', got[r.count]);
   }
   for (const SRange& r : ranges) {
     std::vector<char> fresh = Pattern(r.count, 40 + r.offset);
-    ASSERT_EQ(0, file->WriteEntryPartial(4, fresh.data(), r.offset, r.count));
+    ASSERT_EQ(kErrNone, file->WriteEntryPartial(4, fresh.data(), r.offset, r.count));
     std::memcpy(reference.data() + r.offset, fresh.data(), r.count);
   }
   EXPECT_EQ(reference, EntryBytes(*file, 4));
@@ -496,29 +499,29 @@ TEST_F(CompositeFileChainTest, PartialTransfersCrossBlocks) {
 
 TEST_F(CompositeFileChainTest, TransfersBeyondTheEntryAreRefused) {
   char bytes[300] = {0};
-  EXPECT_EQ(1, file->WriteEntryPartial(4, bytes, 240, 11));
-  EXPECT_EQ(1, file->ReadEntryPartial(4, bytes, 240, 11));
-  EXPECT_EQ(1, file->ReadEntryPartial(4, bytes, 0xFFFFFFF0ul, 0x20));  // offset + count wraps
+  EXPECT_EQ(kErrGeneric, file->WriteEntryPartial(4, bytes, 240, 11));
+  EXPECT_EQ(kErrGeneric, file->ReadEntryPartial(4, bytes, 240, 11));
+  EXPECT_EQ(kErrGeneric, file->ReadEntryPartial(4, bytes, 0xFFFFFFF0ul, 0x20));  // offset + count wraps
   EXPECT_EQ(reference, EntryBytes(*file, 4));
-  EXPECT_EQ(1, file->ReadEntry(128, bytes));  // beyond the capacity
+  EXPECT_EQ(kErrGeneric, file->ReadEntry(128, bytes));  // beyond the capacity
 }
 
 TEST_F(CompositeFileChainTest, BlockFormsCheckTheBlockSize) {
   CMemBlock small(249, CMemPool::Data());
   CMemBlock exact(250, CMemPool::Data());
   CMemBlock withPrologue(242, CMemPool::Data(), 8);  // 250 bytes in all
-  EXPECT_EQ(21, file->ReadEntry(4, small));
-  EXPECT_EQ(21, file->WriteEntry(4, small));
-  EXPECT_EQ(21, file->ReadEntry(4, withPrologue));
-  EXPECT_EQ(21, file->ReadEntryPartial(4, small, 0, 250));
-  EXPECT_EQ(0, file->ReadEntry(4, exact));
+  EXPECT_EQ(kErrBufferSize, file->ReadEntry(4, small));
+  EXPECT_EQ(kErrBufferSize, file->WriteEntry(4, small));
+  EXPECT_EQ(kErrBufferSize, file->ReadEntry(4, withPrologue));
+  EXPECT_EQ(kErrBufferSize, file->ReadEntryPartial(4, small, 0, 250));
+  EXPECT_EQ(kErrNone, file->ReadEntry(4, exact));
   EXPECT_EQ(0, std::memcmp(exact.Get(), reference.data(), 250));
-  EXPECT_EQ(0, file->ReadEntry_(4, withPrologue));
+  EXPECT_EQ(kErrNone, file->ReadEntry_(4, withPrologue));
   EXPECT_EQ(0, std::memcmp(withPrologue.Get_(), reference.data(), 250));
-  EXPECT_EQ(0, file->ReadEntryPartial_(4, withPrologue, 10, 250 - 10));
+  EXPECT_EQ(kErrNone, file->ReadEntryPartial_(4, withPrologue, 10, 250 - 10));
   EXPECT_EQ(0, std::memcmp(withPrologue.Get_(), reference.data() + 10, 240));
   exact.Set(0x5A);
-  EXPECT_EQ(0, file->WriteEntry(4, exact));
+  EXPECT_EQ(kErrNone, file->WriteEntry(4, exact));
   EXPECT_EQ(std::vector<char>(250, 0x5A), EntryBytes(*file, 4));
 }
 
@@ -534,16 +537,16 @@ TEST_F(CompositeFileTest, ShortChainAnswersDamagedData) {
   PutBE32(bytes, 2204 + 4, 90);  // the block holds 10 bytes fewer than the slot says
   ASSERT_TRUE(CTestFolder::Write(PathOf("short.cmf"), bytes));
   CCmFile file(FileAt("short.cmf"));
-  ASSERT_EQ(0, file.Open(CFile::kPermRead, nullptr));
+  ASSERT_EQ(kErrNone, file.Open(CFile::kPermRead, nullptr));
   std::vector<char> data(100);
-  EXPECT_EQ(8, file.ReadEntry(0, data.data()));
+  EXPECT_EQ(kErrDamagedData, file.ReadEntry(0, data.data()));
 }
 
 TEST_F(CompositeFileTest, LoopingFreeListIsReportedNotFollowed) {
   {
     auto file = OpenNew("loop.cmf");
     for (unsigned long i = 0; i < 3; ++i) AddEntry(*file, i, 100, i);
-    ASSERT_EQ(0, file->FreeEntry(0));
+    ASSERT_EQ(kErrNone, file->FreeEntry(0));
   }
   std::string bytes = CTestFolder::Read(PathOf("loop.cmf"));
   ASSERT_EQ(2204ul, GetBE32(bytes, 604));  // the free block
@@ -551,13 +554,13 @@ TEST_F(CompositeFileTest, LoopingFreeListIsReportedNotFollowed) {
   ASSERT_TRUE(CTestFolder::Write(PathOf("loop.cmf"), bytes));
 
   CCmFile file(FileAt("loop.cmf"));
-  ASSERT_EQ(0, file.Open(CFile::kPermReadWrite, nullptr));
+  ASSERT_EQ(kErrNone, file.Open(CFile::kPermReadWrite, nullptr));
   CCmFile::SInfo info;
-  EXPECT_EQ(28, file.GetInfo(info));
-  ASSERT_EQ(0, file.FreeEntry(1));
-  EXPECT_EQ(28, file.Flush());
-  EXPECT_EQ(0, file.UseEntry(7));
-  EXPECT_EQ(28, file.AllocateEntry(7, 50));
+  EXPECT_EQ(kErrDamagedCompositeFile, file.GetInfo(info));
+  ASSERT_EQ(kErrNone, file.FreeEntry(1));
+  EXPECT_EQ(kErrDamagedCompositeFile, file.Flush());
+  EXPECT_EQ(kErrNone, file.UseEntry(7));
+  EXPECT_EQ(kErrDamagedCompositeFile, file.AllocateEntry(7, 50));
 }
 
 TEST_F(CompositeFileTest, EntryChainIntoTheHeaderIsRefused) {
@@ -571,11 +574,11 @@ TEST_F(CompositeFileTest, EntryChainIntoTheHeaderIsRefused) {
   PutBE32(bytes, 2204 + 4, 50);
   ASSERT_TRUE(CTestFolder::Write(PathOf("hdr.cmf"), bytes));
   CCmFile file(FileAt("hdr.cmf"));
-  ASSERT_EQ(0, file.Open(CFile::kPermReadWrite, nullptr));
+  ASSERT_EQ(kErrNone, file.Open(CFile::kPermReadWrite, nullptr));
   std::vector<char> data(100, 'Q');
-  EXPECT_EQ(28, file.WriteEntry(0, data.data()));
-  EXPECT_EQ(28, file.FreeEntry(0));
-  ASSERT_EQ(0, file.Close());
+  EXPECT_EQ(kErrDamagedCompositeFile, file.WriteEntry(0, data.data()));
+  EXPECT_EQ(kErrDamagedCompositeFile, file.FreeEntry(0));
+  ASSERT_EQ(kErrNone, file.Close());
   std::string after = CTestFolder::Read(PathOf("hdr.cmf"));
   EXPECT_EQ(0, std::memcmp(after.data(), kBanner9, sizeof kBanner9 - 1));
 }
@@ -601,25 +604,25 @@ TEST_F(CompositeFileTest, RebuildCompactsAndKeepsEveryEntry) {
     for (unsigned long i = 0; i < 6; ++i) AddEntry(*file, i, sizes[i], i);
     AddEntry(*file, 7, 300, 70);
     AddEntry(*file, 8, 300, 80);
-    ASSERT_EQ(0, file->FreeEntry(7));
-    ASSERT_EQ(0, file->AllocateEntry(0, 150));  // moves entry 0, leaving holes
+    ASSERT_EQ(kErrNone, file->FreeEntry(7));
+    ASSERT_EQ(kErrNone, file->AllocateEntry(0, 150));  // moves entry 0, leaving holes
     std::vector<char> zero = Pattern(150, 0);
-    ASSERT_EQ(0, file->WriteEntry(0, zero.data()));
-    ASSERT_EQ(0, file->AllocateEntry(3, 350));  // taken from freed blocks: a chain
+    ASSERT_EQ(kErrNone, file->WriteEntry(0, zero.data()));
+    ASSERT_EQ(kErrNone, file->AllocateEntry(3, 350));  // taken from freed blocks: a chain
     std::vector<char> three = Pattern(350, 3);
-    ASSERT_EQ(0, file->WriteEntry(3, three.data()));
+    ASSERT_EQ(kErrNone, file->WriteEntry(3, three.data()));
   }
   ASSERT_TRUE(CProgress::InitializeDefaultThread(8, CDynParms(4, 4)));
   ASSERT_TRUE(CProgress::SubscribeToTLCF(1, CountAdvances));
   advances = 0;
   CCmFile file(FileAt("rb.cmf"));
-  EXPECT_EQ(0, file.Rebuild("Rebuilt", 1000));
+  EXPECT_EQ(kErrNone, file.Rebuild("Rebuilt", 1000));
   CProgress::TerminateDefaultThread();
   EXPECT_FALSE(file.IsOpen());
   EXPECT_EQ(12ul, advances);  // one step per slot
   EXPECT_EQ(std::vector<std::string>{"rb.cmf"}, folder.Names());
 
-  ASSERT_EQ(0, file.Open(CFile::kPermRead, "Rebuilt"));
+  ASSERT_EQ(kErrNone, file.Open(CFile::kPermRead, "Rebuilt"));
   EXPECT_EQ(12ul, file.DirData().capacity);
   EXPECT_EQ(4ul, file.DirData().grow);
   EXPECT_EQ(7ul, file.DirData().count);
@@ -631,7 +634,7 @@ TEST_F(CompositeFileTest, RebuildCompactsAndKeepsEveryEntry) {
     EXPECT_TRUE(file.EntryIsUsed(i));
     EXPECT_EQ(Pattern(finalSizes[i], seeds[i]), EntryBytes(file, i));
     CCmFile::SEntryInfo info;
-    ASSERT_EQ(0, file.GetEntryInfo(i, info));
+    ASSERT_EQ(kErrNone, file.GetEntryInfo(i, info));
     EXPECT_EQ(finalSizes[i] ? 1ul : 0ul, info.blocks);
     EXPECT_EQ(0, info.fragmented);
     if (finalSizes[i]) expectedSize += finalSizes[i] + 12;
@@ -640,7 +643,7 @@ TEST_F(CompositeFileTest, RebuildCompactsAndKeepsEveryEntry) {
   EXPECT_EQ(Pattern(300, 80), EntryBytes(file, 8));
   expectedSize += 312;
   CCmFile::SInfo info;
-  ASSERT_EQ(0, file.GetInfo(info));
+  ASSERT_EQ(kErrNone, file.GetInfo(info));
   EXPECT_EQ(0ul, info.free.blocks);
   EXPECT_EQ(0ul, file.DirData().freeEntry.size);
   EXPECT_EQ(expectedSize, SizeOnDisk(file));
@@ -650,14 +653,14 @@ TEST_F(CompositeFileTest, RebuildWithoutAThreadKeepsTheFormat) {
   MakeFile("plain.cmf", 2, 2, "Keep Me");
   {
     CCmFile file(FileAt("plain.cmf"));
-    ASSERT_EQ(0, file.Open(CFile::kPermReadWrite, nullptr));
+    ASSERT_EQ(kErrNone, file.Open(CFile::kPermReadWrite, nullptr));
     AddEntry(file, 1, 1000, 4);
   }
   CCmFile file(FileAt("plain.cmf"));
-  EXPECT_EQ(0, file.Rebuild(nullptr, 0));
-  ASSERT_EQ(0, file.Open(CFile::kPermRead, "Keep Me"));
+  EXPECT_EQ(kErrNone, file.Rebuild(nullptr, 0));
+  ASSERT_EQ(kErrNone, file.Open(CFile::kPermRead, "Keep Me"));
   EXPECT_EQ(Pattern(1000, 4), EntryBytes(file, 1));
-  EXPECT_EQ(17, file.Rebuild(nullptr, 0));  // only a closed file
+  EXPECT_EQ(kErrInUse, file.Rebuild(nullptr, 0));  // only a closed file
 }
 
 TEST_F(CompositeFileTest, RebuildRefusesAReadOnlyFile) {
@@ -665,7 +668,7 @@ TEST_F(CompositeFileTest, RebuildRefusesAReadOnlyFile) {
   const std::string before = CTestFolder::Read(PathOf("ro.cmf"));
   ASSERT_TRUE(SetFileAttributesA(PathOf("ro.cmf").c_str(), FILE_ATTRIBUTE_READONLY));
   CCmFile file(FileAt("ro.cmf"));
-  EXPECT_EQ(-54, file.Rebuild(nullptr, 0));
+  EXPECT_EQ(kErrPermission, file.Rebuild(nullptr, 0));
   EXPECT_EQ(before, CTestFolder::Read(PathOf("ro.cmf")));
   EXPECT_EQ(std::vector<std::string>{"ro.cmf"}, folder.Names());
 }
@@ -682,7 +685,7 @@ TEST_F(CompositeFileTest, FailedRebuildLeavesTheFileAndNoLeftovers) {
   PutBE32(bytes, entry1 + 4, 0);
   ASSERT_TRUE(CTestFolder::Write(PathOf("bad.cmf"), bytes));
   CCmFile file(FileAt("bad.cmf"));
-  EXPECT_EQ(28, file.Rebuild(nullptr, 0));
+  EXPECT_EQ(kErrDamagedCompositeFile, file.Rebuild(nullptr, 0));
   EXPECT_FALSE(file.IsOpen());
   EXPECT_TRUE(bytes == CTestFolder::Read(PathOf("bad.cmf")));
   EXPECT_EQ(std::vector<std::string>{"bad.cmf"}, folder.Names());
@@ -706,21 +709,21 @@ struct CompositeFileMemoryTest : public CompositeFileTest {
   // Gives the entry size bytes of a fresh pattern (using the slot first when it is free).
   void Put(unsigned long index, unsigned long size, unsigned seed) {
     if (!file->EntryIsUsed(index)) {
-      ASSERT_EQ(0, file->UseEntry(index));
+      ASSERT_EQ(kErrNone, file->UseEntry(index));
     }
-    ASSERT_EQ(0, file->AllocateEntry(index, size));
+    ASSERT_EQ(kErrNone, file->AllocateEntry(index, size));
     model[index] = Pattern(size, seed);
-    ASSERT_EQ(0, file->WriteEntry(index, model[index].data()));
+    ASSERT_EQ(kErrNone, file->WriteEntry(index, model[index].data()));
   }
 
   void WritePart(unsigned long index, unsigned long offset, unsigned long count, unsigned seed) {
     std::vector<char> bytes = Pattern(count, seed);
-    ASSERT_EQ(0, file->WriteEntryPartial(index, bytes.data(), offset, count));
+    ASSERT_EQ(kErrNone, file->WriteEntryPartial(index, bytes.data(), offset, count));
     std::memcpy(model[index].data() + offset, bytes.data(), count);
   }
 
   void Free(unsigned long index) {
-    ASSERT_EQ(0, file->FreeEntry(index));
+    ASSERT_EQ(kErrNone, file->FreeEntry(index));
     model.erase(index);
   }
 
@@ -728,8 +731,8 @@ struct CompositeFileMemoryTest : public CompositeFileTest {
   std::vector<char> Bytes(unsigned long index) { return EntryBytes(*file, index); }
 
   void Reopen() {
-    ASSERT_EQ(0, file->Close());
-    ASSERT_EQ(0, file->Open(CFile::kPermReadWrite, nullptr));
+    ASSERT_EQ(kErrNone, file->Close());
+    ASSERT_EQ(kErrNone, file->Open(CFile::kPermReadWrite, nullptr));
   }
 
   // Every entry as the model says, and statistics that agree with the directory.
@@ -738,12 +741,12 @@ struct CompositeFileMemoryTest : public CompositeFileTest {
       SCOPED_TRACE(entry.first);
       EXPECT_EQ(entry.second, EntryBytes(*file, entry.first));
       CCmFile::SEntryInfo info;
-      ASSERT_EQ(0, file->GetEntryInfo(entry.first, info));
+      ASSERT_EQ(kErrNone, file->GetEntryInfo(entry.first, info));
       EXPECT_EQ(entry.second.size(), info.dataBytes);
     }
     EXPECT_EQ(model.size(), file->DirData().count);
     CCmFile::SInfo info;
-    ASSERT_EQ(0, file->GetInfo(info));
+    ASSERT_EQ(kErrNone, file->GetInfo(info));
     EXPECT_EQ(file->DirData().freeEntry.size, info.free.dataBytes);
   }
 
@@ -759,7 +762,7 @@ struct SMemoryStep {
 const SMemoryStep kMemorySteps[] = {
     {"rewritten whole", [](CompositeFileMemoryTest& t) {
        t.model[1] = Pattern(70000, 20);
-       ASSERT_EQ(0, t.file->WriteEntry(1, t.model[1].data()));
+       ASSERT_EQ(kErrNone, t.file->WriteEntry(1, t.model[1].data()));
      }},
     {"rewritten right after it was read", [](CompositeFileMemoryTest& t) {
        EXPECT_EQ(t.model[5], t.Bytes(5));
@@ -780,20 +783,20 @@ const SMemoryStep kMemorySteps[] = {
     {"grown into a chain of freed blocks", [](CompositeFileMemoryTest& t) {
        t.Put(4, 60000, 25);
        CCmFile::SEntryInfo info;
-       ASSERT_EQ(0, t.file->GetEntryInfo(4, info));
+       ASSERT_EQ(kErrNone, t.file->GetEntryInfo(4, info));
        EXPECT_LT(1ul, info.blocks);
      }},
     {"freed at the end, the file cut and the end used again", [](CompositeFileMemoryTest& t) {
        const unsigned long before = t.Size();
        t.Free(4);
-       ASSERT_EQ(0, t.file->Flush());
+       ASSERT_EQ(kErrNone, t.file->Flush());
        EXPECT_GT(before, t.Size());
        t.Put(7, 90000, 26);
      }},
     {"neighbours freed, merged and filled", [](CompositeFileMemoryTest& t) {
        t.Free(0);
        t.Free(6);
-       ASSERT_EQ(0, t.file->Flush());
+       ASSERT_EQ(kErrNone, t.file->Flush());
        t.Put(8, t.file->DirData().freeEntry.size, 27);
      }},
     {"shrunk", [](CompositeFileMemoryTest& t) { t.Put(2, 10, 28); }},
@@ -803,9 +806,9 @@ const SMemoryStep kMemorySteps[] = {
        t.Put(9, 250000, 30);
      }},
     {"rebuilt", [](CompositeFileMemoryTest& t) {
-       ASSERT_EQ(0, t.file->Close());
-       ASSERT_EQ(0, t.file->Rebuild(nullptr, 0));
-       ASSERT_EQ(0, t.file->Open(CFile::kPermReadWrite, nullptr));
+       ASSERT_EQ(kErrNone, t.file->Close());
+       ASSERT_EQ(kErrNone, t.file->Rebuild(nullptr, 0));
+       ASSERT_EQ(kErrNone, t.file->Open(CFile::kPermReadWrite, nullptr));
      }},
     {"changed after the rebuild", [](CompositeFileMemoryTest& t) {
        t.Free(3);
@@ -823,8 +826,8 @@ TEST_F(CompositeFileMemoryTest, ReadsFollowEveryChange) {
     ExpectAll();
     ExpectAll();  // the second time from what the first one left in memory
   }
-  ASSERT_EQ(0, file->Close());
-  ASSERT_EQ(0, file->Open(CFile::kPermRead, nullptr));
+  ASSERT_EQ(kErrNone, file->Close());
+  ASSERT_EQ(kErrNone, file->Open(CFile::kPermRead, nullptr));
   ExpectAll();
 }
 
@@ -836,31 +839,31 @@ TEST_F(CompositeFileTest, BytesReadAheadFollowWrites) {
     for (unsigned long i = 0; i < 3; ++i) AddEntry(*file, i, 5000, i);
   }
   CCmFile file(FileAt("ahead.cmf"));
-  ASSERT_EQ(0, file.Open(CFile::kPermReadWrite, nullptr));
+  ASSERT_EQ(kErrNone, file.Open(CFile::kPermReadWrite, nullptr));
   std::vector<char> expected[3] = {Pattern(5000, 0), Pattern(5000, 1), Pattern(5000, 2)};
   for (unsigned long i = 0; i < 2; ++i) EXPECT_EQ(expected[i], EntryBytes(file, i));
-  ASSERT_EQ(0, file.WriteEntryPartial(1, "XYZ", 4990, 3));
+  ASSERT_EQ(kErrNone, file.WriteEntryPartial(1, "XYZ", 4990, 3));
   std::memcpy(expected[1].data() + 4990, "XYZ", 3);
   EXPECT_EQ(expected[1], EntryBytes(file, 1));
   EXPECT_EQ(expected[2], EntryBytes(file, 2));
   EXPECT_EQ(expected[0], EntryBytes(file, 0));
   expected[1] = Pattern(5000, 9);
-  ASSERT_EQ(0, file.WriteEntry(1, expected[1].data()));
+  ASSERT_EQ(kErrNone, file.WriteEntry(1, expected[1].data()));
   for (unsigned long i = 0; i < 3; ++i) EXPECT_EQ(expected[i], EntryBytes(file, i));
 
   // Changed while closed: the reopened file reads its tags and bytes again.
   ASSERT_EQ(2204ul + 5012, FirstOf(file, 1));
   ASSERT_EQ(2204ul + 2 * 5012, FirstOf(file, 2));
-  ASSERT_EQ(0, file.Close());
+  ASSERT_EQ(kErrNone, file.Close());
   std::string bytes = CTestFolder::Read(PathOf("ahead.cmf"));
   bytes[2204 + 5012 + 12] = 'Q';
   PutBE32(bytes, 2204 + 2 * 5012 + 4, 4000);  // entry 2's block holds too little
   ASSERT_TRUE(CTestFolder::Write(PathOf("ahead.cmf"), bytes));
-  ASSERT_EQ(0, file.Open(CFile::kPermRead, nullptr));
+  ASSERT_EQ(kErrNone, file.Open(CFile::kPermRead, nullptr));
   expected[1][0] = 'Q';
   EXPECT_EQ(expected[1], EntryBytes(file, 1));
   std::vector<char> data(5000);
-  EXPECT_EQ(8, file.ReadEntry(2, data.data()));
+  EXPECT_EQ(kErrDamagedData, file.ReadEntry(2, data.data()));
 }
 
 // Entry 1's chain is damaged to continue inside entry 0's data, where a tag stands that makes it
@@ -873,9 +876,9 @@ TEST_F(CompositeFileTest, AnOverwrittenTagIsNotTrustedAgain) {
   PutBE32(zero, 28, 0);
   {
     auto file = OpenNew("overlap.cmf");
-    ASSERT_EQ(0, file->UseEntry(0));
-    ASSERT_EQ(0, file->AllocateEntry(0, 100));
-    ASSERT_EQ(0, file->WriteEntry(0, zero.data()));
+    ASSERT_EQ(kErrNone, file->UseEntry(0));
+    ASSERT_EQ(kErrNone, file->AllocateEntry(0, 100));
+    ASSERT_EQ(kErrNone, file->WriteEntry(0, zero.data()));
     AddEntry(*file, 1, 100, 5);
     ASSERT_EQ(2316ul, FirstOf(*file, 1));
   }
@@ -885,17 +888,17 @@ TEST_F(CompositeFileTest, AnOverwrittenTagIsNotTrustedAgain) {
   ASSERT_TRUE(CTestFolder::Write(PathOf("overlap.cmf"), bytes));
 
   CCmFile file(FileAt("overlap.cmf"));
-  ASSERT_EQ(0, file.Open(CFile::kPermReadWrite, nullptr));
+  ASSERT_EQ(kErrNone, file.Open(CFile::kPermReadWrite, nullptr));
   std::vector<char> expected = Pattern(100, 5);
   std::memcpy(expected.data() + 50, zero.data() + 32, 50);
   EXPECT_EQ(expected, EntryBytes(file, 1));
   const std::vector<char> ones(100, (char)0xFF);
-  ASSERT_EQ(0, file.WriteEntry(0, ones.data()));
+  ASSERT_EQ(kErrNone, file.WriteEntry(0, ones.data()));
   std::vector<char> data(100);
-  EXPECT_EQ(28, file.ReadEntry(1, data.data()));
+  EXPECT_EQ(kErrDamagedCompositeFile, file.ReadEntry(1, data.data()));
   CCmFile::SEntryInfo info;
-  EXPECT_EQ(28, file.GetEntryInfo(1, info));
-  EXPECT_EQ(28, file.WriteEntryPartial(1, data.data(), 60, 10));
+  EXPECT_EQ(kErrDamagedCompositeFile, file.GetEntryInfo(1, info));
+  EXPECT_EQ(kErrDamagedCompositeFile, file.WriteEntryPartial(1, data.data(), 60, 10));
 }
 
 // A chain that loops is refused each time, also when its tags are already in memory.
@@ -910,14 +913,14 @@ TEST_F(CompositeFileTest, ALoopIsRefusedEveryTime) {
   PutBE32(bytes, 2316 + 8, 2316);  // at itself
   ASSERT_TRUE(CTestFolder::Write(PathOf("loops.cmf"), bytes));
   CCmFile file(FileAt("loops.cmf"));
-  ASSERT_EQ(0, file.Open(CFile::kPermReadWrite, nullptr));
+  ASSERT_EQ(kErrNone, file.Open(CFile::kPermReadWrite, nullptr));
   for (int pass = 0; pass < 2; ++pass) {
     SCOPED_TRACE(pass);
     std::vector<char> data(100);
     CCmFile::SEntryInfo info;
-    EXPECT_EQ(28, file.GetEntryInfo(1, info));
-    EXPECT_EQ(8, file.ReadEntry(1, data.data()));  // 40 + 40 + 40 bytes exceed the 100 of the slot
-    EXPECT_EQ(8, file.WriteEntry(1, data.data()));
+    EXPECT_EQ(kErrDamagedCompositeFile, file.GetEntryInfo(1, info));
+    EXPECT_EQ(kErrDamagedData, file.ReadEntry(1, data.data()));  // 40 + 40 + 40 bytes exceed the 100 of the slot
+    EXPECT_EQ(kErrDamagedData, file.WriteEntry(1, data.data()));
     EXPECT_EQ(Pattern(100, 1), EntryBytes(file, 0));
   }
 }
@@ -927,10 +930,10 @@ TEST_F(CompositeFileTest, ALoopIsRefusedEveryTime) {
 TEST_F(CompositeFileTest, HeldBackBytesReachTheDisk) {
   auto file = OpenNew("held.cmf");
   AddEntry(*file, 0, 100);
-  ASSERT_EQ(0, file->UseEntry(1));
-  ASSERT_EQ(0, file->AllocateEntry(1, 5000));  // allocated, never written: zeros
+  ASSERT_EQ(kErrNone, file->UseEntry(1));
+  ASSERT_EQ(kErrNone, file->AllocateEntry(1, 5000));  // allocated, never written: zeros
   EXPECT_EQ(2204ul + 112 + 5012, SizeOnDisk(*file));
-  ASSERT_EQ(0, file->Flush());
+  ASSERT_EQ(kErrNone, file->Flush());
   std::string disk = CTestFolder::Read(PathOf("held.cmf"));
   ASSERT_EQ(2204u + 112 + 5012, disk.size());
   EXPECT_EQ(0, std::memcmp(disk.data() + 2216, Pattern(100, 1).data(), 100));
@@ -938,16 +941,16 @@ TEST_F(CompositeFileTest, HeldBackBytesReachTheDisk) {
 
   AddEntry(*file, 2, 70000, 3);
   EXPECT_EQ(Pattern(70000, 3), EntryBytes(*file, 2));
-  ASSERT_EQ(0, file->UseEntry(3));
-  ASSERT_EQ(0, file->AllocateEntry(3, 20));
+  ASSERT_EQ(kErrNone, file->UseEntry(3));
+  ASSERT_EQ(kErrNone, file->AllocateEntry(3, 20));
   EXPECT_EQ(std::vector<char>(5000, 0), EntryBytes(*file, 1));
   EXPECT_EQ(std::vector<char>(20, 0), EntryBytes(*file, 3));
-  ASSERT_EQ(0, file->UseEntry(4));
-  ASSERT_EQ(0, file->AllocateEntry(4, 300));
+  ASSERT_EQ(kErrNone, file->UseEntry(4));
+  ASSERT_EQ(kErrNone, file->AllocateEntry(4, 300));
   const unsigned long size = SizeOnDisk(*file);
-  ASSERT_EQ(0, file->Close());
+  ASSERT_EQ(kErrNone, file->Close());
   EXPECT_EQ(size, CTestFolder::Read(PathOf("held.cmf")).size());
-  ASSERT_EQ(0, file->Open(CFile::kPermRead, nullptr));
+  ASSERT_EQ(kErrNone, file->Open(CFile::kPermRead, nullptr));
   EXPECT_EQ(Pattern(70000, 3), EntryBytes(*file, 2));
   EXPECT_EQ(std::vector<char>(300, 0), EntryBytes(*file, 4));
 }
@@ -960,30 +963,30 @@ TEST_F(CompositeFileTest, DirectTransfersOnTheFileAreSeen) {
   std::vector<char> expected = Pattern(100, 1);
   EXPECT_EQ(expected, EntryBytes(*file, 0));
   const unsigned long data = FirstOf(*file, 0) + 12;
-  ASSERT_EQ(0, file->SetFilePos(CFile::kPosStart, (long)(data + 10)));
+  ASSERT_EQ(kErrNone, file->SetFilePos(CFile::kPosStart, (long)(data + 10)));
   unsigned long count = 3;
-  ASSERT_EQ(0, file->Write(count, "XYZ"));
+  ASSERT_EQ(kErrNone, file->Write(count, "XYZ"));
   std::memcpy(expected.data() + 10, "XYZ", 3);
   EXPECT_EQ(expected, EntryBytes(*file, 0));
 
-  ASSERT_EQ(0, file->WriteEntryPartial(0, "abc", 0, 3));
-  ASSERT_EQ(0, file->SetFilePos(CFile::kPosStart, (long)data));
+  ASSERT_EQ(kErrNone, file->WriteEntryPartial(0, "abc", 0, 3));
+  ASSERT_EQ(kErrNone, file->SetFilePos(CFile::kPosStart, (long)data));
   char got[13] = {0};
   count = 13;
-  ASSERT_EQ(0, file->Read(count, got, 1));
+  ASSERT_EQ(kErrNone, file->Read(count, got, 1));
   EXPECT_EQ(0, std::memcmp(got, "abc", 3));
   EXPECT_EQ(0, std::memcmp(got + 10, "XYZ", 3));
 
-  ASSERT_EQ(0, file->UseEntry(1));
-  ASSERT_EQ(0, file->AllocateEntry(1, 50));  // grows the file by a block not yet written
-  ASSERT_EQ(0, file->SetFilePos(CFile::kPosStart, (long)(FirstOf(*file, 1) + 12)));
+  ASSERT_EQ(kErrNone, file->UseEntry(1));
+  ASSERT_EQ(kErrNone, file->AllocateEntry(1, 50));  // grows the file by a block not yet written
+  ASSERT_EQ(kErrNone, file->SetFilePos(CFile::kPosStart, (long)(FirstOf(*file, 1) + 12)));
   char zeros[50];
   std::memset(zeros, 1, sizeof zeros);
   count = sizeof zeros;
-  ASSERT_EQ(0, file->Read(count, zeros, 1));
+  ASSERT_EQ(kErrNone, file->Read(count, zeros, 1));
   EXPECT_EQ(std::vector<char>(50, 0), std::vector<char>(zeros, zeros + 50));
   unsigned long size = 0;
-  ASSERT_EQ(0, file->GetFSize(size, 0));
+  ASSERT_EQ(kErrNone, file->GetFSize(size, 0));
   EXPECT_EQ(FirstOf(*file, 1) + 62, size);
 }
 
@@ -992,24 +995,87 @@ TEST_F(CompositeFileTest, DirectTransfersOnTheFileAreSeen) {
 TEST_F(CompositeFileTest, EntriesBeyondTwoGigabytesAreReached) {
   auto file = OpenNew("large.cmf");
   AddEntry(*file, 0, 100);
-  ASSERT_EQ(0, file->UseEntry(1));
+  ASSERT_EQ(kErrNone, file->UseEntry(1));
   const long allocated = file->AllocateEntry(1, 0x80000000ul);
   if (allocated == -34) GTEST_SKIP() << "the volume has no 2 GB to spare";
   ASSERT_EQ(0, allocated);
   AddEntry(*file, 2, 100, 7);
   EXPECT_LT(0x80000000ul, FirstOf(*file, 2));
-  ASSERT_EQ(0, file->WriteEntryPartial(1, "abcd", 0x7FFFFFF0ul, 4));
-  ASSERT_EQ(0, file->Close());
+  ASSERT_EQ(kErrNone, file->WriteEntryPartial(1, "abcd", 0x7FFFFFF0ul, 4));
+  ASSERT_EQ(kErrNone, file->Close());
 
-  ASSERT_EQ(0, file->Open(CFile::kPermReadWrite, nullptr));
+  ASSERT_EQ(kErrNone, file->Open(CFile::kPermReadWrite, nullptr));
   EXPECT_EQ(Pattern(100, 7), EntryBytes(*file, 2));
   char bytes[8];
-  ASSERT_EQ(0, file->ReadEntryPartial(1, bytes, 0x7FFFFFF0ul, 8));
+  ASSERT_EQ(kErrNone, file->ReadEntryPartial(1, bytes, 0x7FFFFFF0ul, 8));
   EXPECT_EQ(0, std::memcmp(bytes, "abcd\0\0\0\0", 8));
-  ASSERT_EQ(0, file->FreeEntry(1));
-  ASSERT_EQ(0, file->FreeEntry(2));
-  ASSERT_EQ(0, file->Flush());  // the freed end is cut off
+  ASSERT_EQ(kErrNone, file->FreeEntry(1));
+  ASSERT_EQ(kErrNone, file->FreeEntry(2));
+  ASSERT_EQ(kErrNone, file->Flush());  // the freed end is cut off
   EXPECT_EQ(2316ul, SizeOnDisk(*file));
+}
+
+// Damaged forms of a file with two entries of 100 bytes (directory data at 668, slots of 12
+// bytes {used, pad, size, first}, the entries' blocks at 716 and 828; 940 bytes in all): the file
+// cut at its field boundaries, entries reaching past the file, chains that do not hold their
+// entry's size. Open refuses what reaches past the file; a rebuild answers what it cannot copy,
+// keeps the file as it was and leaves nothing behind; no rebuild grows the file.
+TEST_F(CompositeFileTest, DamagedEntriesAreRefusedAndNeverRebuiltLarger) {
+  {
+    auto file = OpenNew("template.cmf", 4, 4);
+    AddEntry(*file, 0, 100);
+    AddEntry(*file, 1, 100, 2);
+  }
+  const std::string pristine = CTestFolder::Read(PathOf("template.cmf"));
+  ASSERT_EQ(940u, pristine.size());
+  const size_t slot0 = 668, slot1 = 680;
+  struct SCase {
+    std::string what;
+    std::string bytes;
+    long opened, rebuilt;
+  };
+  auto patched = [&](size_t at, unsigned long word) {
+    std::string bytes = pristine;
+    PutBE32(bytes, at, word);
+    return bytes;
+  };
+  std::vector<SCase> cases = {
+      {"intact", pristine, kErrNone, kErrNone},
+      {"entry size past the file", patched(slot0 + 4, 940), kErrDamagedCompositeFile, kErrDamagedCompositeFile},
+      {"entry size at its largest", patched(slot0 + 4, 0xFFFFFFFFul), kErrDamagedCompositeFile,
+       kErrDamagedCompositeFile},
+      {"entries that fit alone but not together", patched(slot1 + 4, 160), kErrDamagedCompositeFile,
+       kErrDamagedCompositeFile},
+      {"first block past the end", patched(slot0 + 8, 5000), kErrDamagedCompositeFile, kErrDamagedCompositeFile},
+      {"first block in the header", patched(slot0 + 8, 100), kErrDamagedCompositeFile, kErrDamagedCompositeFile},
+      {"a size without a block", patched(slot0 + 8, 0), kErrNone, kErrDamagedData},
+      {"a chain longer than its size", patched(slot1 + 4, 99), kErrNone, kErrDamagedData},
+      {"a chain shorter than its size", patched(828 + 4, 90), kErrNone, kErrDamagedData},
+  };
+  for (size_t cut : {0, 512, 544, 548, 552, 584, 656})
+    cases.push_back({"cut at " + std::to_string(cut), pristine.substr(0, cut), kErrCompositeFileExpected,
+                     kErrCompositeFileExpected});
+  for (size_t cut : {668, 716, 828, 939})
+    cases.push_back({"cut at " + std::to_string(cut), pristine.substr(0, cut), kErrDamagedCompositeFile,
+                     kErrDamagedCompositeFile});
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(CTestFolder::Write(PathOf("case.cmf"), c.bytes));
+    {
+      CCmFile file(FileAt("case.cmf"));
+      EXPECT_EQ(c.opened, file.Open(CFile::kPermRead, nullptr));
+    }
+    CCmFile file(FileAt("case.cmf"));
+    EXPECT_EQ(c.rebuilt, file.Rebuild(nullptr, 0));
+    const std::string after = CTestFolder::Read(PathOf("case.cmf"));
+    EXPECT_LE(after.size(), c.bytes.size());
+    if (c.rebuilt) {
+      EXPECT_TRUE(after == c.bytes);
+    }
+    std::vector<std::string> names = folder.Names();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ((std::vector<std::string>{"case.cmf", "template.cmf"}), names);
+  }
 }
 
 }  // namespace

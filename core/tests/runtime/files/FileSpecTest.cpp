@@ -8,6 +8,7 @@
 #include "core/application/Appl.h"
 #include "core/runtime/files/FileSpec.h"
 #include "core/runtime/memory/MemBlock.h"
+#include "core/runtime/status/CorvixStatus.h"
 #include "testsupport/TempFolder.h"
 
 namespace {
@@ -62,10 +63,10 @@ std::string Lower(std::string text) {
 TEST(FileSpec, EmptySpecificationsAreEmptyAndSucceed) {
   CFileSp byDefault;
   EXPECT_STREQ("", byDefault.Path());
-  EXPECT_EQ(0, byDefault.Result());
+  EXPECT_EQ(kErrNone, byDefault.Result());
   CFileSp byNull(nullptr, 0, 0);
   EXPECT_STREQ("", byNull.Path());
-  EXPECT_EQ(0, byNull.Result());
+  EXPECT_EQ(kErrNone, byNull.Result());
   EXPECT_EQ(0, byNull.Fss().word0);
   EXPECT_EQ(0, byNull.Fss().word1);
 }
@@ -80,13 +81,13 @@ TEST(FileSpec, TooLongNameIsRefusedAndLeavesTheSpecificationUnchanged) {
   EXPECT_STREQ("C:\\keep\\me.dat", fsp.Path());
 
   // 259 characters still fit.
-  EXPECT_EQ(0, fsp.Set(longName.substr(0, 259).c_str(), 0, 0));
+  EXPECT_EQ(kErrNone, fsp.Set(longName.substr(0, 259).c_str(), 0, 0));
 }
 
 TEST(FileSpec, SetFromARecordMakesItsPathAbsoluteAndClearsTheWords) {
   FSSpec record = {7, 9, "C:\\a\\..\\b\\c.dat"};
   CFileSp fsp(record);
-  EXPECT_EQ(0, fsp.Result());
+  EXPECT_EQ(kErrNone, fsp.Result());
   EXPECT_STREQ("C:\\b\\c.dat", fsp.Path());
   EXPECT_EQ(0, fsp.Fss().word0);
   EXPECT_EQ(0, fsp.Fss().word1);
@@ -119,7 +120,7 @@ TEST(FileSpec, UniversalPathsBecomePlatformPaths) {
     SCOPED_TRACE(c.universal);
     EXPECT_TRUE(CFileSp::IsUniversalRP(c.universal));
     CMemBlock* block = nullptr;
-    ASSERT_EQ(0, CFileSp::ResolveUniversalRP(block, c.universal, 0));
+    ASSERT_EQ(kErrNone, CFileSp::ResolveUniversalRP(block, c.universal, 0));
     ASSERT_NE(nullptr, block);
     EXPECT_STREQ(c.platform, block->Get());
     EXPECT_EQ(std::strlen(c.platform) + 1, block->Size());  // exactly the text and its end
@@ -132,7 +133,7 @@ TEST(FileSpec, UniversalPathsBecomePlatformPaths) {
 TEST(FileSpec, UniversalPathIntoAFixedBufferIsBounded) {
   char small[8];
   EXPECT_EQ(kErrTooManyEntries, CFileSp::ResolveUniversalRP(small, sizeof small, "|||abc"));  // "..\..\abc"
-  EXPECT_EQ(0, CFileSp::ResolveUniversalRP(small, sizeof small, "||abc"));
+  EXPECT_EQ(kErrNone, CFileSp::ResolveUniversalRP(small, sizeof small, "||abc"));
   EXPECT_STREQ("..\\abc", small);
   // Many parent steps grow a short name beyond a path: Set refuses it.
   std::string manyParents = "|" + std::string(100, '|') + "x";
@@ -165,7 +166,7 @@ TEST(FileSpec, RelativePathsResolveAgainstAGivenFolder) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     CFileSp out;
-    ASSERT_EQ(0, CFileSp::ResolveRelativeTo(c.folder, c.path, out));
+    ASSERT_EQ(kErrNone, CFileSp::ResolveRelativeTo(c.folder, c.path, out));
     EXPECT_STREQ(c.expected, out.Path());
   }
   std::string longFolder = "C:\\" + std::string(250, 'f');
@@ -195,10 +196,10 @@ TEST(FileSpec, InsertBeforeTheExtension) {
     FSSpec fsp = {0, 0, ""};
     std::strcpy(fsp.path, c.path);
     unsigned long pos = 0;
-    ASSERT_EQ(0, CFileSp::IndInsert(fsp, pos, '$', 4));
+    ASSERT_EQ(kErrNone, CFileSp::IndInsert(fsp, pos, '$', 4));
     EXPECT_STREQ(c.expected, fsp.path);
     EXPECT_EQ(c.pos, pos);
-    ASSERT_EQ(0, CFileSp::IndRemove(fsp, pos, '$'));
+    ASSERT_EQ(kErrNone, CFileSp::IndRemove(fsp, pos, '$'));
     EXPECT_STREQ(c.path, fsp.path);
   }
 }
@@ -240,13 +241,13 @@ TEST(FileSpec, NamePartsForDisplay) {
     SCOPED_TRACE(c.path);
     CFileSp fsp(c.path.c_str(), 0, 0);
     char out[CFileSp::kShownNameSize];
-    EXPECT_EQ(0, fsp.VolumeName(out));
+    EXPECT_EQ(kErrNone, fsp.VolumeName(out));
     EXPECT_STREQ(c.volume, out);
-    EXPECT_EQ(0, fsp.DirectoryName(out));
+    EXPECT_EQ(kErrNone, fsp.DirectoryName(out));
     EXPECT_EQ(c.directory, out);
-    EXPECT_EQ(0, fsp.FileName(out, 0));
+    EXPECT_EQ(kErrNone, fsp.FileName(out, 0));
     EXPECT_EQ(c.file, out);
-    EXPECT_EQ(0, fsp.FileName(out, 1));
+    EXPECT_EQ(kErrNone, fsp.FileName(out, 1));
     EXPECT_EQ(c.fileWithoutExtension, out);
   }
 }
@@ -254,7 +255,7 @@ TEST(FileSpec, NamePartsForDisplay) {
 TEST(FileSpec, NamePartsNeverWriteBeyondTheShownNameSize) {
   std::string longName = "C:\\" + std::string(200, 'd') + "\\" + std::string(50, 'f');
   CFileSp fsp(longName.c_str(), 0, 0);
-  ASSERT_EQ(0, fsp.Result());
+  ASSERT_EQ(kErrNone, fsp.Result());
   char out[CFileSp::kShownNameSize + 16];
   std::memset(out, '#', sizeof out);
   fsp.DirectoryName(out);
@@ -265,10 +266,10 @@ TEST(FileSpec, NamePartsNeverWriteBeyondTheShownNameSize) {
 TEST(FileSpec, ResolveDirectoryEndsThePathInASeparator) {
   CFileSp fsp("C:\\folder", 0, 0);
   unsigned char appended = 9;
-  EXPECT_EQ(0, fsp.ResolveDirectory(&appended));
+  EXPECT_EQ(kErrNone, fsp.ResolveDirectory(&appended));
   EXPECT_EQ(1, appended);
   EXPECT_STREQ("C:\\folder\\", fsp.Path());
-  EXPECT_EQ(0, fsp.ResolveDirectory(&appended));
+  EXPECT_EQ(kErrNone, fsp.ResolveDirectory(&appended));
   EXPECT_EQ(0, appended);
   EXPECT_STREQ("C:\\folder\\", fsp.Path());
 
@@ -290,7 +291,7 @@ TEST_F(FileSpecFiles, ContentsReadsTheWholeFileIntoATerminatedBlock) {
   ASSERT_TRUE(CTestFolder::Write(In("c.txt"), text));
   CMemBlock* block = nullptr;
   unsigned long size = 0;
-  ASSERT_EQ(0, FileAt("c.txt").Contents(block, &size));
+  ASSERT_EQ(kErrNone, FileAt("c.txt").Contents(block, &size));
   ASSERT_NE(nullptr, block);
   EXPECT_EQ(1000u, size);
   EXPECT_GT(block->Size(), 1000u);
@@ -310,10 +311,10 @@ TEST_F(FileSpecFiles, NoRedirectFileLeavesTheSpecificationAsItIs) {
   CFileSp fsp = FileAt("plain.dat");
   unsigned char resolved = 9;
   FSSpec out;
-  EXPECT_EQ(0, fsp.ResolveARP(out, &resolved));
+  EXPECT_EQ(kErrNone, fsp.ResolveARP(out, &resolved));
   EXPECT_EQ(0, resolved);
   EXPECT_STREQ(fsp.Path(), out.path);
-  EXPECT_EQ(0, fsp.ResolveRef(out));
+  EXPECT_EQ(kErrNone, fsp.ResolveRef(out));
   EXPECT_STREQ(fsp.Path(), out.path);
 }
 
@@ -369,7 +370,7 @@ TEST_F(FileSpecFiles, RedirectStepRestoresTheNameAndReportsResolution) {
   ASSERT_TRUE(CTestFolder::Write(In("a$.dat"), In("b.dat")));
   CFileSp fsp = FileAt("a.dat");
   unsigned char resolved = 0;
-  EXPECT_EQ(0, fsp.ResolveARP(&resolved));  // in place
+  EXPECT_EQ(kErrNone, fsp.ResolveARP(&resolved));  // in place
   EXPECT_EQ(1, resolved);
   EXPECT_EQ(Lower(In("b.dat")), Lower(fsp.Path()));
 }
@@ -380,7 +381,7 @@ TEST_F(FileSpecFiles, RedirectTextIsResolvedByTheApplication) {
   CFolderAppl appl(In("app"));
   ASSERT_EQ(&appl, CAppl::appl_);
   FSSpec out;
-  EXPECT_EQ(0, FileAt("data.res").ResolveRef(out));
+  EXPECT_EQ(kErrNone, FileAt("data.res").ResolveRef(out));
   EXPECT_EQ(1, appl.calls);
   EXPECT_EQ(Lower(In("app\\prefs\\p.res")), Lower(out.path));
 }
@@ -406,7 +407,7 @@ TEST_F(FileSpecFiles, WithoutAnApplicationRelativeRedirectsUseTheCurrentFolder) 
   ASSERT_TRUE(CTestFolder::Write(In("a$.dat"), "rel.dat"));
   CCurrentFolder current(In("cur"));
   FSSpec out;
-  EXPECT_EQ(0, FileAt("a.dat").ResolveRef(out));
+  EXPECT_EQ(kErrNone, FileAt("a.dat").ResolveRef(out));
   EXPECT_EQ(Lower(In("cur\\rel.dat")), Lower(out.path));
 }
 
@@ -422,8 +423,8 @@ TEST_F(FileSpecFiles, UnreadableRedirectIsAnInvalidParameter) {
 
 TEST(FileSpecTemporary, NamesAreFreshAndDistinct) {
   CFileSp first, second;
-  ASSERT_EQ(0, CFileSp::MakeTemporarySpec(first));
-  ASSERT_EQ(0, CFileSp::MakeTemporarySpec(second));
+  ASSERT_EQ(kErrNone, CFileSp::MakeTemporarySpec(first));
+  ASSERT_EQ(kErrNone, CFileSp::MakeTemporarySpec(second));
   EXPECT_TRUE(first != second);
   EXPECT_FALSE(CTestFolder::Exists(first.Path()));  // reserved, then deleted again
   char name[CFileSp::kShownNameSize];
@@ -436,7 +437,7 @@ TEST(FileSpecTemporary, NamesAreFreshAndDistinct) {
 
 TEST_F(FileSpecFiles, SimilarNamesLieInTheFolderOfTheGivenFile) {
   CFileSp out;
-  ASSERT_EQ(0, CFileSp::MakeTemporarySpecSimilarTo(FileAt("model.dat"), out));
+  ASSERT_EQ(kErrNone, CFileSp::MakeTemporarySpecSimilarTo(FileAt("model.dat"), out));
   EXPECT_EQ(Lower(folder.Path() + "\\"), Lower(std::string(out.Path()).substr(0, folder.Path().size() + 1)));
   EXPECT_TRUE(folder.Names().empty());
 }
@@ -445,7 +446,7 @@ TEST_F(FileSpecFiles, TemporaryNamesNeverClobberOrFollowPlantedFiles) {
   // Learn where the shared counter stands, then plant the next two names the service will try:
   // an existing file under the first, a redirect (naming a victim) beside the second.
   CFileSp learned;
-  ASSERT_EQ(0, CFileSp::MakeTemporarySpecSimilarTo(FileAt("x.dat"), learned));
+  ASSERT_EQ(kErrNone, CFileSp::MakeTemporarySpecSimilarTo(FileAt("x.dat"), learned));
   char name[CFileSp::kShownNameSize];
   learned.FileName(name, 1);
   unsigned long unique = std::stoul(std::string(name).substr(3), nullptr, 16);
@@ -456,12 +457,12 @@ TEST_F(FileSpecFiles, TemporaryNamesNeverClobberOrFollowPlantedFiles) {
   ASSERT_TRUE(CTestFolder::Write(existing, "keep me"));
   FSSpec redirect = CFileSp(redirected, 0, 0).Fss();
   unsigned long pos;
-  ASSERT_EQ(0, CFileSp::IndInsert(redirect, pos, '$', 4));
+  ASSERT_EQ(kErrNone, CFileSp::IndInsert(redirect, pos, '$', 4));
   ASSERT_TRUE(CTestFolder::Write(redirect.path, In("victim.dat")));
   ASSERT_TRUE(CTestFolder::Write(In("victim.dat"), "precious"));
 
   CFileSp out;
-  ASSERT_EQ(0, CFileSp::MakeTemporarySpecSimilarTo(FileAt("x.dat"), out));
+  ASSERT_EQ(kErrNone, CFileSp::MakeTemporarySpecSimilarTo(FileAt("x.dat"), out));
   EXPECT_TRUE(out != CFileSp(existing, 0, 0));
   EXPECT_TRUE(out != CFileSp(redirected, 0, 0));
   EXPECT_FALSE(CTestFolder::Exists(out.Path()));

@@ -9,6 +9,7 @@
 #include "core/runtime/files/File.h"
 #include "core/runtime/files/FileSpec.h"
 #include "core/runtime/memory/MemBlock.h"
+#include "core/runtime/status/CorvixStatus.h"
 #include "testsupport/TempFolder.h"
 
 namespace {
@@ -53,21 +54,21 @@ TEST_F(FileFiles, MissingAndExistingFilesAnswerTheirStatuses) {
   EXPECT_EQ(INVALID_HANDLE_VALUE, file.FileRef());
   EXPECT_EQ(kErrFileNotFound, file.Exists(0));
 
-  EXPECT_EQ(0, file.Create());
+  EXPECT_EQ(kErrNone, file.Create());
   EXPECT_EQ(kErrInUse, file.Create());  // exclusive creation
-  EXPECT_EQ(0, file.Exists(0));
+  EXPECT_EQ(kErrNone, file.Exists(0));
   EXPECT_FALSE(file.IsOpen());
 
-  EXPECT_EQ(0, file.Open(CFile::kPermReadWrite, 0));
+  EXPECT_EQ(kErrNone, file.Open(CFile::kPermReadWrite, 0));
   EXPECT_TRUE(file.IsOpen());
   EXPECT_EQ(CFile::kPermReadWrite, file.Permission());
   EXPECT_EQ(kErrInUse, file.Open(CFile::kPermRead, 0));  // the open handle is kept
   EXPECT_EQ(CFile::kPermReadWrite, file.Permission());
-  EXPECT_EQ(0, file.Close());
+  EXPECT_EQ(kErrNone, file.Close());
   EXPECT_FALSE(file.IsOpen());
-  EXPECT_EQ(0, file.Close());
+  EXPECT_EQ(kErrNone, file.Close());
 
-  EXPECT_EQ(0, file.Delete(0));
+  EXPECT_EQ(kErrNone, file.Delete(0));
   EXPECT_FALSE(CTestFolder::Exists(In("f.dat")));
   EXPECT_EQ(kErrFileNotFound, file.Delete(0));
 }
@@ -75,10 +76,10 @@ TEST_F(FileFiles, MissingAndExistingFilesAnswerTheirStatuses) {
 TEST_F(FileFiles, TheDestructorClosesTheFile) {
   {
     CFile file(FileAt("d.dat"));
-    ASSERT_EQ(0, file.Create());
-    ASSERT_EQ(0, file.Open(CFile::kPermReadWrite, 0));
+    ASSERT_EQ(kErrNone, file.Create());
+    ASSERT_EQ(kErrNone, file.Open(CFile::kPermReadWrite, 0));
     unsigned long count = 3;
-    ASSERT_EQ(0, file.Write(count, "abc"));
+    ASSERT_EQ(kErrNone, file.Write(count, "abc"));
   }
   EXPECT_EQ("abc", CTestFolder::Read(In("d.dat")));
   EXPECT_TRUE(DeleteFileA(In("d.dat").c_str()));  // no handle left behind
@@ -89,53 +90,53 @@ TEST_F(FileFiles, TheDestructorClosesTheFile) {
 
 TEST_F(FileFiles, ReadWriteSizeAndPosition) {
   CFile file(FileAt("rw.dat"));
-  ASSERT_EQ(0, file.Create());
-  ASSERT_EQ(0, file.Open(CFile::kPermReadWrite, 0));
+  ASSERT_EQ(kErrNone, file.Create());
+  ASSERT_EQ(kErrNone, file.Open(CFile::kPermReadWrite, 0));
   unsigned long count = 11;
-  ASSERT_EQ(0, file.Write(count, "hello world"));
+  ASSERT_EQ(kErrNone, file.Write(count, "hello world"));
   EXPECT_EQ(11u, count);
   unsigned long size = 0;
-  EXPECT_EQ(0, file.GetSize(size));
+  EXPECT_EQ(kErrNone, file.GetSize(size));
   EXPECT_EQ(11u, size);
   long pos = -1;
-  EXPECT_EQ(0, file.GetFilePos(pos));
+  EXPECT_EQ(kErrNone, file.GetFilePos(pos));
   EXPECT_EQ(11, pos);
 
   char buffer[32] = {};
-  ASSERT_EQ(0, file.SetFilePos(CFile::kPosStart, 6));
+  ASSERT_EQ(kErrNone, file.SetFilePos(CFile::kPosStart, 6));
   count = 20;
-  EXPECT_EQ(0, file.Read(count, buffer, 0));  // fewer bytes than asked: not an error
+  EXPECT_EQ(kErrNone, file.Read(count, buffer, 0));  // fewer bytes than asked: not an error
   EXPECT_EQ(5u, count);
   EXPECT_STREQ("world", buffer);
 
-  ASSERT_EQ(0, file.SetFilePos(CFile::kPosEnd, -5));
+  ASSERT_EQ(kErrNone, file.SetFilePos(CFile::kPosEnd, -5));
   count = 20;
   EXPECT_EQ(kErrEndOfFile, file.Read(count, buffer, 1));
   EXPECT_EQ(5u, count);
   count = 5;
-  ASSERT_EQ(0, file.SetFilePos(CFile::kPosCurrent, -5));
-  EXPECT_EQ(0, file.Read(count, buffer, 1));  // exactly the bytes that remain
+  ASSERT_EQ(kErrNone, file.SetFilePos(CFile::kPosCurrent, -5));
+  EXPECT_EQ(kErrNone, file.Read(count, buffer, 1));  // exactly the bytes that remain
 
-  EXPECT_EQ(0, file.SetSize(5));
-  EXPECT_EQ(0, file.GetFilePos(pos));
+  EXPECT_EQ(kErrNone, file.SetSize(5));
+  EXPECT_EQ(kErrNone, file.GetFilePos(pos));
   EXPECT_EQ(5, pos);
-  EXPECT_EQ(0, file.GetSize(size));
+  EXPECT_EQ(kErrNone, file.GetSize(size));
   EXPECT_EQ(5u, size);
-  EXPECT_EQ(0, file.SetSize(100000));
-  EXPECT_EQ(0, file.GetSize(size));
+  EXPECT_EQ(kErrNone, file.SetSize(100000));
+  EXPECT_EQ(kErrNone, file.GetSize(size));
   EXPECT_EQ(100000u, size);
-  EXPECT_EQ(0, file.Flush());
-  EXPECT_EQ(0, file.Close());
+  EXPECT_EQ(kErrNone, file.Flush());
+  EXPECT_EQ(kErrNone, file.Close());
 
-  EXPECT_EQ(0, file.GetFSize(size, 0));  // opens and closes for the question
+  EXPECT_EQ(kErrNone, file.GetFSize(size, 0));  // opens and closes for the question
   EXPECT_EQ(100000u, size);
   EXPECT_FALSE(file.IsOpen());
 }
 
 TEST_F(FileFiles, BlockFormsUseTheCallersCountWithinTheBlock) {
   CFile file(FileAt("blk.dat"));
-  ASSERT_EQ(0, file.Create());
-  ASSERT_EQ(0, file.Open(CFile::kPermReadWrite, 0));
+  ASSERT_EQ(kErrNone, file.Create());
+  ASSERT_EQ(kErrNone, file.Open(CFile::kPermReadWrite, 0));
   CMemBlock block(8, CMemPool::Data(), 4);
   ASSERT_TRUE(block.IsValid());
   std::memcpy(block.Get_(), "PPPPdddddddd", 12);
@@ -145,21 +146,21 @@ TEST_F(FileFiles, BlockFormsUseTheCallersCountWithinTheBlock) {
   count = 13;
   EXPECT_EQ(kErrBufferSize, file.Write_(count, block));  // more than the whole memory
   count = 8;
-  EXPECT_EQ(0, file.Write(count, block));
+  EXPECT_EQ(kErrNone, file.Write(count, block));
   count = 12;
-  EXPECT_EQ(0, file.Write_(count, block));
-  EXPECT_EQ(0, file.Flush());
+  EXPECT_EQ(kErrNone, file.Write_(count, block));
+  EXPECT_EQ(kErrNone, file.Flush());
   EXPECT_EQ("ddddddddPPPPdddddddd", CTestFolder::Read(In("blk.dat")));
 
   CMemBlock into(8, CMemPool::Data(), 4);
-  ASSERT_EQ(0, file.SetFilePos(CFile::kPosStart, 0));
+  ASSERT_EQ(kErrNone, file.SetFilePos(CFile::kPosStart, 0));
   count = 9;
   EXPECT_EQ(kErrBufferSize, file.Read(count, into, 0));
   count = 12;
-  EXPECT_EQ(0, file.Read_(count, into, 0));
+  EXPECT_EQ(kErrNone, file.Read_(count, into, 0));
   EXPECT_EQ(0, std::memcmp(into.Get_(), "ddddddddPPPP", 12));
   count = 8;
-  EXPECT_EQ(0, file.Read(count, into, 0));
+  EXPECT_EQ(kErrNone, file.Read(count, into, 0));
   EXPECT_EQ(0, std::memcmp(into.Get(), "dddddddd", 8));
 }
 
@@ -187,7 +188,7 @@ TEST_F(FileFiles, PermissionsGrantTheirAccessAndSharing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.first << " then " << c.second);
     CFile first(FileAt("s.dat")), second(FileAt("s.dat"));
-    ASSERT_EQ(0, first.Open(c.first, 0));
+    ASSERT_EQ(kErrNone, first.Open(c.first, 0));
     EXPECT_EQ(c.status, second.Open(c.second, 0));
     EXPECT_EQ(c.status == 0, second.IsOpen() != 0);
   }
@@ -198,17 +199,17 @@ TEST_F(FileFiles, AccessFollowsThePermission) {
   char buffer[4];
   unsigned long count = 3;
   CFile reader(FileAt("a.dat"));
-  ASSERT_EQ(0, reader.Open(CFile::kPermRead, 0));
+  ASSERT_EQ(kErrNone, reader.Open(CFile::kPermRead, 0));
   EXPECT_EQ(kErrPermission, reader.Write(count, "xyz"));
-  EXPECT_EQ(0, reader.Close());
+  EXPECT_EQ(kErrNone, reader.Close());
 
   CFile writer(FileAt("a.dat"));
-  ASSERT_EQ(0, writer.Open(CFile::kPermWrite, 0));
+  ASSERT_EQ(kErrNone, writer.Open(CFile::kPermWrite, 0));
   count = 3;
   EXPECT_EQ(kErrPermission, writer.Read(count, buffer, 0));
   count = 3;
-  EXPECT_EQ(0, writer.Write(count, "xyz"));
-  EXPECT_EQ(0, writer.Close());
+  EXPECT_EQ(kErrNone, writer.Write(count, "xyz"));
+  EXPECT_EQ(kErrNone, writer.Close());
   EXPECT_EQ("xyz", CTestFolder::Read(In("a.dat")));
 }
 
@@ -221,20 +222,20 @@ TEST_F(FileFiles, ResolvingOperationsWorkOnTheFileTheChainNames) {
   ASSERT_TRUE(CTestFolder::Write(In("target.dat"), "redirected"));
   CFile file(FileAt("name.dat"));
   unsigned long size = 0;
-  EXPECT_EQ(0, file.GetFSize(size, 1));
+  EXPECT_EQ(kErrNone, file.GetFSize(size, 1));
   EXPECT_EQ(10u, size);
-  EXPECT_EQ(0, file.GetFSize(size, 0));
+  EXPECT_EQ(kErrNone, file.GetFSize(size, 0));
   EXPECT_EQ(3u, size);
 
-  ASSERT_EQ(0, file.Open(CFile::kPermRead, 1));
+  ASSERT_EQ(kErrNone, file.Open(CFile::kPermRead, 1));
   char buffer[16] = {};
   unsigned long count = sizeof buffer - 1;
-  EXPECT_EQ(0, file.Read(count, buffer, 0));
+  EXPECT_EQ(kErrNone, file.Read(count, buffer, 0));
   EXPECT_STREQ("redirected", buffer);
   EXPECT_STREQ(In("name.dat").c_str(), file.FileSp().Path());  // the object's name is kept
-  EXPECT_EQ(0, file.Close());
+  EXPECT_EQ(kErrNone, file.Close());
 
-  EXPECT_EQ(0, file.Delete(1));
+  EXPECT_EQ(kErrNone, file.Delete(1));
   EXPECT_FALSE(CTestFolder::Exists(In("target.dat")));
   EXPECT_EQ("own", CTestFolder::Read(In("name.dat")));
 }
@@ -259,25 +260,25 @@ TEST_F(FileFiles, ReadOnlyTests) {
   unsigned char flag = 9;
 
   CFile writable(FileAt("w.dat")), locked(FileAt("r.dat")), missing(FileAt("none.dat"));
-  EXPECT_EQ(0, writable.IsLocked(flag, 0));
+  EXPECT_EQ(kErrNone, writable.IsLocked(flag, 0));
   EXPECT_EQ(0, flag);
-  EXPECT_EQ(0, writable.IsReadOnly(flag, 0));  // attribute clear, folder writable
+  EXPECT_EQ(kErrNone, writable.IsReadOnly(flag, 0));  // attribute clear, folder writable
   EXPECT_EQ(0, flag);
-  EXPECT_EQ(0, writable.IsOnReadOnlyVolume(flag, 0));
+  EXPECT_EQ(kErrNone, writable.IsOnReadOnlyVolume(flag, 0));
   EXPECT_EQ(0, flag);
-  EXPECT_EQ(0, locked.IsLocked(flag, 0));
+  EXPECT_EQ(kErrNone, locked.IsLocked(flag, 0));
   EXPECT_EQ(1, flag);
-  EXPECT_EQ(0, locked.IsReadOnly(flag, 0));
+  EXPECT_EQ(kErrNone, locked.IsReadOnly(flag, 0));
   EXPECT_EQ(1, flag);
   EXPECT_EQ(kErrFileNotFound, missing.IsLocked(flag, 0));
   EXPECT_EQ(kErrFileNotFound, missing.IsReadOnly(flag, 0));
 
-  ASSERT_EQ(0, writable.Open(CFile::kPermRead, 0));
-  EXPECT_EQ(0, writable.IsReadOnly(flag, 0));  // open for reading only
+  ASSERT_EQ(kErrNone, writable.Open(CFile::kPermRead, 0));
+  EXPECT_EQ(kErrNone, writable.IsReadOnly(flag, 0));  // open for reading only
   EXPECT_EQ(1, flag);
-  EXPECT_EQ(0, writable.Close());
-  ASSERT_EQ(0, writable.Open(CFile::kPermReadWrite, 0));
-  EXPECT_EQ(0, writable.IsReadOnly(flag, 0));
+  EXPECT_EQ(kErrNone, writable.Close());
+  ASSERT_EQ(kErrNone, writable.Open(CFile::kPermReadWrite, 0));
+  EXPECT_EQ(kErrNone, writable.IsReadOnly(flag, 0));
   EXPECT_EQ(0, flag);
   EXPECT_TRUE(folder.Names().size() == 2);  // the volume probe left nothing behind
 }
@@ -287,14 +288,14 @@ TEST(FileVolume, AFolderThatRefusesNewFilesIsReadOnly) {
   if (GetFileAttributesA("Z:\\sys\\kernel") == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << "no read-only folder at hand";
   CFile file(CFileSp("Z:\\sys\\kernel\\probe.dat", 0, 0));
   unsigned char flag = 0;
-  EXPECT_EQ(0, file.IsOnReadOnlyVolume(flag, 0));
+  EXPECT_EQ(kErrNone, file.IsOnReadOnlyVolume(flag, 0));
   EXPECT_EQ(1, flag);
 }
 
 TEST_F(FileFiles, FreeSpaceIsClampedNotWrapped) {
   CFile file(FileAt("any.dat"));
   unsigned long bytes = 0;
-  ASSERT_EQ(0, file.FreeSpaceOnVolume(bytes, 0));
+  ASSERT_EQ(kErrNone, file.FreeSpaceOnVolume(bytes, 0));
   ULARGE_INTEGER available, total, totalFree;
   ASSERT_TRUE(GetDiskFreeSpaceExA(folder.Path().substr(0, 3).c_str(), &available, &total, &totalFree));
   if (available.QuadPart > 0xFFFFFFFFull) {
@@ -314,11 +315,11 @@ TEST_F(FileFiles, ExistsDirectoryKeepsACreatedFolderOnlyWhenAsked) {
   EXPECT_FALSE(CTestFolder::Exists(In("sub")));
   EXPECT_EQ(kErrFileNotFound, sub.ExistsDirectory(1));
   EXPECT_TRUE(CTestFolder::Exists(In("sub")));
-  EXPECT_EQ(0, sub.ExistsDirectory(0));
+  EXPECT_EQ(kErrNone, sub.ExistsDirectory(0));
   EXPECT_EQ(kErrDuplicated, sub.CreateDirectoryA());
-  EXPECT_EQ(0, sub.DeleteDirectory());
+  EXPECT_EQ(kErrNone, sub.DeleteDirectory());
   EXPECT_EQ(kErrFileNotFound, sub.DeleteDirectory());
-  EXPECT_EQ(0, sub.CreateDirectoryA());
+  EXPECT_EQ(kErrNone, sub.CreateDirectoryA());
   EXPECT_TRUE(CTestFolder::Exists(In("sub")));
 }
 
@@ -332,7 +333,7 @@ TEST_F(FileFiles, ExchangeSwapsContentsAndKeepsEachNamesTime) {
   ASSERT_TRUE(SetWriteTime(In("a.dat"), timeA));
   ASSERT_TRUE(SetWriteTime(In("b.dat"), timeB));
   CFile a(FileAt("a.dat")), b(FileAt("b.dat"));
-  ASSERT_EQ(0, CFile::Exchange(a, b));
+  ASSERT_EQ(kErrNone, CFile::Exchange(a, b));
   EXPECT_EQ("BB", CTestFolder::Read(In("a.dat")));
   EXPECT_EQ("AAAA", CTestFolder::Read(In("b.dat")));
   EXPECT_EQ(timeA, WriteTime(In("a.dat")));
@@ -385,10 +386,10 @@ TEST_F(FileFiles, ExchangeWithAFileHeldOpenFailsWithoutLoss) {
   ASSERT_TRUE(CTestFolder::Write(In("a.dat"), "AAAA"));
   ASSERT_TRUE(CTestFolder::Write(In("b.dat"), "BB"));
   CFile held(FileAt("b.dat"));
-  ASSERT_EQ(0, held.Open(CFile::kPermRead, 0));  // not shared for deletion: b cannot be renamed
+  ASSERT_EQ(kErrNone, held.Open(CFile::kPermRead, 0));  // not shared for deletion: b cannot be renamed
   CFileSp a = FileAt("a.dat"), b = FileAt("b.dat");
-  EXPECT_NE(0, CFile::Exchange(a, b));
-  EXPECT_EQ(0, held.Close());
+  EXPECT_NE(kErrNone, CFile::Exchange(a, b));
+  EXPECT_EQ(kErrNone, held.Close());
   EXPECT_EQ("AAAA", CTestFolder::Read(In("a.dat")));
   EXPECT_EQ("BB", CTestFolder::Read(In("b.dat")));
   EXPECT_EQ(2u, folder.Names().size());
@@ -407,11 +408,11 @@ TEST(FileTmp, AScratchFileLivesAsLongAsItsObject) {
     path = file.FileSp().Path();
     EXPECT_TRUE(CTestFolder::Exists(path));
     unsigned long count = 4;
-    EXPECT_EQ(0, file.Write(count, "temp"));
+    EXPECT_EQ(kErrNone, file.Write(count, "temp"));
     char buffer[5] = {};
-    ASSERT_EQ(0, file.SetFilePos(CFile::kPosStart, 0));
+    ASSERT_EQ(kErrNone, file.SetFilePos(CFile::kPosStart, 0));
     count = 4;
-    EXPECT_EQ(0, file.Read(count, buffer, 1));
+    EXPECT_EQ(kErrNone, file.Read(count, buffer, 1));
     EXPECT_STREQ("temp", buffer);
   }
   EXPECT_FALSE(CTestFolder::Exists(path));

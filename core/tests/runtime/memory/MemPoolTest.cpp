@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/runtime/memory/MemPool.h"
+#include "core/runtime/memory/SysHeap.h"
 
 namespace {
 
@@ -31,6 +32,18 @@ void ScriptedRecovery(unsigned long& amount, char* unusedNull, intptr_t userData
     script->pool->Dispose(p);
   }
   if (call < (int)script->freesAll.size() && script->freesAll[call]) amount = 0;
+}
+
+// The system heap's block that a pool allocation sits in: the tag says where it starts ("_4__"
+// right in front of the caller's memory, else "_____8__"), and the heap's header word in front
+// of that start must mark a block in use that holds n bytes and the tag.
+const unsigned char* HeapBlockOf(const unsigned char* p, unsigned long n) {
+  const unsigned char* start = std::memcmp(p - 4, "_4__", 4) == 0 ? p - 4 : p - 8;
+  if (start == p - 8 && std::memcmp(start, "_____8__", 8) != 0) return nullptr;
+  uintptr_t header;
+  std::memcpy(&header, start - kSysHeapWord, sizeof header);
+  const uintptr_t size = header & ~uintptr_t(7);
+  return (header & kSysHeapInUse) && size >= SysHeapBlockSize(n + 8) ? start : nullptr;
 }
 
 }  // namespace
@@ -98,6 +111,9 @@ TEST(MemPool, NoRecoveryInsideRecovery) {
   EXPECT_FALSE(pool.Recovering());
 }
 
+// The system heap answers memory at multiples of 8 in the 64-bit build and 4 bytes past one in
+// the 32-bit build (its words are pointer-sized): the tag follows where the heap's memory starts,
+// and the caller's memory is 8-aligned either way.
 TEST(MemPool, AllocationsAreAlignedTaggedAndZeroed) {
   CMemPool pool(1 << 20, nullptr, 0);
   std::vector<void*> blocks;
@@ -106,7 +122,7 @@ TEST(MemPool, AllocationsAreAlignedTaggedAndZeroed) {
     ASSERT_NE(nullptr, p);
     EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(p) % 8) << n;
     for (unsigned long i = 0; i < n; ++i) ASSERT_EQ(0, p[i]);
-    EXPECT_EQ(0, std::memcmp(p - 4, "_8__", 4));
+    EXPECT_NE(nullptr, HeapBlockOf(p, n)) << n;
     std::memset(p, 0xCD, n);  // dirty it so the next allocation from the same place must clear
     blocks.push_back(p);
   }

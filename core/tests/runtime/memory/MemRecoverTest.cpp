@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/runtime/memory/MemRecover.h"
+#include "core/runtime/status/CorvixStatus.h"
 
 namespace {
 
@@ -274,7 +275,7 @@ TEST(Notification, TellReachesSubscribersByPriorityUntilOneHandlesIt) {
   EXPECT_EQ(0, list.Unsorted());
   EXPECT_STREQ("errors_", errors.Last().Selector());
   EXPECT_EQ(0, errors.Last().Class());
-  EXPECT_EQ(24, errors.Last().Value());
+  EXPECT_EQ(kErrCancelled, errors.Last().Value());
   EXPECT_EQ(0x55, errors.Last().Par0());
   EXPECT_EQ(0, errors.Last().Par1());
   EXPECT_EQ(0, errors.Last().Par2());

@@ -1,4 +1,5 @@
 #include "core/runtime/resources/IxColor.h"
+#include "core/runtime/status/CorvixStatus.h"
 #include "testsupport/ResTestSupport.h"
 
 namespace {
@@ -23,7 +24,7 @@ class IxColor : public ResFixture {
 TEST_F(IxColor, ColoursAreBigEndianArgb) {
   ASSERT_TRUE(Put(env, "ixco", 1, "palette", Block(0, {0xFF804020ul, 0x00000001ul})));
   CIxColor colors(*env, "palette", 0);
-  ASSERT_EQ(0, colors.Result());
+  ASSERT_EQ(kErrNone, colors.Result());
   EXPECT_TRUE(colors.IsValid());
   EXPECT_EQ(2u, colors.Entries());
   CImVector c = colors.Color();
@@ -36,7 +37,7 @@ TEST_F(IxColor, ColoursAreBigEndianArgb) {
   EXPECT_EQ(kErrNotFound, colors.SetIndex(2));
   EXPECT_EQ(0u, colors.Index());
   EXPECT_EQ(0xFF804020ul, colors.Color().Word);
-  EXPECT_EQ(0, colors.SetIndex(kIxNoIndex));
+  EXPECT_EQ(kErrNone, colors.SetIndex(kIxNoIndex));
   EXPECT_EQ(0u, colors.Color().Word);
 }
 
@@ -63,7 +64,7 @@ TEST_F(IxColor, BlocksAndGroups) {
 
   ASSERT_TRUE(Put(env, "ixco", 2, "", Block(1, {1, 2, 3, 4, 5, 6, 7, 8})));
   CIxColor grouped(*env, 2L, 0);
-  ASSERT_EQ(0, grouped.Result());
+  ASSERT_EQ(kErrNone, grouped.Result());
   EXPECT_EQ(4u, grouped.Entries());
   EXPECT_EQ(5u, grouped.Color().Word);  // the fifth stored colour
   EXPECT_EQ(8u, grouped.Color(3).Word);

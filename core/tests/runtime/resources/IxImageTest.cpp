@@ -2,6 +2,7 @@
 #include "core/runtime/resources/IxImage.h"
 #include "core/runtime/resources/ResImage.h"
 #include "core/runtime/resources/SharedRes.h"
+#include "core/runtime/status/CorvixStatus.h"
 #include "testsupport/ResTestSupport.h"
 
 namespace {
@@ -62,15 +63,15 @@ TEST_F(ImageLoading, SharedImagesAreOneObjectCountedByUsers) {
   CResourceEnv* env = ImageFile("shared.res");
   CImage* first = nullptr;
   CImage* second = nullptr;
-  ASSERT_EQ(0, GetSharedImage_(first, CImCreation(env, 0, 0), Parms(CImResRef(2l, 0))));
-  ASSERT_EQ(0, GetSharedImage_(second, CImCreation(env, 0, 0), Parms(CImResRef("two", 0))));
+  ASSERT_EQ(kErrNone, GetSharedImage_(first, CImCreation(env, 0, 0), Parms(CImResRef(2l, 0))));
+  ASSERT_EQ(kErrNone, GetSharedImage_(second, CImCreation(env, 0, 0), Parms(CImResRef("two", 0))));
   EXPECT_EQ(first, second);
   EXPECT_EQ(4ul, first->Width());
   EXPECT_EQ(0xFF00FF00ul, FirstPixel(first));
   EXPECT_TRUE(first->IsReadOnly());
-  EXPECT_EQ(0, Release(first));
+  EXPECT_EQ(kErrNone, Release(first));
   EXPECT_EQ(0xFF00FF00ul, FirstPixel(second));  // still alive for the second user
-  EXPECT_EQ(0, Release(second));
+  EXPECT_EQ(kErrNone, Release(second));
   EXPECT_EQ(0u, env->SharedResTable()->Used());
   CImage* missing = reinterpret_cast<CImage*>(&missing);
   EXPECT_EQ(kErrNotFound, GetSharedImage_(missing, CImCreation(env, 0, 0), Parms(CImResRef(9l, 0))));
@@ -80,7 +81,7 @@ TEST_F(ImageLoading, SharedImagesAreOneObjectCountedByUsers) {
 TEST_F(ImageLoading, LocalImagesLiveOnWithoutTheirFile) {
   CResourceEnv* env = ImageFile("local.res");
   CImage* image = nullptr;
-  ASSERT_EQ(0, GetLocalImage_(image, CImCreation(env, 0, 0), Parms(CImResRef(3l, 0))));
+  ASSERT_EQ(kErrNone, GetLocalImage_(image, CImCreation(env, 0, 0), Parms(CImResRef(3l, 0))));
   std::unique_ptr<CImage> owned(image);
   EXPECT_EQ(appl->SpoolEnv(), image->SystemPhy());
   EXPECT_FALSE(image->IsReadOnly());
@@ -96,12 +97,12 @@ TEST_F(ImageLoading, LocalImagesLiveOnWithoutTheirFile) {
 TEST_F(ImageLoading, PlainImagesLinkTheResourceItself) {
   CResourceEnv* env = ImageFile("plain.res");
   CImage* image = nullptr;
-  ASSERT_EQ(0, NewResImage_(image, CImCreation(env, 0, 0), Parms(CImResRef(1l, 0))));
+  ASSERT_EQ(kErrNone, NewResImage_(image, CImCreation(env, 0, 0), Parms(CImResRef(1l, 0))));
   std::unique_ptr<CImage> owned(image);
   EXPECT_EQ(env, image->SystemPhy());
   EXPECT_EQ(0xFFFF0000ul, FirstPixel(image));
   CImage* other = nullptr;
-  EXPECT_NE(0, NewResImage_(other, CImCreation(env, 0, 0), Parms(CImResRef(1l, 0))));
+  EXPECT_NE(kErrNone, NewResImage_(other, CImCreation(env, 0, 0), Parms(CImResRef(1l, 0))));
   EXPECT_EQ(nullptr, other);
 }
 
@@ -120,7 +121,7 @@ TEST_F(ImageLoading, ListsLoadEachRecordAsItsFlagsSay) {
   CResourceEnv* env = ImageFile("list.res");
   ASSERT_TRUE(Put(env, "ixim", 100, "", ImageList(0, {{1, "", 1}, {2, "", 0}, {0, "three", 7}, {2, "", 13}, {4, "", 9}})));
   CIxImage list(*env, 100l, kIxNoIndex);
-  ASSERT_EQ(0, list.Result());
+  ASSERT_EQ(kErrNone, list.Result());
   EXPECT_TRUE(list.IsValid());
   EXPECT_EQ(5ul, list.Entries());
   EXPECT_EQ(nullptr, list.Image());
@@ -143,7 +144,7 @@ TEST_F(ImageLoading, ListsLoadEachRecordAsItsFlagsSay) {
     EXPECT_EQ(c.local, local) << c.item;
   }
   EXPECT_EQ(appl->SpoolEnv(), list.Image(4)->SystemPhy());
-  EXPECT_EQ(0, list.SetIndex(2));
+  EXPECT_EQ(kErrNone, list.SetIndex(2));
   EXPECT_EQ(list.Image(2), list.Image());
   EXPECT_EQ(kErrNotFound, list.SetIndex(5));
   EXPECT_EQ(2ul, list.Index());
@@ -157,14 +158,14 @@ TEST_F(ImageLoading, PlatformGroupsAndBlockSizes) {
   ASSERT_TRUE(Put(env, "ixim", 3, "", ImageList(0, {{1, "", 1}}).substr(0, 60)));
   ASSERT_TRUE(Put(env, "ixim", 4, "", ImageList(0, {{1, "", 0}})));
   CIxImage groups(*env, 1l, 1);
-  ASSERT_EQ(0, groups.Result());
+  ASSERT_EQ(kErrNone, groups.Result());
   EXPECT_EQ(2ul, groups.Entries());
   EXPECT_EQ(0xFF0000FFul, FirstPixel(groups.Image(0)));
   EXPECT_EQ(0xFFFF0000ul, FirstPixel(groups.Image()));
   EXPECT_EQ(nullptr, groups.Image(2));
   EXPECT_EQ(kErrNotEnoughEntries, CIxImage(*env, 2l, kIxNoIndex).Result());
   EXPECT_EQ(kErrInvalidFormat, CIxImage(*env, 3l, kIxNoIndex).Result());
-  EXPECT_EQ(0, CIxImage(*env, 4l, kIxNoIndex).Result());  // 64 bytes: one empty record
+  EXPECT_EQ(kErrNone, CIxImage(*env, 4l, kIxNoIndex).Result());  // 64 bytes: one empty record
   EXPECT_EQ(kErrNotFound, CIxImage(*env, 4l, 1).Result());  // beyond the one record
   EXPECT_EQ(kErrNotFound, CIxImage(*env, 77l, kIxNoIndex).Result());
   // A failing load ends the list with the rows loaded so far.

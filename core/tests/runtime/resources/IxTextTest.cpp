@@ -1,5 +1,6 @@
-#include "core/runtime/status/CorvixSys.h"
 #include "core/runtime/resources/IxText.h"
+#include "core/runtime/status/CorvixStatus.h"
+#include "core/runtime/status/CorvixSys.h"
 #include "testsupport/ResTestSupport.h"
 
 namespace {
@@ -64,12 +65,12 @@ TEST_F(IxText, BlocksAreCheckedBeforeAnyTextIsAnswered) {
 TEST_F(IxText, PlatformGroupsAndIndices) {
   ASSERT_TRUE(Put(env, "ixtx", 1, "menu", IxTextBlock(1, Numbered(10))));
   CIxText text(*env, "menu", 0);
-  ASSERT_EQ(0, text.Result());
+  ASSERT_EQ(kErrNone, text.Result());
   EXPECT_TRUE(text.IsValid());
   EXPECT_EQ(5u, text.Entries());
   EXPECT_EQ(1, text.Platforms());
   CIxTxHolder holder(&text, 1);
-  ASSERT_EQ(0, holder.Result());
+  ASSERT_EQ(kErrNone, holder.Result());
   EXPECT_EQ(1u, text.Holders());
   EXPECT_STREQ("text 5", text.Text());  // group 1 is read
   EXPECT_STREQ("text 9", text.Text(4));
@@ -77,7 +78,7 @@ TEST_F(IxText, PlatformGroupsAndIndices) {
   EXPECT_EQ(kErrNotFound, text.SetIndex(5));
   EXPECT_STREQ(CIxText::kInvalidText, text.Text(5));
   EXPECT_EQ(0u, text.Index());
-  EXPECT_EQ(0, text.SetIndex(kIxNoIndex));
+  EXPECT_EQ(kErrNone, text.SetIndex(kIxNoIndex));
   EXPECT_STREQ(CIxText::kInvalidText, text.Text());
   EXPECT_EQ(kErrNotFound, text.SetIndex(0xFFFFFFFEul));  // no wrap-around into the table
 }
@@ -86,8 +87,8 @@ TEST_F(IxText, TextsOfOneBlockAreShared) {
   ASSERT_TRUE(Put(env, "ixtx", 2, "", IxTextBlock(0, {"a", "bb"})));
   CIxTextLocal first(*env, 2L, 1);
   CIxTextLocal second(*env, 2L, 0);
-  ASSERT_EQ(0, first.Result());
-  ASSERT_EQ(0, second.Result());
+  ASSERT_EQ(kErrNone, first.Result());
+  ASSERT_EQ(kErrNone, second.Result());
   EXPECT_EQ(first.Subscriber(), second.Subscriber());
   EXPECT_STREQ("bb", first.Text());
   EXPECT_STREQ("a", second.Text());

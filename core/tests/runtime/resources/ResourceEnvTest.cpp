@@ -3,6 +3,7 @@
 #include <set>
 
 #include "core/geometry/Random.h"
+#include "core/runtime/status/CorvixStatus.h"
 #include "core/runtime/status/CorvixSys.h"
 #include "testsupport/ResTestSupport.h"
 
@@ -64,7 +65,7 @@ TEST_F(ResourceEnv, NewFileHasReservedEntriesAndAnEmptyMasterTable) {
   CFileSp fsp;
   fsp.Set(Path("new.res").c_str(), 0, 0);
   CCmFile file(fsp);
-  ASSERT_EQ(0, file.Open(CFile::kPermRead, CResourceEnv::DefFormat()));
+  ASSERT_EQ(kErrNone, file.Open(CFile::kPermRead, CResourceEnv::DefFormat()));
   for (unsigned long entry = 0; entry < 18; ++entry) {
     EXPECT_TRUE(file.EntryIsUsed(entry)) << entry;
     if (entry < 17) {
@@ -175,7 +176,7 @@ TEST_F(ResourceEnv, RemovingTheLastResourceRemovesItsType) {
   CFileSp fsp;
   fsp.Set(Path("remove.res").c_str(), 0, 0);
   CCmFile file(fsp);
-  ASSERT_EQ(0, file.Open(CFile::kPermRead, nullptr));
+  ASSERT_EQ(kErrNone, file.Open(CFile::kPermRead, nullptr));
   EXPECT_EQ(18u, file.DirData().count);
   file.Close();
   env = Open("remove.res");
@@ -368,7 +369,7 @@ TEST_F(ResourceEnv, CompanionChainAndDamagedCompanion) {
   ASSERT_TRUE(CTestFolder::Write(Path("broken^.res"), std::string(2000, 'x')));
   CResourceEnv* broken = Open("broken.res");
   EXPECT_FALSE(broken->IsValid());
-  EXPECT_NE(0, broken->ResResult());
+  EXPECT_NE(kErrNone, broken->ResResult());
   EXPECT_FALSE(CTestFolder::Exists(Path("broken.res")));  // the file it created is gone again
 }
 
@@ -379,7 +380,7 @@ TEST_F(ResourceEnv, DamagedTablesAreRefusedOrBounded) {
   // A type-table row whose name fills all 32 bytes: read back terminated at 31 characters.
   std::string rows = EntryBytes("damaged.res", 18);
   rows.replace(12, 32, std::string(32, 'N'));
-  ASSERT_EQ(0, PatchEntry("damaged.res", 18, rows));
+  ASSERT_EQ(kErrNone, PatchEntry("damaged.res", 18, rows));
   env = Open("damaged.res", CFile::kPermRead);
   ASSERT_TRUE(env->IsValid());
   CResRef named("TEXT", 1L, 0);
@@ -388,7 +389,7 @@ TEST_F(ResourceEnv, DamagedTablesAreRefusedOrBounded) {
   Close(env);
 
   // A master-table header announcing 60-byte rows does not load.
-  ASSERT_EQ(0, PatchEntry("damaged.res", 17, CBeBytes().U32(60).U32(16).U32(16).U32(0).Text("", 16).Str()));
+  ASSERT_EQ(kErrNone, PatchEntry("damaged.res", 17, CBeBytes().U32(60).U32(16).U32(16).U32(0).Text("", 16).Str()));
   env = Open("damaged.res", CFile::kPermRead);
   EXPECT_FALSE(env->IsValid());
   EXPECT_EQ(kErrInvalidParameter, env->ResResult());
@@ -399,7 +400,7 @@ TEST_F(ResourceEnv, ConstructSimilarAndRelative) {
   CResourceEnv* env = Open("first.res");
   ASSERT_TRUE(env->IsValid());
   CResourceEnv* similar = nullptr;
-  EXPECT_EQ(0, env->ConstructSimilar(similar, "second.res", CFile::kPermReadWrite, CResourceEnv::DefFormat(),
+  EXPECT_EQ(kErrNone, env->ConstructSimilar(similar, "second.res", CFile::kPermReadWrite, CResourceEnv::DefFormat(),
                                      CResourceEnv::DefCreator(), CResourceEnv::DefType(), nullptr,
                                      CSpoolSys::kSortByAccess, 0, CSpoolSys::MRCFProc, CSpoolSys::kDefaultPriority, 0));
   ASSERT_NE(nullptr, similar);
@@ -413,7 +414,7 @@ TEST_F(ResourceEnv, ConstructSimilarAndRelative) {
                                        CResourceEnv::DefCreator(), CResourceEnv::DefType(), nullptr,
                                        CSpoolSys::kSortByAccess, 0, CSpoolSys::MRCFProc, CSpoolSys::kDefaultPriority, 0));
   EXPECT_EQ(nullptr, relative);
-  EXPECT_EQ(0, CResourceEnv::ConstructRel(relative, "|second.res", CFile::kPermRead, CResourceEnv::DefFormat(),
+  EXPECT_EQ(kErrNone, CResourceEnv::ConstructRel(relative, "|second.res", CFile::kPermRead, CResourceEnv::DefFormat(),
                                           CResourceEnv::DefCreator(), CResourceEnv::DefType(), nullptr,
                                           CSpoolSys::kSortByAccess, 0, CSpoolSys::MRCFProc,
                                           CSpoolSys::kDefaultPriority, 0));
@@ -500,7 +501,7 @@ TEST_F(ResourceEnv, DuplicatesOfADamagedFileAnswerTheFirstRow) {
   std::string rows = EntryBytes("duplicates.res", 18);
   rows.replace(0, 4, CBeBytes().U32(2).Str());
   rows.replace(12, 32, CBeBytes().Text("b", 32).Str());
-  ASSERT_EQ(0, PatchEntry("duplicates.res", 18, rows));
+  ASSERT_EQ(kErrNone, PatchEntry("duplicates.res", 18, rows));
 
   env = Open("duplicates.res");
   ASSERT_TRUE(env->IsValid());
@@ -550,4 +551,81 @@ TEST_F(ResourceEnv, AClosingThatCannotWriteIsToldThroughTheApplication) {
   ASSERT_TRUE(Put(env, "PICT", 2, "two", "more"));
   Close(env);
   EXPECT_TRUE(appl->messages.empty());
+}
+
+// Damaged forms of the tables of a resource file with one resource: the master table (header in
+// entry 17, rows in 16) and the type table (header in 19, rows in 18) cut at their field
+// boundaries, their row size, capacity and used count at 0, 1 and their largest values and where
+// capacity x row size passes 32 bits, and a row whose entries lie beyond the directory. The file
+// is refused as it opens, or the resource as it is looked up or linked, with a status.
+TEST_F(ResourceEnv, DamagedTableFormsAreRefused) {
+  CResourceEnv* env = Open("tables.res");
+  ASSERT_TRUE(Put(env, "TEXT", 1, "one", "data"));
+  Close(env);
+  const std::string master = EntryBytes("tables.res", 17), masterRows = EntryBytes("tables.res", 16);
+  const std::string type = EntryBytes("tables.res", 19), typeRows = EntryBytes("tables.res", 18);
+  ASSERT_EQ(32u, master.size());
+  ASSERT_EQ(16u * 32, masterRows.size());
+  ASSERT_EQ(32u, type.size());
+  ASSERT_EQ(32u * 60, typeRows.size());
+  enum EWhere { kOpening, kLookingUp, kLinking };
+  struct SCase {
+    std::string name;
+    unsigned long entry;
+    std::string bytes;
+    EWhere where;
+    long status;
+  };
+  auto with = [](const std::string& bytes, size_t at, unsigned long word) {
+    std::string patched = bytes;
+    CorvixPutBE32_(&patched[at], word);
+    return patched;
+  };
+  std::vector<SCase> cases;
+  for (const auto& table : {std::make_pair(17ul, master), std::make_pair(19ul, type)}) {
+    const unsigned long entry = table.first;
+    const std::string& header = table.second;
+    const EWhere where = entry == 17 ? kOpening : kLookingUp;
+    const std::string what = entry == 17 ? "master " : "type ";
+    for (size_t cut : {0, 4, 8, 12, 16, 31})
+      cases.push_back({what + "header cut at " + std::to_string(cut), entry, header.substr(0, cut), where,
+                       kErrInvalidFormat});
+    cases.push_back({what + "header one byte long", entry, header + '\0', where, kErrInvalidFormat});
+    cases.push_back({what + "row size 0", entry, with(header, 0, 0), where, kErrInvalidParameter});
+    cases.push_back({what + "row size 1", entry, with(header, 0, 1), where, kErrInvalidParameter});
+    cases.push_back({what + "row size at its largest", entry, with(header, 0, 0xFFFFFFFFul), where,
+                     kErrInvalidParameter});
+    cases.push_back({what + "capacity 0", entry, with(header, 4, 0), where, kErrInvalidParameter});
+    cases.push_back({what + "capacity at its largest", entry, with(header, 4, 0xFFFFFFFFul), where, kErrDamagedData});
+    cases.push_back({what + "capacity x row size past 32 bits", entry, with(header, 4, 0x08000000ul), where,
+                     kErrDamagedData});
+    cases.push_back({what + "used at its largest", entry, with(header, 12, 0xFFFFFFFFul), where,
+                     kErrInvalidParameter});
+  }
+  for (size_t cut : {0, 16, 31, 32, 511})
+    cases.push_back({"master rows cut at " + std::to_string(cut), 16, masterRows.substr(0, cut), kOpening,
+                     kErrDamagedData});
+  for (size_t cut : {0, 4, 12, 44, 59, 60, 1919})
+    cases.push_back({"type rows cut at " + std::to_string(cut), 18, typeRows.substr(0, cut), kLookingUp,
+                     kErrDamagedData});
+  cases.push_back({"a row whose entries lie beyond the directory", 18, with(typeRows, 4, 0xFFFFFFF0ul), kLinking, -1});
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(0, PatchEntry("tables.res", c.entry, c.bytes));
+    env = Open("tables.res", CFile::kPermRead);
+    long status = env->IsValid() ? 0 : env->ResResult();
+    CResEntry row;
+    if (c.where != kOpening && !status && !env->GetResEntry(CResRef("TEXT", 1L, 0), row)) status = env->ResResult();
+    if (c.where == kLinking && !status) {
+      CLinked linked(env, CResRef("TEXT", 1L, 0));
+      status = linked.subscribed ? 0 : -1;
+    }
+    EXPECT_EQ(c.status, status);
+    Close(env);
+    const std::string sound = c.entry == 17 ? master : c.entry == 16 ? masterRows : c.entry == 19 ? type : typeRows;
+    ASSERT_EQ(0, PatchEntry("tables.res", c.entry, sound));
+  }
+  env = Open("tables.res", CFile::kPermRead);
+  CLinked linked(env, CResRef("TEXT", 1L, 0));
+  EXPECT_TRUE(linked.subscribed);
 }

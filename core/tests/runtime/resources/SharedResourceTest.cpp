@@ -1,5 +1,6 @@
-#include "testsupport/ResTestSupport.h"
 #include "core/runtime/resources/SharedRes.h"
+#include "core/runtime/status/CorvixStatus.h"
+#include "testsupport/ResTestSupport.h"
 
 namespace {
 
@@ -22,8 +23,8 @@ TEST_F(SharedResource, OneObjectPerResourceCountedByUsers) {
   ASSERT_TRUE(Put(env, "DATA", 4, "four", "1234"));
   CSubscriber* first = nullptr;
   CSubscriber* second = nullptr;
-  ASSERT_EQ(0, GetSharedSubscriber_(first, CSuCreation(env), Parms(CResRef("DATA", 4L, 0))));
-  ASSERT_EQ(0, GetSharedSubscriber_(second, CSuCreation(env), Parms(CResRef("DATA", "four", 0))));
+  ASSERT_EQ(kErrNone, GetSharedSubscriber_(first, CSuCreation(env), Parms(CResRef("DATA", 4L, 0))));
+  ASSERT_EQ(kErrNone, GetSharedSubscriber_(second, CSuCreation(env), Parms(CResRef("DATA", "four", 0))));
   EXPECT_EQ(first, second);  // by identity and by the name of that identity
   EXPECT_EQ(2u, Users(env, first));
   EXPECT_TRUE(first->IsReadOnly());
@@ -31,13 +32,13 @@ TEST_F(SharedResource, OneObjectPerResourceCountedByUsers) {
   EXPECT_EQ(4u, first->Size());
 
   CSubscriber* keep = first;
-  EXPECT_EQ(0, ReleaseSharedSubscriber_(first));
+  EXPECT_EQ(kErrNone, ReleaseSharedSubscriber_(first));
   EXPECT_EQ(nullptr, first);
   EXPECT_EQ(1u, Users(env, keep));  // still alive for the second user
   unsigned char linked = 0;
   EXPECT_TRUE(env->ResEntryIsLinked(CResRef("DATA", 4L, 0), linked));
   EXPECT_TRUE(linked);
-  EXPECT_EQ(0, ReleaseSharedSubscriber_(second));
+  EXPECT_EQ(kErrNone, ReleaseSharedSubscriber_(second));
   EXPECT_EQ(0u, env->SharedResTable()->Used());
   EXPECT_TRUE(env->ResEntryIsLinked(CResRef("DATA", 4L, 0), linked));
   EXPECT_FALSE(linked);
@@ -71,12 +72,12 @@ TEST_F(SharedResource, GlobalFallbackToTheApplicationsEnvironment) {
 
   CSubscriber* object = nullptr;
   EXPECT_EQ(kErrNotFound, GetSharedSubscriber_(object, CSuCreation(local), Parms(CResRef("DATA", 9L, 0))));
-  ASSERT_EQ(0, GetSharedSubscriber_(object, CSuCreation(local), Parms(CResRef("DATA", 9L, 1))));
+  ASSERT_EQ(kErrNone, GetSharedSubscriber_(object, CSuCreation(local), Parms(CResRef("DATA", 9L, 1))));
   EXPECT_EQ(global, object->SystemPhy());
   EXPECT_EQ(local, object->SystemLog());
   EXPECT_EQ(1u, global->SharedResTable()->Used());
   EXPECT_EQ(0u, local->SharedResTable()->Used());
-  EXPECT_EQ(0, ReleaseSharedSubscriber_(object));
+  EXPECT_EQ(kErrNone, ReleaseSharedSubscriber_(object));
   EXPECT_EQ(0u, global->SharedResTable()->Used());
 }
 
@@ -87,12 +88,12 @@ TEST_F(SharedResource, CompanionResourcesAreSharedFromTheCompanion) {
   CResourceEnv* env = Open("main.res");
   ASSERT_NE(nullptr, env->ReCLink());
   CSubscriber* object = nullptr;
-  ASSERT_EQ(0, GetSharedSubscriber_(object, CSuCreation(env), Parms(CResRef("DATA", 5L, 0))));
+  ASSERT_EQ(kErrNone, GetSharedSubscriber_(object, CSuCreation(env), Parms(CResRef("DATA", 5L, 0))));
   EXPECT_EQ(env->ReCLink(), object->SystemPhy());
   EXPECT_EQ(env, object->SystemLog());
   EXPECT_EQ(1u, env->ReCLink()->SharedResTable()->Used());
   EXPECT_EQ(18u, object->Size());
-  EXPECT_EQ(0, ReleaseSharedSubscriber_(object));
+  EXPECT_EQ(kErrNone, ReleaseSharedSubscriber_(object));
 }
 
 // A plain subscriber whose read-only file lacks the resource is offered to the application's

@@ -8,32 +8,15 @@
 
 #include "core/runtime/status/CorvixStatus.h"
 #include "core/tests/runtime/spool/SpoolTestSupport.h"
+#include "testsupport/HalfWrites.h"
 
 namespace {
 
-// While armed, every write delivers only the first half of its bytes and reports success.
-bool halfWrites = false;
-
-int HalfWrite(void* handle, const char* data, unsigned long count, unsigned long& written) {
-  DWORD done = 0;
-  BOOL ok = WriteFile(handle, data, halfWrites ? count / 2 : count, &done, nullptr);
-  written = done;
-  return ok;
-}
-
 class ShortWriteTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    halfWrites = false;
-    previous = CFile::SetWriteProc(HalfWrite);
-    ASSERT_TRUE(scratch.IsOpen()) << scratch.createStatus << " " << scratch.openStatus;
-  }
-  void TearDown() override {
-    halfWrites = false;
-    CFile::SetWriteProc(previous);
-  }
+  void SetUp() override { ASSERT_TRUE(scratch.IsOpen()) << scratch.createStatus << " " << scratch.openStatus; }
 
-  CFile::CWriteProc previous = nullptr;
+  CHalfWrites writes;
   CScratchCmFile scratch;
 };
 
@@ -44,17 +27,17 @@ const unsigned long kSizes[] = {1, 12, 4096, 300000};
 
 TEST_F(ShortWriteTest, APlainWriteThatComesUpShortAnswersDiskFullAndTheBytesWritten) {
   CFileSp fsp;
-  ASSERT_EQ(0, fsp.Set((scratch.Folder() / "plain.bin").c_str(), 0, 0));
+  ASSERT_EQ(kErrNone, fsp.Set((scratch.Folder() / "plain.bin").c_str(), 0, 0));
   CFile file(fsp);
-  ASSERT_EQ(0, file.Create());
-  ASSERT_EQ(0, file.Open(CFile::kPermReadWrite, 0));
-  halfWrites = true;
+  ASSERT_EQ(kErrNone, file.Create());
+  ASSERT_EQ(kErrNone, file.Open(CFile::kPermReadWrite, 0));
+  CHalfWrites::armed = true;
   unsigned long count = 10;
   EXPECT_EQ(kErrDiskFull, file.Write(count, "0123456789"));
   EXPECT_EQ(5ul, count);
-  halfWrites = false;
+  CHalfWrites::armed = false;
   count = 10;
-  EXPECT_EQ(0, file.Write(count, "0123456789"));
+  EXPECT_EQ(kErrNone, file.Write(count, "0123456789"));
   EXPECT_EQ(10ul, count);
   file.Close();
 }
@@ -66,7 +49,7 @@ TEST_F(ShortWriteTest, CompositeEntriesAreNeverTakenForWrittenWhenTheyAreNot) {
   CCmFile* file = scratch.File();
   std::vector<unsigned long> entries;
   std::vector<std::vector<char>> contents;
-  halfWrites = true;
+  CHalfWrites::armed = true;
   for (unsigned long size : kSizes) {
     SCOPED_TRACE(size);
     std::vector<char> bytes(size);
@@ -80,21 +63,21 @@ TEST_F(ShortWriteTest, CompositeEntriesAreNeverTakenForWrittenWhenTheyAreNot) {
     entries.push_back(entry);
     contents.push_back(bytes);
   }
-  halfWrites = false;
+  CHalfWrites::armed = false;
   for (size_t k = 0; k < entries.size(); ++k) {
     SCOPED_TRACE(kSizes[k]);
     long status = file->EntryIsUsed(entries[k]) ? 0 : file->UseEntry(entries[k]);
     if (!status) status = file->AllocateEntry(entries[k], kSizes[k]);
     if (!status) status = file->WriteEntry(entries[k], contents[k].data());
-    EXPECT_EQ(0, status);
+    EXPECT_EQ(kErrNone, status);
   }
-  ASSERT_EQ(0, file->Close());
-  ASSERT_EQ(0, file->Open(CFile::kPermReadWrite, nullptr));
+  ASSERT_EQ(kErrNone, file->Close());
+  ASSERT_EQ(kErrNone, file->Open(CFile::kPermReadWrite, nullptr));
   for (size_t k = 0; k < entries.size(); ++k) {
     SCOPED_TRACE(kSizes[k]);
     std::vector<char> back(kSizes[k]);
     ASSERT_EQ(kSizes[k], file->EntrySize(entries[k]));
-    EXPECT_EQ(0, file->ReadEntry(entries[k], back.data()));
+    EXPECT_EQ(kErrNone, file->ReadEntry(entries[k], back.data()));
     EXPECT_EQ(contents[k], back);
   }
 }
@@ -105,7 +88,7 @@ TEST_F(ShortWriteTest, CompositeEntriesAreNeverTakenForWrittenWhenTheyAreNot) {
 // wrong bytes; and once writes work, every block is purged and comes back as it was written.
 TEST_F(ShortWriteTest, SpoolBlocksWrittenAndPurgedWhileWritesComeUpShortLoseNothing) {
   std::vector<std::unique_ptr<CSpoolMem>> blocks;
-  halfWrites = true;
+  CHalfWrites::armed = true;
   for (unsigned long size : kSizes) {
     blocks.emplace_back(new CSpoolMem(size, nullptr, 0));
     CSpoolMem& block = *blocks.back();
@@ -125,7 +108,7 @@ TEST_F(ShortWriteTest, SpoolBlocksWrittenAndPurgedWhileWritesComeUpShortLoseNoth
       EXPECT_TRUE(HasPattern(block, kSizes[k]));
     }
   }
-  halfWrites = false;
+  CHalfWrites::armed = false;
   for (size_t k = 0; k < blocks.size(); ++k) {
     SCOPED_TRACE(kSizes[k]);
     CSpoolMem& block = *blocks[k];

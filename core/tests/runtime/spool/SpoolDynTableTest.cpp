@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/runtime/spool/SpoolDynTable.h"
+#include "core/runtime/status/CorvixStatus.h"
 #include "core/tests/runtime/spool/SpoolTestSupport.h"
 
 namespace {
@@ -65,7 +66,7 @@ class SpoolDynTableTest : public ::testing::Test {
   std::string HeaderBytes(const CSpoolMem& table) {
     CMemBlock header(32, CMemPool::Data(), 0);
     EXPECT_EQ(32ul, env->Storage()->EntrySize(table.SpoolFRef().PersR()));
-    EXPECT_EQ(0, env->Storage()->ReadEntry(table.SpoolFRef().PersR(), header));
+    EXPECT_EQ(kErrNone, env->Storage()->ReadEntry(table.SpoolFRef().PersR(), header));
     return std::string(header.Get(), 32);
   }
 

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+#include "core/runtime/status/CorvixStatus.h"
 #include "core/tests/runtime/spool/SpoolTestSupport.h"
 
 namespace {
@@ -280,7 +281,7 @@ TEST_F(SpoolMemTest, LinkingToAReadOnlyFileAnswersPermission) {
   CScratchCmFile other(CFile::kPermRead, "locked.cmf");
   ASSERT_TRUE(other.File()->Close() == 0);
   ASSERT_TRUE(SetFileAttributesA(other.Path().c_str(), FILE_ATTRIBUTE_READONLY));
-  ASSERT_EQ(0, other.File()->Open(CFile::kPermRead, nullptr));
+  ASSERT_EQ(kErrNone, other.File()->Open(CFile::kPermRead, nullptr));
   CSpoolMem block(16);
   EXPECT_FALSE(block.Link(other.File(), nullptr));
   EXPECT_EQ(kErrPermission, block.SmResult());
@@ -321,14 +322,14 @@ TEST_F(SpoolMemTest, AWriteTheFileRefusesKeepsTheBlockChangedAndInMemory) {
   Store(*block, 3);
   ASSERT_TRUE(block->Hold());
   FillPattern(*block, 12);
-  ASSERT_EQ(0, scratch.File()->Close());  // every entry operation now fails
+  ASSERT_EQ(kErrNone, scratch.File()->Close());  // every entry operation now fails
   EXPECT_FALSE(block->Release(1, 1));
   EXPECT_EQ(kErrUnexpectedStatus, block->SmResult());
   EXPECT_TRUE(block->IsDirty());
   EXPECT_FALSE(block->Purge());
   EXPECT_TRUE(block->IsAllocated());
 
-  ASSERT_EQ(0, scratch.File()->Open(CFile::kPermReadWrite, nullptr));
+  ASSERT_EQ(kErrNone, scratch.File()->Open(CFile::kPermReadWrite, nullptr));
   ASSERT_TRUE(block->Purge());
   ASSERT_TRUE(block->Hold());
   EXPECT_TRUE(HasPattern(*block, 12));
@@ -358,11 +359,13 @@ TEST_F(SpoolMemTest, AHolderReportsAFailedReleaseThroughItsErrorProcedure) {
   EXPECT_TRUE(block->IsDirty());
 }
 
-TEST_F(SpoolMemTest, ADamagedScratchFileFailsTheHoldWithAStatus) {
+// A scratch file cut short is refused as it opens (its last entry reaches past the end), so no
+// block can read what is not there.
+TEST_F(SpoolMemTest, ADamagedScratchFileIsRefusedAsItOpens) {
   std::unique_ptr<CSpoolMem> block(NewLinked(4096));
   Store(*block, 15);
   ASSERT_TRUE(block->Purge());
-  ASSERT_EQ(0, scratch.File()->Close());
+  ASSERT_EQ(kErrNone, scratch.File()->Close());
   // Cut the end of the data block off the file.
   HANDLE h = CreateFileA(scratch.Path().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(INVALID_HANDLE_VALUE, h);
@@ -371,12 +374,8 @@ TEST_F(SpoolMemTest, ADamagedScratchFileFailsTheHoldWithAStatus) {
   SetFilePointer(h, (LONG)(size.QuadPart - 1000), nullptr, FILE_BEGIN);
   ASSERT_TRUE(SetEndOfFile(h));
   CloseHandle(h);
-  ASSERT_EQ(0, scratch.File()->Open(CFile::kPermReadWrite, nullptr));
-
-  EXPECT_FALSE(block->Hold());
-  EXPECT_NE(0, block->SmResult());
-  EXPECT_FALSE(block->IsAllocated());
-  EXPECT_FALSE(block->IsHeld());
+  EXPECT_EQ(kErrDamagedCompositeFile, scratch.File()->Open(CFile::kPermReadWrite, nullptr));
+  EXPECT_FALSE(scratch.File()->IsOpen());
 }
 
 // --- Fills, copies, compares and swaps ---

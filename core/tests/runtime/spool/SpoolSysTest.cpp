@@ -3,8 +3,9 @@
 #include <memory>
 #include <vector>
 
-#include "core/tests/runtime/spool/SpoolTestSupport.h"
 #include "core/runtime/spool/Subscriber.h"
+#include "core/runtime/status/CorvixStatus.h"
+#include "core/tests/runtime/spool/SpoolTestSupport.h"
 #include "testsupport/TestAppl.h"
 
 namespace {
@@ -226,7 +227,7 @@ TEST_F(SpoolSysTest, PurgeFailuresAreReportedOncePerQuietSpellAcrossTheTickWrap)
     appl.told.clear();
     auto env = NewEnv(CSpoolSys::kSortByAccess);
     auto block = NewUsed(env.get(), 64, 1);
-    ASSERT_EQ(0, env->Storage()->Close());  // writing now fails with 15
+    ASSERT_EQ(kErrNone, env->Storage()->Close());  // writing now fails with 15
     const unsigned long offsets[] = {0, 100, 300};
     for (unsigned long offset : offsets) {
       fakeTicks = base + offset;
@@ -237,7 +238,7 @@ TEST_F(SpoolSysTest, PurgeFailuresAreReportedOncePerQuietSpellAcrossTheTickWrap)
       EXPECT_TRUE(block->IsDirty());
     }
     EXPECT_EQ((std::vector<long>{kErrUnexpectedStatus, kErrUnexpectedStatus}), appl.told);
-    ASSERT_EQ(0, env->Storage()->Open(CFile::kPermReadWrite, nullptr));
+    ASSERT_EQ(kErrNone, env->Storage()->Open(CFile::kPermReadWrite, nullptr));
   }
   CSpoolSys::SetTickProc(saved);
 }
@@ -253,11 +254,11 @@ TEST_F(SpoolSysTest, WriteAllWritesEveryChangedBlockAndStopsAtAFailure) {
 
   Use(*a, 3);
   Use(*b, 4);
-  ASSERT_EQ(0, env->Storage()->Close());
+  ASSERT_EQ(kErrNone, env->Storage()->Close());
   EXPECT_FALSE(env->WriteAll());
   EXPECT_TRUE(a->IsDirty());
   EXPECT_TRUE(b->IsDirty());
-  ASSERT_EQ(0, env->Storage()->Open(CFile::kPermReadWrite, nullptr));
+  ASSERT_EQ(kErrNone, env->Storage()->Open(CFile::kPermReadWrite, nullptr));
 }
 
 // --- Environments and their files ---
@@ -278,7 +279,7 @@ TEST_F(SpoolSysTest, AnEnvironmentCreatesAMissingFileAndDeletesItAtTheEnd) {
 
 TEST_F(SpoolSysTest, AnEnvironmentOnAnExistingFileLeavesItInPlace) {
   CScratchCmFile existing(CFile::kPermReadWrite, "kept.cmf");
-  ASSERT_EQ(0, existing.File()->Close());
+  ASSERT_EQ(kErrNone, existing.File()->Close());
   {
     std::unique_ptr<CSpoolEnv> env(new CSpoolEnv(&existing.FileSp(), nullptr, CDynParms(4, 4),
                                                  CSpoolSys::kSortByAccess, 0, CSpoolSys::MRCFProc, 1));

@@ -4,9 +4,10 @@
 #include <memory>
 #include <vector>
 
-#include "core/tests/runtime/spool/SpoolTestSupport.h"
 #include "core/runtime/spool/SpoolDynTable.h"
 #include "core/runtime/spool/Subscriber.h"
+#include "core/runtime/status/CorvixStatus.h"
+#include "core/tests/runtime/spool/SpoolTestSupport.h"
 
 namespace {
 
@@ -141,7 +142,7 @@ TEST_F(SubscriberTest, AResourceEnvironmentSubscribesItsSubscribersItself) {
 
 TEST_F(SubscriberTest, ASubscriberToAReadOnlyFileFailsWithPermission) {
   CScratchCmFile readOnly(CFile::kPermRead, "read.cmf");
-  ASSERT_EQ(0, readOnly.File()->Close());
+  ASSERT_EQ(kErrNone, readOnly.File()->Close());
   std::unique_ptr<CSpoolEnv> env(new CSpoolEnv(&readOnly.FileSp(), nullptr, CDynParms(8, 8), CSpoolSys::kSortByAccess, 0,
                                                CSpoolSys::MRCFProc, 1));
   ASSERT_TRUE(env->IsValid());

@@ -2,14 +2,15 @@
 
 #include <float.h>
 
+#include "core/runtime/status/CorvixStatus.h"
 #include "core/runtime/status/CorvixSys.h"
 
 TEST(CorvixSys, StartAndStopAlternate) {
   unsigned int before = _controlfp(0, 0);
   for (int round = 0; round < 2; ++round) {
-    EXPECT_EQ(0, CorvixSysInitialize_(0, 0, 1));
+    EXPECT_EQ(kErrNone, CorvixSysInitialize_(0, 0, 1));
     EXPECT_TRUE(CorvixIsReady_());
-    EXPECT_EQ(0, CorvixSysTerminate_(0));
+    EXPECT_EQ(kErrNone, CorvixSysTerminate_(0));
     EXPECT_FALSE(CorvixIsReady_());
   }
   EXPECT_EQ(before, _controlfp(0, 0));  // the keep flag leaves the control word alone

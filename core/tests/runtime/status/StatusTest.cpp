@@ -14,7 +14,7 @@
 TEST(Status, ErrorTurnsOnlyZeroIntoGeneric) {
   const long cases[][2] = {{0, 1}, {-43, -43}, {25, 25}, {1, 1}, {-1, -1}};
   for (const auto& c : cases) EXPECT_EQ(c[1], CorvixError_(c[0])) << c[0];
-  EXPECT_EQ(1, CvE_(0));
+  EXPECT_EQ(kErrGeneric, CvE_(0));
 }
 
 TEST(Status, OnlyTheSilentSetIsNotReported) {
@@ -40,15 +40,15 @@ TEST(Status, WindowsErrorsMapToStatuses) {
 
 TEST(Status, LastWindowsErrorIsNeverSuccessThroughTheErrorForms) {
   SetLastError(0);
-  EXPECT_EQ(0, CorvixWinError_());
+  EXPECT_EQ(kErrNone, CorvixWinError_());
   SetLastError(0);
-  EXPECT_EQ(1, CorvixWinE_());
+  EXPECT_EQ(kErrGeneric, CorvixWinE_());
   SetLastError(0);
-  EXPECT_EQ(1, CvWE_());
+  EXPECT_EQ(kErrGeneric, CvWE_());
   SetLastError(ERROR_FILE_NOT_FOUND);
-  EXPECT_EQ(-43, CvWE_());
-  EXPECT_EQ(1, CorvixWinE_(0));
-  EXPECT_EQ(-34, CvWE_(112));
+  EXPECT_EQ(kErrFileNotFound, CvWE_());
+  EXPECT_EQ(kErrGeneric, CorvixWinE_(0));
+  EXPECT_EQ(kErrDiskFull, CvWE_(112));
 }
 
 TEST(Status, BuiltInTextsAndMessageTableIndexes) {

@@ -1,0 +1,229 @@
+// qelvhost as a user runs it: its command line, what it tells on the terminal, its exit code and
+// the files it leaves. Every file lies in a temporary folder.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "examples/TestHost/HostProgram.h"
+#include "examples/TestHost/WicImage.h"
+#include "examples/TintEffect/TintEffect.h"
+#include "examples/tests/TempPrefs.h"
+#include "examples/tests/TestImages.h"
+#include "testsupport/TempFolder.h"
+
+namespace {
+std::string Block(long amount, const char* color) {
+  std::string text = "!Begin!QelvTint::amount::" + std::to_string(amount) + ";color::" + color +
+                     ";;zCComponent::oid::0;;!!!End!";
+  text.push_back('\0');
+  return text;
+}
+
+class HostProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(folder.IsValid());
+    ASSERT_TRUE(prefs.IsValid());
+    SHostImage image = PatternImage(40, 30, 3);
+    std::string error;
+    ASSERT_TRUE(wic.Save(In(), In(), image, error)) << error;
+  }
+
+  std::string In() const { return folder / "in.png"; }
+  std::string Out() const { return folder / "out.png"; }
+
+  // Runs qelvhost with the words given; its terminal is kept in out and err.
+  int Run(const std::vector<std::string>& args) {
+    std::ostringstream o, e;
+    int exit = CHostProgram(o, e).Run(args);
+    out = o.str();
+    err = e.str();
+    return exit;
+  }
+  bool ErrSays(const std::string& words) const { return err.find(words) != std::string::npos; }
+  // The files of the folder besides the input.
+  std::vector<std::string> Written() const {
+    std::vector<std::string> names;
+    for (const std::string& name : folder.Names())
+      if (name != "in.png") names.push_back(name);
+    return names;
+  }
+  SHostImage Read(const std::string& path) {
+    SHostImage image;
+    std::string error;
+    EXPECT_TRUE(wic.Load(path, image, error)) << error;
+    return image;
+  }
+
+  CTestFolder folder;
+  CTempPrefs prefs;
+  CWicSession wic;
+  std::string out, err;
+};
+}  // namespace
+
+// The README's two commands: a run that saves its parameters, and a repeat from them that gives
+// the same pixels. Progress reaches 100 % and saving has its own line; the image is written
+// before the parameters.
+TEST_F(HostProgram, ARunAndItsRepeat) {
+  ASSERT_EQ(0, Run({In(), Out(), "--save-parms", folder / "tinted.parms"})) << err;
+  EXPECT_EQ(Block(50, "FF8020"), CTestFolder::Read(folder / "tinted.parms"));
+  EXPECT_TRUE(ErrSays("filtering 100%")) << err;
+  EXPECT_TRUE(ErrSays("saving 100%")) << err;
+  EXPECT_LT(out.find("wrote " + Out()), out.find("wrote " + folder / "tinted.parms")) << out;
+  ASSERT_EQ(0, Run({In(), folder / "again.png", "--repeat", folder / "tinted.parms"})) << err;
+  EXPECT_EQ(Read(Out()).pixels, Read(folder / "again.png").pixels);
+  EXPECT_NE(Read(In()).pixels, Read(Out()).pixels);
+  std::vector<std::string> expected = {"again.png", "out.png", "tinted.parms"};
+  EXPECT_EQ(expected, Written());
+}
+
+// Where the results go is checked before the filter runs; nothing at all is written when it
+// cannot be written.
+TEST_F(HostProgram, AnOutputThatCannotBeWrittenStopsTheRunFirst) {
+  struct SCase {
+    std::vector<std::string> args;
+    const char* says;
+  } cases[] = {
+      {{In(), folder / "no folder\\out.png"}, "cannot write beside it"},
+      {{In(), folder / "out.gif"}, "unknown image file extension"},
+      {{In(), Out(), "--save-parms", folder / "no folder\\p.parms"}, "cannot write beside it"},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.says);
+    EXPECT_EQ(CHostProgram::kNotWritten, Run(c.args));
+    EXPECT_TRUE(ErrSays(c.says)) << err;
+    EXPECT_FALSE(ErrSays("filtering")) << err;
+    EXPECT_TRUE(Written().empty());
+  }
+}
+
+// An image that cannot be put in place (its name is taken by a folder) leaves neither a part
+// of it nor the parameters behind.
+TEST_F(HostProgram, AFailedSaveLeavesNothingHalfWritten) {
+  ASSERT_TRUE(CreateDirectoryA(Out().c_str(), nullptr));
+  EXPECT_EQ(CHostProgram::kNotWritten, Run({In(), Out(), "--save-parms", folder / "tinted.parms"}));
+  EXPECT_TRUE(ErrSays("cannot put the file in place")) << err;
+  std::vector<std::string> left = {"out.png"};
+  EXPECT_EQ(left, Written());  // the folder, as it was
+}
+
+// A damaged parameter file is refused, naming the file and the line; nothing is written.
+TEST_F(HostProgram, DamagedParameterFilesAreRefused) {
+  const std::string good = Block(70, "2050FF");
+  struct SCase {
+    const char* name;
+    std::string bytes;
+    const char* says;
+  } cases[] = {
+      {"empty", "", "the file is empty"},
+      {"noise", std::string("\x8f\x03\xfe random bytes \x00\x11", 20), "line 1: byte 1 is 0x8F, not text"},
+      {"text", "amount=70\n", "line 1: byte 10 is 0x0A"},
+      {"no begin", "QelvTint::amount::70;;!!!End!" + std::string(1, '\0'), "line 1: does not begin with \"!Begin!\""},
+      {"cut short", good.substr(0, 30), "line 1: has no end marker"},
+      {"second cut", good + good.substr(0, good.size() - 8), "line 2: has no end marker"},
+      {"no NUL", good.substr(0, good.size() - 1), "line 1: is not ended by a NUL byte"},
+      {"no effect", "!Begin!nothing here!End!" + std::string(1, '\0'), "line 1: names no effect"},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string parms = folder / "damaged.parms";
+    CTestFolder::Write(parms, c.bytes);
+    EXPECT_EQ(CHostProgram::kNotWritten, Run({In(), Out(), "--repeat", parms}));
+    EXPECT_TRUE(ErrSays(parms + ": not a parameter file: ")) << err;
+    EXPECT_TRUE(ErrSays(c.says)) << err;
+    EXPECT_FALSE(CTestFolder::Exists(Out()));
+  }
+  EXPECT_EQ(CHostProgram::kNotWritten, Run({In(), Out(), "--repeat", folder / "missing.parms"}));
+  EXPECT_TRUE(ErrSays("missing.parms: cannot read the parameters")) << err;
+}
+
+// A value out of the effect's range is clamped by the effect, and the user is told.
+TEST_F(HostProgram, ClampedValuesAreTold) {
+  CTestFolder::Write(folder / "wild.parms", Block(150, "2050FF"));
+  ASSERT_EQ(0, Run({In(), Out(), "--repeat", folder / "wild.parms"})) << err;
+  EXPECT_TRUE(ErrSays("wild.parms, line 1: QelvTint amount 150 became 100")) << err;
+  CTestFolder::Write(folder / "tame.parms", Block(70, "2050ff"));
+  ASSERT_EQ(0, Run({In(), Out(), "--repeat", folder / "tame.parms"})) << err;
+  EXPECT_FALSE(ErrSays("became")) << err;
+}
+
+// --abort-after takes only a count; a cancel writes nothing and shows no full progress line.
+TEST_F(HostProgram, AbortAfter) {
+  for (const char* bad : {"abc", "", "4294967296", "2147483648", "-1", "+3", "1e3", "3 "}) {
+    SCOPED_TRACE(bad);
+    EXPECT_EQ(CHostProgram::kUsage, Run({In(), Out(), "--abort-after", bad}));
+    EXPECT_TRUE(ErrSays("is not a count")) << err;
+  }
+  long count = 0;
+  EXPECT_TRUE(CHostProgram::ParseCount("2147483647", count));
+  EXPECT_EQ(2147483647, count);
+
+  // Three strips of the sample effect: the abort test is asked after each.
+  const long rowsPerStrip = (long)(zCTintEffect::kStripBytes / (1024 * 3));
+  SHostImage large = PatternImage(1024, 3 * rowsPerStrip - 10, 3);
+  std::string error;
+  ASSERT_TRUE(wic.Save(folder / "large.bmp", folder / "large.bmp", large, error)) << error;
+  for (const char* after : {"0", "1", "2"}) {
+    SCOPED_TRACE(after);
+    EXPECT_EQ(CHostProgram::kNotWritten, Run({folder / "large.bmp", Out(), "--abort-after", after}));
+    EXPECT_TRUE(ErrSays("cancelled: nothing written")) << err;
+    EXPECT_FALSE(ErrSays("100%")) << err;
+    EXPECT_FALSE(CTestFolder::Exists(Out()));
+  }
+  EXPECT_EQ(0, Run({folder / "large.bmp", Out(), "--abort-after", "1000"})) << err;
+}
+
+// Errors say what failed in words, with the code after.
+TEST_F(HostProgram, ErrorsInWords) {
+  CTestFolder::Write(folder / "text.png", "just some text, not a picture");
+  struct SCase {
+    std::vector<std::string> args;
+    const char* says;
+    int exit;
+  } cases[] = {
+      {{folder / "missing.png", Out()}, "opening the image failed: no such file (0x80070002)", 1},
+      {{folder / "text.png", Out()}, "opening the image failed: not an image", 1},
+      {{In(), Out(), "--plugin", folder / "none.dll"}, "none.dll: not a filter plug-in", 1},
+      {{In()}, "usage: qelvhost", 2},
+      {{In(), Out(), "--colour"}, "--colour: unknown option", 2},
+      {{In(), Out(), "--repeat"}, "--repeat: a value must follow", 2},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.says);
+    EXPECT_EQ(c.exit, Run(c.args));
+    EXPECT_TRUE(ErrSays(c.says)) << err;
+  }
+  std::vector<std::string> left = {"text.png"};
+  EXPECT_EQ(left, Written());
+}
+
+// The forms that tools write go through the whole run; an RGBA image keeps its alpha, which the
+// plug-in got as the editor's transparency plane.
+TEST_F(HostProgram, TransparencyGoesThroughTheRun) {
+  SHostImage image = PatternImage(9, 7, 3);
+  for (long i = 0; i < 63; ++i) image.transparency.push_back((unsigned char)(i * 4));
+  std::string error;
+  ASSERT_TRUE(wic.Save(folder / "rgba.png", folder / "rgba.png", image, error)) << error;
+  ASSERT_EQ(0, Run({folder / "rgba.png", Out()})) << err;
+  EXPECT_TRUE(out.find("9 x 7, RGB with transparency") != std::string::npos) << out;
+  SHostImage back = Read(Out());
+  EXPECT_EQ(image.transparency, back.transparency);
+  EXPECT_NE(image.pixels, back.pixels);
+
+  ASSERT_EQ(0, Run({folder / "rgba.png", folder / "out.jpg"})) << err;
+  EXPECT_TRUE(ErrSays("out.jpg: this format keeps no transparency")) << err;
+}
+
+// The smallest image the filter takes is 2 x 2; a smaller one is refused by the plug-in, in words.
+TEST_F(HostProgram, TheSmallestImages) {
+  std::string error;
+  ASSERT_TRUE(wic.Save(folder / "two.png", folder / "two.png", PatternImage(2, 2, 3), error)) << error;
+  ASSERT_TRUE(wic.Save(folder / "one.png", folder / "one.png", PatternImage(1, 5, 1), error)) << error;
+  EXPECT_EQ(0, Run({folder / "two.png", Out()})) << err;
+  EXPECT_EQ(CHostProgram::kNotWritten, Run({folder / "one.png", folder / "one-out.png"}));
+  EXPECT_TRUE(ErrSays("not applied")) << err;
+  EXPECT_FALSE(CTestFolder::Exists(folder / "one-out.png"));
+}
