@@ -124,9 +124,8 @@ unsigned char CPlatform::RegisterDispatcherClass(long iconId) {
 }
 
 unsigned char CPlatform::CreateAppWindows(unsigned char withMenu) {
-  const DWORD visible = appWindowsHidden ? 0 : WS_VISIBLE;
   DWORD exStyle = owner ? 0 : WS_EX_TOOLWINDOW;
-  DWORD style = owner ? visible : (WS_POPUP | visible);
+  DWORD style = owner ? WS_VISIBLE : (WS_POPUP | WS_VISIBLE);
   // The window procedure sets appWindow on the first window's WM_NCCREATE.
   HWND window = CreateWindowExA(exStyle, classname, "", style, kOffScreen, kOffScreen, kOffScreen, kOffScreen, owner,
                                 nullptr, instance, this);
@@ -135,7 +134,7 @@ unsigned char CPlatform::CreateAppWindows(unsigned char withMenu) {
   SetWindowTextA(appWindow, name);
 
   exStyle = owner ? 0 : WS_EX_APPWINDOW;
-  style = owner ? visible : (WS_POPUP | visible | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX);
+  style = owner ? WS_VISIBLE : (WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX);
   menuBarWindow = CreateWindowExA(exStyle, classname, "", style, kOffScreen, kOffScreen, kOffScreen, kOffScreen,
                                   appWindow, withMenu ? menu : nullptr, instance, this);
   if (!menuBarWindow) {

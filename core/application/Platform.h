@@ -144,11 +144,6 @@ class QELCORVIX_API CPlatform : public CAppl {
 
   static int CALLBACK BrowseProc(HWND window, UINT message, LPARAM lParam, LPARAM data);
 
-  // Before Initialize: the application's two windows are made without the visible style, for a
-  // run that shows nothing (a visible window, even off the screen, takes the activation from
-  // the owner and may show a button on the task bar).
-  void SetAppWindowsHidden(unsigned char hidden) { appWindowsHidden = hidden; }
-
  private:
   void ClearFields();
   unsigned char RegisterDispatcherClass(long iconId);
@@ -175,7 +170,6 @@ class QELCORVIX_API CPlatform : public CAppl {
   unsigned char frontProcess = 0;
   unsigned char initialized = 0;
   unsigned char resReferenced = 0;
-  unsigned char appWindowsHidden = 0;
   // The host's priority class before the first switch (0: not switched yet).
   DWORD savedPriorityClass = 0;
   // A WM_QUIT that the pump took, posted again when the running loop ends.

@@ -50,8 +50,6 @@ unsigned char zCPSAppl::CreatePSAppl(zCPSAppl*& application, HINSTANCE instance)
                        instance, reinterpret_cast<HWND>(zCPSFilter::GetOwnerWindow()), 0, 0);
   zCPSAppl* made = new zCPSAppl(parms);
   if (!made) return 0;
-  // A run without a dialog shows nothing: its windows stay hidden.
-  made->SetAppWindowsHidden(!zCPSFilter::UseUI());
   if (!made->IsValid() || !made->Initialize(parms)) {
     delete made;
     return 0;
