@@ -1,7 +1,8 @@
 // Mixed allocation workload through the system heap, the process pool and the C run-time heap.
 // A live set of about ten thousand blocks is kept; each step frees a random live block and
-// allocates a new one of 8 to 512 bytes in its place, a million times. Prints the median time of
-// five runs of each allocator and its ratio to the C run-time's malloc/free.
+// allocates a new one of 8 to 512 bytes in its place, a million times. Prints the best time of
+// five runs of each allocator (the runs of the three interleaved) and its ratio to the C
+// run-time's malloc/free.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -75,10 +76,7 @@ struct ProcessPool {
   void Free(void* p) { pool->Dispose(p); }
 };
 
-double Median(std::vector<double> times) {
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
-}
+double Best(const std::vector<double>& times) { return *std::min_element(times.begin(), times.end()); }
 
 }  // namespace
 
@@ -99,13 +97,13 @@ int main() {
   }
   CMemPool::Terminate();
 
-  double base = Median(runTimeTimes);
-  std::printf("mixed workload: %d live blocks, %d frees and allocations of 8..512 bytes; median of %d runs\n",
+  double base = Best(runTimeTimes);
+  std::printf("mixed workload: %d live blocks, %d frees and allocations of 8..512 bytes; best of %d runs\n",
               kLiveBlocks, kSteps, kRuns);
   std::printf("  %-34s %9.1f ms  ratio 1.00\n", "C run-time malloc/free", base);
-  std::printf("  %-34s %9.1f ms  ratio %.2f\n", "CorvixWinMalloc/CorvixWinFree", Median(systemTimes),
-              Median(systemTimes) / base);
-  std::printf("  %-34s %9.1f ms  ratio %.2f\n", "CMemPool::Allocate/Dispose", Median(poolTimes),
-              Median(poolTimes) / base);
+  std::printf("  %-34s %9.1f ms  ratio %.2f\n", "CorvixWinMalloc/CorvixWinFree", Best(systemTimes),
+              Best(systemTimes) / base);
+  std::printf("  %-34s %9.1f ms  ratio %.2f\n", "CMemPool::Allocate/Dispose", Best(poolTimes),
+              Best(poolTimes) / base);
   return 0;
 }

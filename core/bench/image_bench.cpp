@@ -79,7 +79,9 @@ void Report(const char* name, double pixels, double seconds, const char* goal = 
 
 }  // namespace
 
-int main() {
+// Usage: image_bench [resample]   (resample: only the copy and the bilinear resampling)
+int main(int argc, char** argv) {
+  const bool all = !(argc > 1 && std::strcmp(argv[1], "resample") == 0);
   if (!CMemPool::Initialize(0xC0000000ul, 0xC0000000ul, 0xC0000000ul)) {
     std::fprintf(stderr, "the memory pool could not start\n");
     return 1;
@@ -111,9 +113,11 @@ int main() {
     std::printf("%lu x %lu pixels, best of %d passes\n", kSide, kSide, kPasses);
     std::printf("%-34s %9.1f Mpixel/s (%.2f GB/s copied)\n", "memcpy", g_memcpyRate / 1e6, g_memcpyRate * 4 / 1e9);
 
-    Report("BlendIVs (src), alpha compositing", pixels,
-           Best(restoreDst, [&]() { return dst->BlendIVs(src.get()); }), ">=", 35);
-    Report("BlendIVs (k = 100, src)", pixels, Best(restoreDst, [&]() { return dst->BlendIVs(100, src.get()); }));
+    if (all) {
+      Report("BlendIVs (src), alpha compositing", pixels,
+             Best(restoreDst, [&]() { return dst->BlendIVs(src.get()); }), ">=", 35);
+      Report("BlendIVs (k = 100, src)", pixels, Best(restoreDst, [&]() { return dst->BlendIVs(100, src.get()); }));
+    }
     Report("CopyIVs", pixels, Best(restoreDst, [&]() { return dst->CopyIVs(src.get()); }));
 
     {
@@ -126,28 +130,30 @@ int main() {
       Report("Resample bilinear down 2/3 (written)", static_cast<double>(down->Width()) * down->Rows(),
              Best([] {}, [&]() { return down->Resample(src.get(), CImage::kBilinear); }));
     }
-    for (unsigned long radius : {2ul, 16ul, 64ul}) {
-      char name[64];
-      std::snprintf(name, sizeof name, "BlurIVs radius %lu", radius);
-      Report(name, pixels, Best(restoreDst, [&]() { return dst->BlurIVs(radius, 0); }), radius == 16 ? ">=" : nullptr,
-             5);
-    }
+    if (all) {
+      for (unsigned long radius : {2ul, 16ul, 64ul}) {
+        char name[64];
+        std::snprintf(name, sizeof name, "BlurIVs radius %lu", radius);
+        Report(name, pixels, Best(restoreDst, [&]() { return dst->BlurIVs(radius, 0); }), radius == 16 ? ">=" : nullptr,
+               5);
+      }
 
-    auto small = NewImage(&env, kSmallSide, kSmallSide);
-    auto smallOut = NewImage(&env, kSmallSide, kSmallSide);
-    Fill(small.get(), MixedAlphaPixel);
-    const double smallPixels = static_cast<double>(kSmallSide) * kSmallSide;
-    Report("Median radius 3 (1024 x 1024)", smallPixels,
-           Best([] {}, [&]() { return smallOut->Median(small.get(), 3.0f, nullptr); }));
-    Report("MakeShadow radius 8 (1024 x 1024)", smallPixels, Best([] {}, [&]() {
-             CImCreation creation(&env, 0, 0);
-             CImage* shadow =
-                 small->MakeShadow(creation, CImParms(), CShadowData(C2iVector(4, 4), 8, 0.8f, CiRect(), 0,
-                                                                     CShadowData::kPacked));
-             const unsigned char made = shadow ? 1 : 0;
-             delete shadow;
-             return made;
-           }));
+      auto small = NewImage(&env, kSmallSide, kSmallSide);
+      auto smallOut = NewImage(&env, kSmallSide, kSmallSide);
+      Fill(small.get(), MixedAlphaPixel);
+      const double smallPixels = static_cast<double>(kSmallSide) * kSmallSide;
+      Report("Median radius 3 (1024 x 1024)", smallPixels,
+             Best([] {}, [&]() { return smallOut->Median(small.get(), 3.0f, nullptr); }));
+      Report("MakeShadow radius 8 (1024 x 1024)", smallPixels, Best([] {}, [&]() {
+               CImCreation creation(&env, 0, 0);
+               CImage* shadow =
+                   small->MakeShadow(creation, CImParms(), CShadowData(C2iVector(4, 4), 8, 0.8f, CiRect(), 0,
+                                                                       CShadowData::kPacked));
+               const unsigned char made = shadow ? 1 : 0;
+               delete shadow;
+               return made;
+             }));
+    }
   }
   CMemPool::Terminate();
   return status;

@@ -225,9 +225,24 @@ void BenchCompositingAt(CSpoolSys* system, unsigned long side) {
               100 * plain / copy, mmx / plain);
 }
 
+// Alpha compositing over the sizes alone.
+int CompositingOnly() {
+  if (!CMemPool::Initialize(1024ul * 1024 * 1024, 1024ul * 1024 * 1024, 1024ul * 1024 * 1024)) return 1;
+  {
+    CDiscardEnv env;
+    std::printf("-- alpha compositing BlendIVs (src) by size, best of %d passes for the blends and memcpy alike\n",
+                kPasses);
+    for (unsigned long side = 512; side <= 8192; side *= 2) BenchCompositingAt(&env, side);
+  }
+  CMemPool::Terminate();
+  return 0;
+}
+
 }  // namespace
 
-int main() {
+// Usage: mmx_bench [sizes]   (sizes: only the alpha compositing from 512 to 8192 pixels square)
+int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "sizes") == 0) return CompositingOnly();
   if (!mmx64::hasmmx_) std::printf("(the processor has no MMX: the MMX forms are not measured)\n");
   Images images;
   FillImages(images);

@@ -57,44 +57,64 @@ unsigned long InterpolationStep(unsigned long m, unsigned long n) {
 }
 
 // Where the destination's columns sample a source row: for column x the left pixel index and
-// the 16-bit weights (256 - f four times, then f four times) of the pair at x * step.
+// the weight 256 - f of the left pixel of the pair at x * step, twice: once for each 16-bit lane
+// of the pixel's word (blue and red, green and alpha).
 struct CColumnTaps {
   CColumnTaps(Pixel* memory, unsigned long n, unsigned long step)
       : index(memory), weights(reinterpret_cast<unsigned short*>(memory + n)) {
     unsigned long long pos = 0;
     for (unsigned long x = 0; x < n; ++x, pos += step) {
       index[x] = static_cast<unsigned long>(pos >> 16);
-      const unsigned short f = static_cast<unsigned short>((pos >> 8) & 255);
-      for (int i = 0; i < 4; ++i) {
-        weights[8 * x + i] = static_cast<unsigned short>(256 - f);
-        weights[8 * x + 4 + i] = f;
-      }
+      const unsigned short left = static_cast<unsigned short>(256 - ((pos >> 8) & 255));
+      weights[2 * x] = weights[2 * x + 1] = left;
     }
   }
   // Pixels of memory the taps of n columns take.
-  static unsigned long Units(unsigned long n) { return 5 * n; }
+  static unsigned long Units(unsigned long n) { return 2 * n; }
 
   Pixel* index;
   unsigned short* weights;
 };
 
+#if defined(__SSE2__)
+// How far along the source the row loop asks for memory ahead of its reads: the source is read
+// once, row after row, and the reads and the arithmetic overlap only when the lines are on their
+// way early. A prefetch does not fault, so it may reach past the image.
+const ptrdiff_t kPrefetchBytes = 2048;
+
+// Columns x to x + 3: the left pixels of their four pairs in one register and the right pixels
+// in another, then (l (256 - f) + r f) >> 8 on the 16-bit lanes of blue and red and of green and
+// alpha, which equals the flooring form and stays below 2^16.
+inline __m128i InterpolateFour(const Pixel* r, const CColumnTaps& taps, unsigned long x) {
+  auto pairs = [r, &taps](unsigned long i) {  // left i, left i + 1, right i, right i + 1
+    return _mm_unpacklo_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r + taps.index[i])),
+                              _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r + taps.index[i + 1])));
+  };
+  const __m128i first = pairs(x), second = pairs(x + 2);
+  const __m128i left = _mm_unpacklo_epi64(first, second), right = _mm_unpackhi_epi64(first, second);
+  const __m128i lowBytes = _mm_set1_epi16(0x00FF), highBytes = _mm_set1_epi16(static_cast<short>(0xFF00));
+  const __m128i wl = _mm_loadu_si128(reinterpret_cast<const __m128i*>(taps.weights + 2 * x));
+  const __m128i wr = _mm_sub_epi16(_mm_set1_epi16(256), wl);
+  const __m128i blueRed = _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(left, lowBytes), wl),
+                                        _mm_mullo_epi16(_mm_and_si128(right, lowBytes), wr));
+  const __m128i greenAlpha = _mm_add_epi16(_mm_mullo_epi16(_mm_srli_epi16(left, 8), wl),
+                                           _mm_mullo_epi16(_mm_srli_epi16(right, 8), wr));
+  return _mm_or_si128(_mm_srli_epi16(blueRed, 8), _mm_and_si128(greenAlpha, highBytes));
+}
+#endif
+
 // Row r of the source interpolated along x at the columns' taps.
 void InterpolateRow(const Pixel* r, const CColumnTaps& taps, Pixel* out, unsigned long n) {
   unsigned long x = 0;
 #if defined(__SSE2__)
-  // The pixel pair in 16-bit lanes, weighted, the halves added: the flooring form.
-  const __m128i zero = _mm_setzero_si128();
-  for (; x < n; ++x) {
-    const __m128i pair = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r + taps.index[x])), zero);
-    const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(taps.weights + 8 * x));
-    const __m128i weighted = _mm_mullo_epi16(pair, w);
-    const __m128i sum = _mm_srli_epi16(_mm_add_epi16(weighted, _mm_srli_si128(weighted, 8)), 8);
-    out[x] = static_cast<Pixel>(_mm_cvtsi128_si32(_mm_packus_epi16(sum, zero)));
+  for (; x + 4 <= n; x += 4) {
+    _mm_prefetch(reinterpret_cast<const char*>(r + taps.index[x]) + kPrefetchBytes, _MM_HINT_T0);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), InterpolateFour(r, taps, x));
   }
 #endif
   for (; x < n; ++x) {
     const Pixel* pair = r + taps.index[x];
-    out[x] = imwalk::MixARGB(pair[0], pair[1], taps.weights[8 * x + 4]);
+    out[x] = imwalk::MixARGB(pair[0], pair[1], 256 - taps.weights[2 * x]);
   }
 }
 

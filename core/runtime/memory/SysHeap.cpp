@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/runtime/memory/SysHeapIndex.h"
+
 // Host buffer procedures; all absent until the host plug-in module installs them.
 static CorvixMemAllocProc hostAllocProc = nullptr;
 static CorvixMemLockProc hostLockProc = nullptr;
@@ -52,6 +54,7 @@ inline bool IsFreeBlock(SysHeapFreeBlock* block) {
 }
 
 inline void Unlink(SysHeapRec* heap, SysHeapFreeBlock* block) {
+  if (heap->index) SysHeapIndexOps::Remove(heap, block, SizeOf(block));
   if (heap->rover == block) heap->rover = block->next;
   block->prev->next = block->next;
   block->next->prev = block->prev;
@@ -63,6 +66,7 @@ inline void InsertFront(SysHeapRec* heap, SysHeapFreeBlock* block) {
   block->next = sentinel->next;
   sentinel->next->prev = block;
   sentinel->next = block;
+  if (heap->index) SysHeapIndexOps::InsertFront(heap, block, SizeOf(block));
 }
 
 inline void MarkInUse(SysHeapFreeBlock* block, uintptr_t size) {
@@ -129,14 +133,23 @@ void* AllocDedicated(SysHeapRec* heap, uintptr_t b) {
   return Bytes(block) + W;
 }
 
+// Visits of a walk after which the free list is indexed.
+const int kWalkBeforeIndex = 32;
+
 // Next fit: the first free block of at least b bytes from the rover on; null after a full turn.
+// The rover is tested first; past it, the index answers when there is one, else the walk along the
+// links, which builds the index when it gets long. The smallest requests fit the first real block.
 inline SysHeapFreeBlock* FindFit(SysHeapRec* heap, uintptr_t b) {
   SysHeapFreeBlock* start = heap->rover;
-  SysHeapFreeBlock* block = start;
-  do {
-    if (Header(block) >= b) return block;  // flag bits lie below the granule: header >= b means size >= b
-    block = block->next;
-  } while (block != start);
+  if (Header(start) >= b) return start;  // flag bits lie below the granule: header >= b means size >= b
+  bool indexable = SysHeapIndexOps::Indexed(b) && b <= 0xFFFFFFF8u;
+  if (heap->index && indexable) return SysHeapIndexOps::FindFrom(heap, start, b);
+  int visits = 0;
+  for (SysHeapFreeBlock* block = start->next; block != start; block = block->next) {
+    if (Header(block) >= b) return block;
+    if (++visits == kWalkBeforeIndex && indexable && !heap->index && SysHeapIndexOps::Build(heap))
+      return SysHeapIndexOps::FindFrom(heap, start, b);
+  }
   return nullptr;
 }
 
@@ -182,6 +195,7 @@ inline void Free(SysHeapRec* heap, void* p) {
     Segment* segment = reinterpret_cast<Segment*>(Bytes(block) - sizeof(Segment));
     UnlinkSegment(heap, segment);
     heap->release(segment, heap);
+    if (heap->index && heap->sentinel.next == &heap->sentinel) SysHeapIndexOps::Drop(heap);
     return;
   }
   InsertFront(heap, block);
@@ -257,6 +271,7 @@ void SysHeapInit(SysHeapRec* heap) {
   heap->release = SysHeapReleaseSegment;
   heap->segmentSize = kSysHeapSegmentPayload;
   heap->segments = nullptr;
+  heap->index = nullptr;
 }
 
 void* SysHeapAlloc(SysHeapRec* heap, unsigned long n) { return Alloc(heap, n); }
@@ -265,7 +280,10 @@ void* SysHeapRealloc(SysHeapRec* heap, void* p, unsigned long n) { return Reallo
 
 void SysHeapFree(SysHeapRec* heap, void* p) { Free(heap, p); }
 
+// A caller may split a block that is on the free list, which changes its size there: the index
+// is dropped rather than trusted.
 uintptr_t SysHeapSplit(SysHeapRec* heap, void* block, uintptr_t b) {
+  if (heap->index) SysHeapIndexOps::Drop(heap);
   return Split(heap, BlockAt(block), (b + kSysHeapGranule - 1) & ~(kSysHeapGranule - 1));
 }
 
@@ -281,6 +299,7 @@ void SysHeapReleaseAll(SysHeapRec* heap) {
   heap->sentinel.prev = &heap->sentinel;
   heap->sentinel.next = &heap->sentinel;
   heap->rover = &heap->sentinel;
+  SysHeapIndexOps::Drop(heap);
 }
 
 // Every segment keeps in the word in front of it where it came from, so that it goes back there

@@ -56,6 +56,7 @@ struct SysHeapFreeBlock {
 };
 
 struct SysHeapRec;
+struct SysHeapIndex;
 typedef void* (*SysHeapObtainProc)(uintptr_t size, SysHeapRec* heap);
 typedef void (*SysHeapReleaseProc)(void* segment, SysHeapRec* heap);
 
@@ -66,6 +67,7 @@ struct SysHeapRec {
   SysHeapReleaseProc release;
   uintptr_t segmentSize;
   void* segments;  // newest segment; segments are chained newest to oldest
+  SysHeapIndex* index;  // order index of the free list while it is long, else null
 };
 
 extern QELCORVIX_API SysHeapRec SysHeap;

@@ -178,6 +178,8 @@ TEST_F(ImageTransformTest, ResamplingKernelsFollowTheirRules) {
        [](const CPixelWords& s, unsigned long x, unsigned long y) { return Bilinear(s, 13, 9, 30, 20, x, y); }},
       {100, 100, 60, 60, CImage::kBilinear,
        [](const CPixelWords& s, unsigned long x, unsigned long y) { return Bilinear(s, 100, 100, 60, 60, x, y); }},
+      {37, 23, 29, 19, CImage::kBilinear,  // rows of four columns and one left over
+       [](const CPixelWords& s, unsigned long x, unsigned long y) { return Bilinear(s, 37, 23, 29, 19, x, y); }},
       {100, 100, 30, 30, CImage::kBilinear,
        [](const CPixelWords& s, unsigned long x, unsigned long y) { return Box(s, 100, 100, 30, 30, x, y); }},
       {5, 5, 2, 9, CImage::kBilinear,  // below 3 wide: nearest replication, which writes columns 2 and 4

@@ -468,6 +468,72 @@ TEST_F(SysHeapTest, RandomWorkloadKeepsTheTagsConsistent) {
   EXPECT_TRUE(source.live.empty()) << "every segment goes back once its blocks are freed";
 }
 
+// The block that next fit must pick: a plain walk along the links from the rover, the rover first,
+// once round the circle.
+SysHeapFreeBlock* PlainWalkFit(SysHeapRec& heap, uintptr_t b) {
+  SysHeapFreeBlock* start = heap.rover;
+  SysHeapFreeBlock* block = start;
+  do {
+    if (SizeOfBlock(block) >= b) return block;
+    block = block->next;
+  } while (block != start);
+  return nullptr;
+}
+
+// A long free list is searched through an index over its order: every allocation must still pick
+// the block that the plain walk picks. A live set that grows, churns and shrinks again makes long
+// lists of mixed sizes, runs of smallest blocks for the rover to stop on, and index tables that
+// fill, grow and shrink; reallocations change blocks in place.
+TEST_F(SysHeapTest, IndexedNextFitPicksTheBlockOfThePlainWalk) {
+  std::mt19937 random(4711);
+  std::vector<void*> live;
+  bool indexUsed = false;
+  auto request = [&random]() -> unsigned long {
+    unsigned r = random() % 100;
+    if (r < 15) return 1 + random() % (3 * W);  // the smallest block
+    if (r < 18) return 2000 + random() % 6000;
+    return 1 + random() % 600;
+  };
+  auto allocate = [&](unsigned long n) {
+    SysHeapFreeBlock* expected = PlainWalkFit(heap, SysHeapBlockSize(n));
+    void* p = Alloc(n);
+    ASSERT_NE(nullptr, p);
+    if (expected) {
+      ASSERT_EQ(reinterpret_cast<char*>(expected), BlockOf(p)) << "request " << n;
+    }
+    indexUsed = indexUsed || heap.index;
+    live.push_back(p);
+  };
+  auto freeOne = [&]() {
+    size_t i = random() % live.size();
+    Free(live[i]);
+    live[i] = live.back();
+    live.pop_back();
+  };
+  const int phases[][2] = {{6000, 80}, {30000, 50}, {8000, 20}, {20000, 52}};  // steps, percent allocations
+  for (const auto& phase : phases) {
+    for (int step = 0; step < phase[0]; ++step) {
+      unsigned action = random() % 100;
+      if (live.empty() || action < static_cast<unsigned>(phase[1])) {
+        ASSERT_NO_FATAL_FAILURE(allocate(request()));
+      } else if (action < static_cast<unsigned>(phase[1]) + 3) {
+        void*& p = live[random() % live.size()];
+        p = SysHeapRealloc(&heap, p, request());
+        ASSERT_NE(nullptr, p);
+      } else {
+        freeOne();
+      }
+      if (step % 2000 == 0) {
+        ASSERT_EQ("", CheckConsistency());
+      }
+    }
+  }
+  EXPECT_TRUE(indexUsed) << "the workload never made a list long enough to index";
+  while (!live.empty()) freeOne();
+  EXPECT_TRUE(source.live.empty());
+  EXPECT_EQ(nullptr, heap.index) << "the index goes with the last free block";
+}
+
 // A fake image-editor buffer suite: plain run-time memory behind integer ids, with switches to
 // make the allocation or the lock fail, and a journal of the calls.
 class FakeHostBuffers {
