@@ -50,10 +50,39 @@ inline Word4 Mix(Word4 d, const Lanes& dLanes, const Lanes& x, Word4 w) {
 }
 inline Word4 Mix(Word4 d, const Lanes& x, Word4 w) { return Mix(d, Split(d), x, w); }
 
+// The same mix toward one x by one w for every group, as (d (256 - w) + x w) >> 8 with x w
+// worked out once: one product a lane instead of a difference and a product. Both products and
+// their sum stay within 0..65280 for w of 0 to 256, so the lanes never wrap.
+struct SFixedMix {
+  Lanes product;  // x w
+  Word4 rest;     // 256 - w
+};
+inline SFixedMix FixedMix(const Lanes& x, Word4 w) {
+  return {{_mm_mullo_epi16(x.blueRed, w), _mm_mullo_epi16(x.greenAlpha, w)}, _mm_sub_epi16(_mm_set1_epi16(256), w)};
+}
+inline Word4 Mix(Word4 d, const SFixedMix& m) {
+  const Lanes dLanes = Split(d);
+  const Word4 blueRed = _mm_add_epi16(_mm_mullo_epi16(dLanes.blueRed, m.rest), m.product.blueRed);
+  const Word4 greenAlpha = _mm_add_epi16(_mm_mullo_epi16(dLanes.greenAlpha, m.rest), m.product.greenAlpha);
+  return _mm_or_si128(_mm_srli_epi16(blueRed, 8), _mm_and_si128(greenAlpha, _mm_set1_epi16(static_cast<short>(0xFF00))));
+}
+
 // The same mix at w = 255, without products: d + floor((x - d) 255 / 256) is x - 1 where x > d
 // and x otherwise.
 inline Word4 Mix255(Word4 d, Word4 x) {
   return _mm_sub_epi8(x, _mm_min_epu8(_mm_subs_epu8(x, d), _mm_set1_epi8(1)));
+}
+
+// Whether the alpha bytes of eight pixels are all 0 (their OR is 0 in every lane), or all 255
+// (their AND is 255 in every lane).
+const int kAlphaBytes = 0x8888;  // the alpha bytes' bits in a byte mask of four pixels
+inline bool AllTransparent(Word4 v0, Word4 v1) {
+  const Word4 zero = _mm_cmpeq_epi8(_mm_or_si128(v0, v1), _mm_setzero_si128());
+  return (_mm_movemask_epi8(zero) & kAlphaBytes) == kAlphaBytes;
+}
+inline bool AllOpaque(Word4 v0, Word4 v1) {
+  const Word4 full = _mm_cmpeq_epi8(_mm_and_si128(v0, v1), _mm_set1_epi8(-1));
+  return (_mm_movemask_epi8(full) & kAlphaBytes) == kAlphaBytes;
 }
 
 // Alpha compositing of the first pixels of a line (a multiple of four), d in place, by a form
@@ -76,9 +105,8 @@ void CompositeGroups(void* destination, const void* source, unsigned long pixels
   unsigned long g = 0;
   for (; g + 2 <= groups; g += 2) {
     const Word4 s0 = Load(s + g), s1 = Load(s + g + 1);
-    const Word4 alphas = _mm_packs_epi32(_mm_srli_epi32(s0, 24), _mm_srli_epi32(s1, 24));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi16(alphas, _mm_setzero_si128())) == 0xFFFF) continue;
-    if (Form::kOpaqueShortcut && _mm_movemask_epi8(_mm_cmpeq_epi16(alphas, _mm_set1_epi16(255))) == 0xFFFF) {
+    if (AllTransparent(s0, s1)) continue;
+    if (Form::kOpaqueShortcut && AllOpaque(s0, s1)) {
       Store(d + g, form.Opaque(Load(d + g), form.Source(s0)));
       Store(d + g + 1, form.Opaque(Load(d + g + 1), form.Source(s1)));
       continue;

@@ -61,9 +61,10 @@ void CImageMMX::BlendLineMMX_(unsigned long k, CImVector* line, const CImVector&
   CMMXContext context;
   const unsigned long grouped = GroupedPixels(count);
   const Word4 weight = pixlanes::Spread(k);
-  const pixlanes::Lanes colours = pixlanes::Split(_mm_set1_epi32(static_cast<int>(colour.Word)));
+  const pixlanes::SFixedMix toward =
+      pixlanes::FixedMix(pixlanes::Split(_mm_set1_epi32(static_cast<int>(colour.Word))), weight);
   ForGroups(line, line, line, grouped,
-            [=](CImVector* out, Word4 d, Word4) { pixlanes::Store(out, pixlanes::Mix(d, colours, weight)); });
+            [=](CImVector* out, Word4 d, Word4) { pixlanes::Store(out, pixlanes::Mix(d, toward)); });
   for (unsigned long i = grouped; i < count; ++i) line[i].BlendARGB(k, colour);
 }
 

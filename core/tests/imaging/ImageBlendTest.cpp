@@ -235,6 +235,34 @@ TEST_F(ImageBlendTest, OneImageOperationsChangeOnlyTheActiveArea) {
   }
 }
 
+// Alpha compositing over every source alpha, in runs of eight that share it at every phase
+// against the groups the rows are blended in and in patterns that repeat every four pixels, over
+// destinations at the ends of their range; the
+// rows are of odd length, so that they start at every place within 16 bytes.
+TEST_F(ImageBlendTest, CompositingCoversEveryAlphaInRunsAtEveryStart) {
+  CPlainPath plain;
+  const unsigned long kEdges[] = {0x00000000, 0xFFFFFFFF, 0x00FF00FF, 0xFF00FF00, 0x7F80817F};
+  const unsigned long width = 256 * 8 + 512 + 5, rows = 8;
+  auto dst = NewTestImage(&env, width, rows);
+  auto src = NewTestImage(&env, width, rows);
+  ASSERT_TRUE(FillImage(src.get(), [&kEdges](unsigned long x, unsigned long y) {
+    const unsigned long colour = x % 3 == 2 ? TestNoise(x, y, 5) : kEdges[x % 5];
+    // Past the runs, alphas 0, 255 or 64 that repeat every four pixels: pixels four apart share
+    // theirs while their neighbours differ.
+    const unsigned long paired = ((x + y) & 2) ? 255 : (((x + y) >> 3) & 1 ? 0 : 64);
+    const unsigned long alpha = x < 256 * 8 ? ((x + y) / 8) & 255 : paired;
+    return (alpha << 24) | (colour & 0x00FFFFFF);
+  }));
+  ASSERT_TRUE(FillImage(dst.get(), [&kEdges](unsigned long x, unsigned long y) {
+    return x % 4 == 3 ? TestNoise(x, y, 6) : kEdges[(x / 3 + y) % 5];
+  }));
+  dst->SetActiveArea(CiRect(0, 1, rows, width));  // the blended rows start one pixel in
+  const CPixelWords before = ImageWords(dst.get()), source = ImageWords(src.get());
+  ASSERT_EQ(1, dst->BlendIVs(src.get()));
+  const CRef ref = [](unsigned long d, const std::vector<unsigned long>& s) { return BlARGB(d, s[0], AlphaWeight(A(s[0]))); };
+  EXPECT_EQ(ExpectedWords(before, dst.get(), {src.get()}, {source}, ref), ImageWords(dst.get()));
+}
+
 TEST_F(ImageBlendTest, HalfTransparentBlackOverWhiteGives126And191) {
   CPlainPath plain;
   auto dst = NewTestImage(&env, 5, 1);

@@ -90,19 +90,23 @@ class ImageMMXLines : public testing::Test {
   }
 };
 
-// Runs the form over a line of n pixels (one guard pixel after them) and checks every pixel
-// against the reference.
-void CheckLine(const LineForm& form, Words d, Words s, unsigned long k, unsigned long n) {
-  d.resize(n + 1);
-  s.resize(n + 1);
-  d[n] = 0xDEADBEEF;
+// Runs the form over a line of n pixels that starts start pixels into the buffers (one guard
+// pixel after them) and checks every pixel against the reference.
+void CheckLine(const LineForm& form, Words d, Words s, unsigned long k, unsigned long n, unsigned long start = 0) {
+  d.resize(start + n + 1);
+  s.resize(start + n + 1);
+  d[start + n] = 0xDEADBEEF;
   const Words before = d, source = s;
-  form.run(V(d), V(s), k, n);
+  form.run(V(d) + start, V(s) + start, k, n);
   const unsigned long grouped = n - n % form.groupSize;
-  for (unsigned long i = 0; i < n; ++i) {
-    EXPECT_EQ(form.reference(before[i], source[i], k, i < grouped), d[i]) << "pixel " << i;
+  for (unsigned long i = 0; i < start; ++i) EXPECT_EQ(before[i], d[i]) << "nothing written before the start";
+  for (unsigned long i = 0; i < n; ++i) {  // the first pixel that differs, not every one
+    const unsigned long at = start + i, expected = form.reference(before[at], source[at], k, i < grouped);
+    if (d[at] == expected) continue;
+    ADD_FAILURE() << "pixel " << i << ": expected " << std::hex << expected << ", got " << d[at];
+    break;
   }
-  EXPECT_EQ(0xDEADBEEFu, d[n]) << "nothing written past the count";
+  EXPECT_EQ(0xDEADBEEFu, d[start + n]) << "nothing written past the count";
   EXPECT_EQ(source, s) << "the source is not changed";
 }
 
@@ -146,6 +150,35 @@ TEST_F(ImageMMXLines, RunsOfTransparentAndOpaqueSourcesFollowTheSameRules) {
       d[7] = 0xFFFFFFFF;  // a destination brighter and darker than opaque sources
       d[8] = 0x00000000;
       CheckLine(form, d, s, k, n);
+    }
+  }
+}
+
+// Alphas 0, 255 or 64 whose pattern repeats every four pixels.
+unsigned long PairedAlpha(unsigned long i) { return (i & 2) ? 255 : ((i >> 3) & 1 ? 0 : 64); }
+
+// Every source alpha, in runs of eight that share it (at every phase against the groups) and
+// beside other alphas, over destinations and colours at the ends of their range; lines of odd
+// length whose first pixel lies at each of the four places within 16 bytes.
+TEST_F(ImageMMXLines, EveryAlphaOverExtremeValuesAtEveryStart) {
+  const unsigned long kEdges[] = {0x00000000, 0xFFFFFFFF, 0x00FF00FF, 0xFF00FF00, 0x7F80817F};
+  std::mt19937 random(13);
+  const unsigned long n = 256 * 8 * 2 + 5;
+  Words d(n + 3), s(n + 3);
+  for (unsigned long i = 0; i < d.size(); ++i) {
+    // First half: runs of eight sharing an alpha; then pairs four apart that share theirs while
+    // their neighbours differ; then each alpha beside others.
+    const unsigned long alpha = i < 256 * 8 ? i / 8 : (i < 256 * 12 ? PairedAlpha(i) : (i * 7) & 255);
+    const unsigned long colour = i % 3 == 2 ? random() : kEdges[i % 5];
+    s[i] = (alpha << 24) | (colour & 0x00FFFFFF);
+    d[i] = i % 4 == 3 ? random() : kEdges[(i / 3) % 5];
+  }
+  for (const LineForm& form : LineForms()) {
+    for (unsigned long k : {1ul, 128ul, 255ul, 256ul}) {
+      for (unsigned long start = 0; start < 4; ++start) {
+        SCOPED_TRACE(testing::Message() << form.name << " k " << k << " start " << start);
+        CheckLine(form, d, s, k, n - (start & 1) * 2, start);
+      }
     }
   }
 }
