@@ -61,6 +61,8 @@ COutlineFont::~COutlineFont() {
   mapBlock = nullptr;
   delete inkBoxes;
   inkBoxes = nullptr;
+  delete mappedGlyphs;
+  mappedGlyphs = nullptr;
 }
 
 CFontHolder::~CFontHolder() {
@@ -321,7 +323,10 @@ unsigned char COutlineFont::SpPersistency_(unsigned long* size) {
   return 1;
 }
 
-unsigned char COutlineFont::SpReadPost_() { return InResourceEnv() ? FlipFormat_() : 1; }
+unsigned char COutlineFont::SpReadPost_() {
+  mappedGeneration = 0;  // the points are mapped again from the data as read
+  return InResourceEnv() ? FlipFormat_() : 1;
+}
 
 // The data sections of a one-byte font (whose memory holds the whole entry) between file order
 // and native order. Two-byte fonts never fill their own memory; their blocks convert themselves.

@@ -198,6 +198,10 @@ class QELCORVIX_API COutlineFont : public CSubscriber {
   // The ink box of a glyph at a pen position at unit scale, from a per-font cache of the boxes at
   // the origin (text is measured several times per drawing).
   CRect InkBox(unsigned short glyph, const C2Vector& pen) const;
+  // A glyph's points under a matrix (without the origin) and their extent, from a per-font cache
+  // of the last matrix drawn with (one-byte fonts; null for two-byte fonts or without memory).
+  struct SMappedGlyph;
+  const SMappedGlyph* MappedGlyph(unsigned short glyph, const C22Matrix& m) const;
 
   unsigned long numPoints = 0;
   unsigned long numGlyphs = 0;
@@ -207,6 +211,9 @@ class QELCORVIX_API COutlineFont : public CSubscriber {
   CSubscriber* tablesBlock = nullptr;    // two-byte fonts: CMap, Loca, Hori in native order
   CSubscriber* mapBlock = nullptr;       // two-byte fonts: TwoBData in native order
   mutable CMemBlock* inkBoxes = nullptr;  // unit-scale ink boxes by glyph; NaN top = not yet known
+  mutable CMemBlock* mappedGlyphs = nullptr;  // per glyph: its record, then the points by Loca
+  mutable C22Matrix mappedMatrix{0.0f};
+  mutable unsigned long mappedGeneration = 0;  // of the matrix; records of another are stale
 
  public:
   // Shared by every font (the glyph cache of two-byte fonts, and the count that creates and
