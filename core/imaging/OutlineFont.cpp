@@ -59,6 +59,10 @@ COutlineFont::~COutlineFont() {
   tablesBlock = nullptr;
   delete mapBlock;
   mapBlock = nullptr;
+  DropMeasures();
+}
+
+void COutlineFont::DropMeasures() const {
   delete inkBoxes;
   inkBoxes = nullptr;
   delete codeMetrics;
@@ -332,7 +336,7 @@ unsigned char COutlineFont::SpPersistency_(unsigned long* size) {
 }
 
 unsigned char COutlineFont::SpReadPost_() {
-  mappedGeneration = 0;  // the points are mapped again from the data as read
+  DropMeasures();  // measured again from the data as read
   return InResourceEnv() ? FlipFormat_() : 1;
 }
 

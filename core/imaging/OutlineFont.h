@@ -205,6 +205,8 @@ class QELCORVIX_API COutlineFont : public CSubscriber {
   CRect CodeInk(unsigned long code, const C2Vector& pen, float& advance) const;
   struct SCodeMetrics;
   SCodeMetrics* CodeMetrics() const;
+  // Deletes the caches of ink boxes, code metrics and mapped glyphs (made again when needed).
+  void DropMeasures() const;
   // A glyph's points under a matrix (without the origin) and their extent, from a per-font cache
   // of the last matrix drawn with (one-byte fonts; null for two-byte fonts or without memory).
   struct SMappedGlyph;
