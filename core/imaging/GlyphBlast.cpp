@@ -23,7 +23,8 @@ void RaiseAlpha(unsigned char m, CImVector& pixel) {
 CGlyphBlender::CGlyphBlender(const CImVector& colour)
     : colour(colour), red(colour.R_()), green(colour.G_()), blue(colour.B_()), alphaPlus(colour.A_() + 1ul) {}
 
-void CGlyphBlender::BlendPixel(unsigned char m, CImVector& pixel) const {
+// Inlined into the rows, whose last one to three pixels it blends.
+__attribute__((always_inline)) inline void CGlyphBlender::BlendPixel(unsigned char m, CImVector& pixel) const {
   if (m == 255) return;
   // |s - d| <= 255 and w <= 65535: the products fit 32 bits.
   const long w = (long)((((258ul * m) ^ 0xFFFFul) * alphaPlus) >> 8);

@@ -168,6 +168,27 @@ struct SPoint {
   float x, y;
 };
 
+// The points of a glyph under a matrix, and their extent.
+struct SGlyphExtent {
+  unsigned long count = 0;
+  float minX = 0.0f, minY = 0.0f, maxX = 0.0f, maxY = 0.0f;
+};
+
+void MapPoints(const C2Vector* stored, const C22Matrix& m, SPoint* mapped, SGlyphExtent& extent) {
+  for (unsigned long i = 0; i < extent.count; ++i) {
+    C2Vector p;
+    std::memcpy(&p, stored + i, sizeof p);
+    const float x = m.m00 * p.x + m.m01 * p.y, y = m.m10 * p.x + m.m11 * p.y;
+    mapped[i] = SPoint{x, y};
+    if (i == 0) {
+      extent.minX = extent.maxX = x, extent.minY = extent.maxY = y;
+    } else {
+      extent.minX = std::min(extent.minX, x), extent.maxX = std::max(extent.maxX, x);
+      extent.minY = std::min(extent.minY, y), extent.maxY = std::max(extent.maxY, y);
+    }
+  }
+}
+
 SPoint Midpoint(const SPoint& a, const SPoint& b) { return SPoint{(a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f}; }
 
 // The outline of a glyph, contour by contour, with implied on-curve points between two
@@ -218,6 +239,27 @@ void WalkOutline(const unsigned char* flags, const SPoint* points, unsigned long
 
 long Fixed256(float v) { return (long)(256.0f * v); }
 
+// A byte value over n bytes, sixteen at a time: the runs are short, and a library call would
+// cost more than the stores.
+void FillBytes(unsigned char* to, unsigned char value, size_t n) {
+  if (n >= 16) {
+    const __m128i v = _mm_set1_epi8((char)value);
+    for (size_t i = 0; i + 16 <= n; i += 16) _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), v);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + n - 16), v);
+    return;
+  }
+  const uint64_t v8 = 0x0101010101010101ull * value;
+  if (n >= 8) {
+    std::memcpy(to, &v8, 8);
+    std::memcpy(to + n - 8, &v8, 8);
+  } else if (n >= 4) {
+    std::memcpy(to, &v8, 4);
+    std::memcpy(to + n - 4, &v8, 4);
+  } else {
+    for (size_t i = 0; i < n; ++i) to[i] = value;
+  }
+}
+
 // Takes the smaller (the larger) of a pixel and a value; pixels outside the line are left alone.
 inline void MinAt(unsigned char* line, long stride, long count, long k, long v) {
   if ((unsigned long)k < (unsigned long)count) {
@@ -253,7 +295,7 @@ void CoverRow(unsigned char* row, long count, const float* crossings, unsigned l
     if (k1 > k0) {
       MinAt(row, 1, count, k0 + 1, std::max(f0 - 128, 0L));
       const long from = std::max(k0 + 2, 0L), to = std::min(k1, count);
-      if (from < to) std::memset(row + from, 0, (size_t)(to - from));
+      if (from < to) FillBytes(row + from, 0, (size_t)(to - from));
       MinAt(row, 1, count, k1, std::max(127 - f1, 0L));
     }
     MinAt(row, 1, count, k1 + 1, std::min(383 - f1, 255L));
@@ -297,7 +339,55 @@ void EachColumn(const CSmNavigator& mask, const unsigned char* counts, float** s
   const long height = (long)mask.TotalY(), stride = (long)mask.BytesPerRow();
   for (unsigned long c = 0; c < mask.TotalX(); ++c) line(MaskAt(mask, c, 0), stride, height, slots[c], counts[c]);
 }
+// Lines hold few crossings (mostly two), so an insertion sort.
+inline void SortLine(float* v, unsigned long n) {
+  if (n == 2) {
+    const float a = v[0], b = v[1];
+    if (a > b) v[0] = b, v[1] = a;
+    return;
+  }
+  for (unsigned long i = 1; i < n; ++i) {
+    float x = v[i];
+    unsigned long j = i;
+    for (; j > 0 && v[j - 1] > x; --j) v[j] = v[j - 1];
+    v[j] = x;
+  }
+}
+
 bool TooSmall(const CSmNavigator& mask) { return mask.TotalX() < 2 || mask.TotalY() < 2; }
+
+// SortSolns on every column and row, then ScanAGlyphH and ScanAGlyphV (or MultAGlyphH and
+// MultAGlyphV), each line sorted just before it is used; lines without a span are passed over.
+void CoverFromCrossings(const CSmNavigator& mask, unsigned char* numsox, float** solnpx, unsigned char* numsoy,
+                        float** solnpy, unsigned char outline) {
+  const unsigned long minimum = outline ? 1 : 2;
+  const long width = (long)mask.TotalX(), height = (long)mask.TotalY(), stride = (long)mask.BytesPerRow();
+  const bool small = TooSmall(mask);
+  for (long r = 0; r < height; ++r) {
+    const unsigned long n = numsoy[r];
+    if (n < minimum) continue;
+    SortLine(solnpy[r], n);
+    if (small) continue;
+    unsigned char* row = MaskAt(mask, 0, (unsigned long)r);
+    if (outline) {
+      OutlineLine(row, 1, width, solnpy[r], n);
+    } else {
+      CoverRow(row, width, solnpy[r], n);
+    }
+  }
+  for (long c = 0; c < width; ++c) {
+    const unsigned long n = numsox[c];
+    if (n < minimum) continue;
+    SortLine(solnpx[c], n);
+    if (small) continue;
+    unsigned char* column = MaskAt(mask, (unsigned long)c, 0);
+    if (outline) {
+      OutlineLine(column, stride, height, solnpx[c], n);
+    } else {
+      CoverColumn(column, stride, height, solnpx[c], n);
+    }
+  }
+}
 
 // The image rows under a glyph are fetched while its outline is converted, so that blending
 // seldom waits for memory. Large areas are left to the processor.
@@ -318,6 +408,59 @@ bool GrowAndHold(CSubscriber* buffer, unsigned long long bytes) {
 }
 
 }  // namespace
+
+// --- glyphs under the last matrix ---
+
+// A glyph's record in the cache: the generation of the matrix it was mapped under (0: never),
+// its extent and where its points lie among the font's.
+struct COutlineFont::SMappedGlyph {
+  unsigned long generation;
+  unsigned long first;
+  SGlyphExtent extent;
+};
+
+namespace {
+
+// The points follow the G records.
+template <class TRecord>
+SPoint* MappedPoints(CMemBlock* block, unsigned long glyphs) {
+  return reinterpret_cast<SPoint*>(block->Get() + glyphs * sizeof(TRecord));
+}
+
+}  // namespace
+
+const COutlineFont::SMappedGlyph* COutlineFont::MappedGlyph(unsigned short glyph, const C22Matrix& m) const {
+  if (twoByte || numGlyphs == 0 || !Get()) return nullptr;
+  if (glyph >= numGlyphs) glyph = 0;
+  if (!mappedGlyphs) {
+    const unsigned long long bytes = numGlyphs * (unsigned long long)sizeof(SMappedGlyph) + numPoints * 8ull;
+    if (bytes > 0x7FFFFFFFull) return nullptr;
+    mappedGlyphs = new CMemBlock((unsigned long)bytes, CMemPool::Data());
+    mappedGeneration = 0;
+  }
+  if (!mappedGlyphs || !mappedGlyphs->IsValid()) return nullptr;
+  SMappedGlyph* records = reinterpret_cast<SMappedGlyph*>(mappedGlyphs->Get());
+  // A new matrix (compared bit for bit) makes every record stale; the count starts over (from 0
+  // after the font's data were read again) with a cleared cache.
+  if (mappedGeneration == 0 || std::memcmp(&m, &mappedMatrix, sizeof m) != 0) {
+    if (++mappedGeneration <= 1) {
+      mappedGeneration = 1;
+      for (unsigned long g = 0; g < numGlyphs; ++g) records[g].generation = 0;
+    }
+    std::memcpy(&mappedMatrix, &m, sizeof m);
+  }
+  SMappedGlyph& record = records[glyph];
+  if (record.generation == mappedGeneration) return &record;
+  const unsigned char* flags = Flag(glyph);
+  const C2Vector* stored = Glyf(glyph);
+  if (!flags || !stored) return nullptr;
+  record.first = Loca(glyph);
+  record.extent = SGlyphExtent();
+  record.extent.count = GlyphPointCount(flags, numPoints - record.first);
+  MapPoints(stored, m, MappedPoints<SMappedGlyph>(mappedGlyphs, numGlyphs) + record.first, record.extent);
+  record.generation = mappedGeneration;
+  return &record;
+}
 
 // --- the buffers ---
 
@@ -404,17 +547,8 @@ void COutlineFont::CalcYSects2(const CSmNavigator& mask, unsigned char* numsoy, 
                 false, numsoy, solnpy);
 }
 
-// Lines hold few crossings, so an insertion sort.
 void COutlineFont::SortSolns(unsigned char* nums, float** solnp, unsigned long lines) {
-  for (unsigned long l = 0; l < lines; ++l) {
-    float* v = solnp[l];
-    for (unsigned long i = 1; i < nums[l]; ++i) {
-      float x = v[i];
-      unsigned long j = i;
-      for (; j > 0 && v[j - 1] > x; --j) v[j] = v[j - 1];
-      v[j] = x;
-    }
-  }
+  for (unsigned long l = 0; l < lines; ++l) SortLine(solnp[l], nums[l]);
 }
 
 unsigned char COutlineFont::SolveQuadN(const float* bc, float* roots) {
@@ -492,9 +626,21 @@ __attribute__((flatten)) unsigned char COutlineFont::RasterizeGlyph(unsigned sho
                                                                     unsigned char outline) const {
   if (!image) return 0;
   const unsigned char* flags = Flag(glyph);
-  const C2Vector* stored = Glyf(glyph);
-  if (!flags || !stored) return 0;
-  const unsigned long count = GlyphPointCount(flags, twoByte ? kCachePoints : numPoints - Loca(glyph));
+  if (!flags) return 0;
+  // The points under the matrix, from the font's cache or transformed here; their extent at the
+  // origin is the glyph's bounds.
+  SGlyphExtent extent;
+  const SPoint* atOrigin = nullptr;
+  const SMappedGlyph* cached = twoByte ? nullptr : MappedGlyph(glyph, m);
+  const C2Vector* stored = cached ? nullptr : Glyf(glyph);
+  if (cached) {
+    extent = cached->extent;
+    atOrigin = MappedPoints<SMappedGlyph>(mappedGlyphs, numGlyphs) + cached->first;
+  } else {
+    if (!stored) return 0;
+    extent.count = GlyphPointCount(flags, twoByte ? kCachePoints : numPoints - Loca(glyph));
+  }
+  const unsigned long count = extent.count;
   if (!count) return 0;
   if (flags[0] & kLastOfGlyph) return 1;  // a glyph without ink (a space) draws nothing
   // Glyphs of one-byte fonts may have more points than the local buffer holds.
@@ -503,19 +649,11 @@ __attribute__((flatten)) unsigned char COutlineFont::RasterizeGlyph(unsigned sho
   if (count > kCachePoints) many.reset(new CMemBlock(count * (unsigned long)sizeof(SPoint), CMemPool::Data()));
   SPoint* mapped = many ? (many->IsValid() ? reinterpret_cast<SPoint*>(many->Get()) : nullptr) : local;
   if (!mapped) return 0;
-  // The points transformed once; their extent at the origin is the glyph's bounds.
-  float minX = 0, minY = 0, maxX = 0, maxY = 0;
-  for (unsigned long i = 0; i < count; ++i) {
-    C2Vector p;
-    std::memcpy(&p, stored + i, sizeof p);
-    const float x = m.m00 * p.x + m.m01 * p.y, y = m.m10 * p.x + m.m11 * p.y;
-    mapped[i] = SPoint{x, y};
-    if (i == 0) {
-      minX = maxX = x, minY = maxY = y;
-    } else {
-      minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
-    }
+  if (!atOrigin) {
+    MapPoints(stored, m, mapped, extent);
+    atOrigin = mapped;
   }
+  const float minX = extent.minX, minY = extent.minY, maxX = extent.maxX, maxY = extent.maxY;
   const CiRect reach((long)(minY + origin.y - 2.0f), (long)(minX + origin.x - 2.0f), (long)(maxY + origin.y + 2.0f),
                      (long)(maxX + origin.x + 2.0f));
 
@@ -538,22 +676,14 @@ __attribute__((flatten)) unsigned char COutlineFont::RasterizeGlyph(unsigned sho
       float** solnpy = reinterpret_cast<float**>(dsolnpy->Get());
       // Points in mask coordinates: the image pixel at logical (x, y) is sampled around (x, y).
       const float ox = origin.x - (float)clipped.left + 1.0f, oy = origin.y - (float)clipped.top + 1.0f;
-      for (unsigned long i = 0; i < count; ++i) mapped[i] = SPoint{mapped[i].x + ox, mapped[i].y + oy};
+      for (unsigned long i = 0; i < count; ++i) mapped[i] = SPoint{atOrigin[i].x + ox, atOrigin[i].y + oy};
       WalkOutline(
           flags, mapped, count,
           [&](const SPoint& a, const SPoint& b) { AddLine(mask, numsox, solnpx, numsoy, solnpy, a.x, a.y, b.x, b.y); },
           [&](const SPoint& a, const SPoint& c, const SPoint& b) {
             AddQuad(mask, numsox, solnpx, numsoy, solnpy, a.x, a.y, c.x, c.y, b.x, b.y);
           });
-      SortSolns(numsox, solnpx, width);
-      SortSolns(numsoy, solnpy, height);
-      if (outline) {
-        MultAGlyphH(mask, numsoy, solnpy);
-        MultAGlyphV(mask, numsox, solnpx);
-      } else {
-        ScanAGlyphH(mask, numsoy, solnpy);
-        ScanAGlyphV(mask, numsox, solnpx);
-      }
+      CoverFromCrossings(mask, numsox, solnpx, numsoy, solnpy, outline);
       if (color) {
         BlastColor(mask, navigator, *color);
       } else {

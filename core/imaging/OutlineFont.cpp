@@ -59,8 +59,16 @@ COutlineFont::~COutlineFont() {
   tablesBlock = nullptr;
   delete mapBlock;
   mapBlock = nullptr;
+  DropMeasures();
+}
+
+void COutlineFont::DropMeasures() const {
   delete inkBoxes;
   inkBoxes = nullptr;
+  delete codeMetrics;
+  codeMetrics = nullptr;
+  delete mappedGlyphs;
+  mappedGlyphs = nullptr;
 }
 
 CFontHolder::~CFontHolder() {
@@ -197,8 +205,9 @@ CRect COutlineFont::GlyphBounds(unsigned short glyph, const C2Vector& origin, co
   return r;
 }
 
-CRect COutlineFont::InkBox(unsigned short glyph, const C2Vector& pen) const {
-  if (numGlyphs == 0) return CRect(0.0f);  // no header read: no glyph to measure
+bool COutlineFont::UnitInkBox(unsigned short glyph, CRect& box) const {
+  box = CRect(0.0f);
+  if (numGlyphs == 0) return false;  // no header read: no glyph to measure
   if (glyph >= numGlyphs) glyph = 0;
   if (!inkBoxes) {
     inkBoxes = new CMemBlock(numGlyphs * (unsigned long)sizeof(CRect), CMemPool::Data());
@@ -208,14 +217,19 @@ CRect COutlineFont::InkBox(unsigned short glyph, const C2Vector& pen) const {
     }
   }
   CRect* boxes = inkBoxes && inkBoxes->IsValid() ? reinterpret_cast<CRect*>(inkBoxes->Get()) : nullptr;
-  CRect box;
   if (boxes && boxes[glyph].top == boxes[glyph].top) {
     box = boxes[glyph];
-  } else {
-    if (!Flag(glyph)) return CRect(0.0f);  // an unreadable glyph measures nothing
-    box = GlyphBounds(glyph, C2Vector(0.0f, 0.0f), C22Matrix(1.0f, 0.0f, 0.0f, 1.0f));
-    if (boxes) boxes[glyph] = box;
+    return true;
   }
+  if (!Flag(glyph)) return false;  // an unreadable glyph measures nothing
+  box = GlyphBounds(glyph, C2Vector(0.0f, 0.0f), C22Matrix(1.0f, 0.0f, 0.0f, 1.0f));
+  if (boxes) boxes[glyph] = box;
+  return true;
+}
+
+CRect COutlineFont::InkBox(unsigned short glyph, const C2Vector& pen) const {
+  CRect box;
+  if (!UnitInkBox(glyph, box)) return CRect(0.0f);
   return CRect(box.top + pen.y, box.left + pen.x, box.bottom + pen.y, box.right + pen.x);
 }
 
@@ -321,7 +335,10 @@ unsigned char COutlineFont::SpPersistency_(unsigned long* size) {
   return 1;
 }
 
-unsigned char COutlineFont::SpReadPost_() { return InResourceEnv() ? FlipFormat_() : 1; }
+unsigned char COutlineFont::SpReadPost_() {
+  DropMeasures();  // measured again from the data as read
+  return InResourceEnv() ? FlipFormat_() : 1;
+}
 
 // The data sections of a one-byte font (whose memory holds the whole entry) between file order
 // and native order. Two-byte fonts never fill their own memory; their blocks convert themselves.

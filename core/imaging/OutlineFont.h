@@ -198,6 +198,19 @@ class QELCORVIX_API COutlineFont : public CSubscriber {
   // The ink box of a glyph at a pen position at unit scale, from a per-font cache of the boxes at
   // the origin (text is measured several times per drawing).
   CRect InkBox(unsigned short glyph, const C2Vector& pen) const;
+  // The cached ink box at the origin; false when there is none to measure (the box is then 0).
+  bool UnitInkBox(unsigned short glyph, CRect& box) const;
+  // The ink box at a pen position and the advance of a code's glyph, through a cache by code of
+  // one-byte fonts (the measuring loops look each code up several times per drawing).
+  CRect CodeInk(unsigned long code, const C2Vector& pen, float& advance) const;
+  struct SCodeMetrics;
+  SCodeMetrics* CodeMetrics() const;
+  // Deletes the caches of ink boxes, code metrics and mapped glyphs (made again when needed).
+  void DropMeasures() const;
+  // A glyph's points under a matrix (without the origin) and their extent, from a per-font cache
+  // of the last matrix drawn with (one-byte fonts; null for two-byte fonts or without memory).
+  struct SMappedGlyph;
+  const SMappedGlyph* MappedGlyph(unsigned short glyph, const C22Matrix& m) const;
 
   unsigned long numPoints = 0;
   unsigned long numGlyphs = 0;
@@ -207,6 +220,10 @@ class QELCORVIX_API COutlineFont : public CSubscriber {
   CSubscriber* tablesBlock = nullptr;    // two-byte fonts: CMap, Loca, Hori in native order
   CSubscriber* mapBlock = nullptr;       // two-byte fonts: TwoBData in native order
   mutable CMemBlock* inkBoxes = nullptr;  // unit-scale ink boxes by glyph; NaN top = not yet known
+  mutable CMemBlock* codeMetrics = nullptr;  // one-byte fonts: ink box and advance by code
+  mutable CMemBlock* mappedGlyphs = nullptr;  // per glyph: its record, then the points by Loca
+  mutable C22Matrix mappedMatrix{0.0f};
+  mutable unsigned long mappedGeneration = 0;  // of the matrix; records of another are stale
 
  public:
   // Shared by every font (the glyph cache of two-byte fonts, and the count that creates and

@@ -115,6 +115,43 @@ void PointerHeart() {
 
 // --- measuring ---
 
+// A code's glyph measured at the origin: its ink box (when it has one) and its advance.
+struct COutlineFont::SCodeMetrics {
+  CRect box;
+  float advance;
+  unsigned char state;  // 0 not yet measured, 1 measured, 2 measured without a box
+};
+
+COutlineFont::SCodeMetrics* COutlineFont::CodeMetrics() const {
+  if (twoByte || !Get()) return nullptr;
+  if (!codeMetrics) {
+    codeMetrics = new CMemBlock(kCMapBytes * (unsigned long)sizeof(SCodeMetrics), CMemPool::Data());
+    if (codeMetrics && codeMetrics->IsValid()) {
+      SCodeMetrics* records = reinterpret_cast<SCodeMetrics*>(codeMetrics->Get());
+      for (unsigned long c = 0; c < kCMapBytes; ++c) records[c].state = 0;
+    }
+  }
+  return codeMetrics && codeMetrics->IsValid() ? reinterpret_cast<SCodeMetrics*>(codeMetrics->Get()) : nullptr;
+}
+
+CRect COutlineFont::CodeInk(unsigned long code, const C2Vector& pen, float& advance) const {
+  SCodeMetrics* records = CodeMetrics();
+  if (!records) {
+    const unsigned short glyph = CMap(code);
+    advance = Hori(glyph);
+    return InkBox(glyph, pen);
+  }
+  SCodeMetrics& r = records[code & 0xFF];
+  if (r.state == 0) {
+    const unsigned short glyph = CMap(code);
+    r.advance = Hori(glyph);
+    r.state = UnitInkBox(glyph, r.box) ? 1 : 2;
+  }
+  advance = r.advance;
+  if (r.state == 2) return CRect(0.0f);
+  return CRect(r.box.top + pen.y, r.box.left + pen.x, r.box.bottom + pen.y, r.box.right + pen.x);
+}
+
 float COutlineFont::WordWidth(char* const text, float spacing, float leading) const {
   const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
   if (!p || *p == 0 || *p == kSpace || *p == kCR) return 0.0f;
@@ -125,9 +162,9 @@ float COutlineFont::WordWidth(char* const text, float spacing, float leading) co
       pen = C2Vector(0.0f, pen.y + leading);
       break;
     }
-    unsigned short glyph = CMap(code);
-    ink.Add(InkBox(glyph, pen));
-    pen.x += Hori(glyph) + spacing;
+    float advance;
+    ink.Add(CodeInk(code, pen, advance));
+    pen.x += advance + spacing;
     if (code == kSpace) break;
   }
   return ink.Width();
@@ -146,9 +183,9 @@ float COutlineFont::LineWidth(char* const text, float spacing, float leading, fl
   CLineBreaks breaks(*this, spacing, leading, wrap);
   unsigned long code;
   while (breaks.Next(p, code) == CLineBreaks::kNone && code) {
-    unsigned short glyph = CMap(code);
-    ink.Add(InkBox(glyph, pen));
-    float w = Hori(glyph) + spacing;
+    float advance;
+    ink.Add(CodeInk(code, pen, advance));
+    float w = advance + spacing;
     pen.x += w;
     breaks.Placed(code, w);
   }
@@ -174,11 +211,11 @@ CRect COutlineFont::Bounds(float& descent, char* const text, float spacing, floa
       descent = 0.0f;
       continue;
     }
-    unsigned short glyph = CMap(code);
-    CRect r = InkBox(glyph, pen);
+    float advance;
+    CRect r = CodeInk(code, pen, advance);
     ink.Add(r);
     descent = std::max(descent, r.bottom - pen.y);
-    float w = Hori(glyph) + spacing;
+    float w = advance + spacing;
     pen.x += w;
     breaks.Placed(code, w);
   }

@@ -276,6 +276,27 @@ TEST_F(OutlineFontTest, CurvesCoverTheirAreaAndOutlinesStayThin) {
   font->Release(0, 0);
 }
 
+// A font keeps its glyphs' points under the last matrix drawn with: a drawing under one matrix
+// is the same whichever matrices the font drew with before.
+TEST_F(OutlineFontTest, AGlyphDrawsTheSameWhateverMatrixCameBefore) {
+  ASSERT_TRUE(PutTestFont(env, 1, ""));
+  const CImVector white(0xFFFFFFFFul);
+  const C22Matrix round(9.0f, 0.0f, 0.0f, 9.0f), leaning(7.0f, 3.0f, 0.0f, 11.0f);
+  auto draw = [&](COutlineFont* font, const C22Matrix& m) {
+    std::unique_ptr<CImage> image = Canvas(32, 32);
+    EXPECT_EQ(1, font->RasterizeGlyph(5, C2Vector(15.3f, 16.6f), m, image.get(), &white, 0));
+    return ImageWords(image.get());
+  };
+  std::unique_ptr<COutlineFont> font(Load(1));
+  ASSERT_TRUE(font->Hold());
+  const CPixelWords first = draw(font.get(), round);
+  const CPixelWords other = draw(font.get(), leaning);
+  EXPECT_NE(first, other);
+  EXPECT_EQ(first, draw(font.get(), round));
+  EXPECT_EQ(other, draw(font.get(), leaning));
+  font->Release(0, 0);
+}
+
 TEST_F(OutlineFontTest, MeasuringWordsLinesAndWrappedTexts) {
   ASSERT_TRUE(PutTestFont(env, 1, ""));
   std::unique_ptr<COutlineFont> font(Load(1));
