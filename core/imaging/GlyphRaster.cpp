@@ -328,16 +328,20 @@ unsigned char* MaskAt(const CSmNavigator& mask, unsigned long x, unsigned long y
   return reinterpret_cast<unsigned char*>(mask.AtAbs(x, y));
 }
 
-// Applies a line operation to every row (along x) or every column (along y) of the mask.
+// Applies a line operation to every row (along x) or every column (along y) of the mask that
+// holds at least `minimum` crossings; lines with fewer leave the mask as it is.
 template <class TLine>
-void EachRow(const CSmNavigator& mask, const unsigned char* counts, float** slots, TLine line) {
+void EachRow(const CSmNavigator& mask, const unsigned char* counts, float** slots, unsigned long minimum, TLine line) {
   const long width = (long)mask.TotalX();
-  for (unsigned long r = 0; r < mask.TotalY(); ++r) line(MaskAt(mask, 0, r), 1L, width, slots[r], counts[r]);
+  for (unsigned long r = 0; r < mask.TotalY(); ++r)
+    if (counts[r] >= minimum) line(MaskAt(mask, 0, r), 1L, width, slots[r], counts[r]);
 }
 template <class TLine>
-void EachColumn(const CSmNavigator& mask, const unsigned char* counts, float** slots, TLine line) {
+void EachColumn(const CSmNavigator& mask, const unsigned char* counts, float** slots, unsigned long minimum,
+                TLine line) {
   const long height = (long)mask.TotalY(), stride = (long)mask.BytesPerRow();
-  for (unsigned long c = 0; c < mask.TotalX(); ++c) line(MaskAt(mask, c, 0), stride, height, slots[c], counts[c]);
+  for (unsigned long c = 0; c < mask.TotalX(); ++c)
+    if (counts[c] >= minimum) line(MaskAt(mask, c, 0), stride, height, slots[c], counts[c]);
 }
 // Lines hold few crossings (mostly two), so an insertion sort.
 inline void SortLine(float* v, unsigned long n) {
@@ -355,39 +359,6 @@ inline void SortLine(float* v, unsigned long n) {
 }
 
 bool TooSmall(const CSmNavigator& mask) { return mask.TotalX() < 2 || mask.TotalY() < 2; }
-
-// SortSolns on every column and row, then ScanAGlyphH and ScanAGlyphV (or MultAGlyphH and
-// MultAGlyphV), each line sorted just before it is used; lines without a span are passed over.
-void CoverFromCrossings(const CSmNavigator& mask, unsigned char* numsox, float** solnpx, unsigned char* numsoy,
-                        float** solnpy, unsigned char outline) {
-  const unsigned long minimum = outline ? 1 : 2;
-  const long width = (long)mask.TotalX(), height = (long)mask.TotalY(), stride = (long)mask.BytesPerRow();
-  const bool small = TooSmall(mask);
-  for (long r = 0; r < height; ++r) {
-    const unsigned long n = numsoy[r];
-    if (n < minimum) continue;
-    SortLine(solnpy[r], n);
-    if (small) continue;
-    unsigned char* row = MaskAt(mask, 0, (unsigned long)r);
-    if (outline) {
-      OutlineLine(row, 1, width, solnpy[r], n);
-    } else {
-      CoverRow(row, width, solnpy[r], n);
-    }
-  }
-  for (long c = 0; c < width; ++c) {
-    const unsigned long n = numsox[c];
-    if (n < minimum) continue;
-    SortLine(solnpx[c], n);
-    if (small) continue;
-    unsigned char* column = MaskAt(mask, (unsigned long)c, 0);
-    if (outline) {
-      OutlineLine(column, stride, height, solnpx[c], n);
-    } else {
-      CoverColumn(column, stride, height, solnpx[c], n);
-    }
-  }
-}
 
 // The image rows under a glyph are fetched while its outline is converted, so that blending
 // seldom waits for memory. Large areas are left to the processor.
@@ -578,24 +549,24 @@ void COutlineFont::CalcYSects1(const float* cubic, float c, float step, unsigned
 
 void COutlineFont::ScanAGlyphH(const CSmNavigator& mask, const unsigned char* numsoy, float** solnpy) {
   if (TooSmall(mask)) return;
-  EachRow(mask, numsoy, solnpy, [](unsigned char* row, long, long count, const float* crossings, unsigned long n) {
+  EachRow(mask, numsoy, solnpy, 2, [](unsigned char* row, long, long count, const float* crossings, unsigned long n) {
     CoverRow(row, count, crossings, n);
   });
 }
 
 void COutlineFont::ScanAGlyphV(const CSmNavigator& mask, const unsigned char* numsox, float** solnpx) {
   if (TooSmall(mask)) return;
-  EachColumn(mask, numsox, solnpx, CoverColumn);
+  EachColumn(mask, numsox, solnpx, 2, CoverColumn);
 }
 
 void COutlineFont::MultAGlyphH(const CSmNavigator& mask, const unsigned char* numsoy, float** solnpy) {
   if (TooSmall(mask)) return;
-  EachRow(mask, numsoy, solnpy, OutlineLine);
+  EachRow(mask, numsoy, solnpy, 1, OutlineLine);
 }
 
 void COutlineFont::MultAGlyphV(const CSmNavigator& mask, const unsigned char* numsox, float** solnpx) {
   if (TooSmall(mask)) return;
-  EachColumn(mask, numsox, solnpx, OutlineLine);
+  EachColumn(mask, numsox, solnpx, 1, OutlineLine);
 }
 
 // --- compositing ---
@@ -683,7 +654,15 @@ __attribute__((flatten)) unsigned char COutlineFont::RasterizeGlyph(unsigned sho
           [&](const SPoint& a, const SPoint& c, const SPoint& b) {
             AddQuad(mask, numsox, solnpx, numsoy, solnpy, a.x, a.y, c.x, c.y, b.x, b.y);
           });
-      CoverFromCrossings(mask, numsox, solnpx, numsoy, solnpy, outline);
+      SortSolns(numsox, solnpx, width);
+      SortSolns(numsoy, solnpy, height);
+      if (outline) {
+        MultAGlyphH(mask, numsoy, solnpy);
+        MultAGlyphV(mask, numsox, solnpx);
+      } else {
+        ScanAGlyphH(mask, numsoy, solnpy);
+        ScanAGlyphV(mask, numsox, solnpx);
+      }
       if (color) {
         BlastColor(mask, navigator, *color);
       } else {

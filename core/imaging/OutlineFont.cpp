@@ -230,7 +230,7 @@ bool COutlineFont::UnitInkBox(unsigned short glyph, CRect& box) const {
 CRect COutlineFont::InkBox(unsigned short glyph, const C2Vector& pen) const {
   CRect box;
   if (!UnitInkBox(glyph, box)) return CRect(0.0f);
-  return CRect(box.top + pen.y, box.left + pen.x, box.bottom + pen.y, box.right + pen.x);
+  return box + CRect(pen);  // every side moved by the pen
 }
 
 CiRect COutlineFont::GlyphIBounds(unsigned short glyph, const C2Vector& origin, const C22Matrix& m) const {

@@ -149,7 +149,7 @@ CRect COutlineFont::CodeInk(unsigned long code, const C2Vector& pen, float& adva
   }
   advance = r.advance;
   if (r.state == 2) return CRect(0.0f);
-  return CRect(r.box.top + pen.y, r.box.left + pen.x, r.box.bottom + pen.y, r.box.right + pen.x);
+  return r.box + CRect(pen);
 }
 
 float COutlineFont::WordWidth(char* const text, float spacing, float leading) const {
