@@ -7,6 +7,8 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+
+#include "core/imaging/PixelLanes.h"
 #endif
 
 using imwalk::Pixel;
@@ -92,14 +94,11 @@ inline __m128i InterpolateFour(const Pixel* r, const CColumnTaps& taps, unsigned
   };
   const __m128i first = pairs(x), second = pairs(x + 2);
   const __m128i left = _mm_unpacklo_epi64(first, second), right = _mm_unpackhi_epi64(first, second);
-  const __m128i lowBytes = _mm_set1_epi16(0x00FF), highBytes = _mm_set1_epi16(static_cast<short>(0xFF00));
   const __m128i wl = _mm_loadu_si128(reinterpret_cast<const __m128i*>(taps.weights + 2 * x));
   const __m128i wr = _mm_sub_epi16(_mm_set1_epi16(256), wl);
-  const __m128i blueRed = _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(left, lowBytes), wl),
-                                        _mm_mullo_epi16(_mm_and_si128(right, lowBytes), wr));
-  const __m128i greenAlpha = _mm_add_epi16(_mm_mullo_epi16(_mm_srli_epi16(left, 8), wl),
-                                           _mm_mullo_epi16(_mm_srli_epi16(right, 8), wr));
-  return _mm_or_si128(_mm_srli_epi16(blueRed, 8), _mm_and_si128(greenAlpha, highBytes));
+  const pixlanes::Lanes l = pixlanes::Split(left), rgt = pixlanes::Split(right);  // lanes of the pairs' pixels
+  return pixlanes::JoinHigh(_mm_add_epi16(_mm_mullo_epi16(l.blueRed, wl), _mm_mullo_epi16(rgt.blueRed, wr)),
+                            _mm_add_epi16(_mm_mullo_epi16(l.greenAlpha, wl), _mm_mullo_epi16(rgt.greenAlpha, wr)));
 }
 #endif
 

@@ -27,6 +27,13 @@ struct Lanes {
 inline Lanes Split(Word4 v) { return {_mm_and_si128(v, _mm_set1_epi16(0x00FF)), _mm_srli_epi16(v, 8)}; }
 inline Word4 Join(const Lanes& v) { return _mm_or_si128(v.blueRed, _mm_slli_epi16(v.greenAlpha, 8)); }
 
+// Pixel words from lanes that hold 256 times their channels (sums of products by weights of at
+// most 256 in all): the high byte of every lane.
+inline Word4 JoinHigh(Word4 blueRed, Word4 greenAlpha) {
+  const Word4 highBytes = _mm_set1_epi16(static_cast<short>(0xFF00));
+  return _mm_or_si128(_mm_srli_epi16(blueRed, 8), _mm_and_si128(greenAlpha, highBytes));
+}
+
 // Each pixel's alpha in both lanes of its word: (a0, a0, a1, a1, ...).
 inline Word4 AlphaWeights(const Lanes& v) {
   return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v.greenAlpha, 0xF5), 0xF5);
@@ -46,7 +53,7 @@ inline Word4 Mix(Word4 d, const Lanes& dLanes, const Lanes& x, Word4 w) {
       _mm_add_epi16(_mm_slli_epi16(d, 8), _mm_mullo_epi16(_mm_sub_epi16(x.blueRed, dLanes.blueRed), w));
   const Word4 greenAlpha =
       _mm_add_epi16(_mm_and_si128(d, highBytes), _mm_mullo_epi16(_mm_sub_epi16(x.greenAlpha, dLanes.greenAlpha), w));
-  return _mm_or_si128(_mm_srli_epi16(blueRed, 8), _mm_and_si128(greenAlpha, highBytes));
+  return JoinHigh(blueRed, greenAlpha);
 }
 inline Word4 Mix(Word4 d, const Lanes& x, Word4 w) { return Mix(d, Split(d), x, w); }
 
@@ -64,7 +71,7 @@ inline Word4 Mix(Word4 d, const SFixedMix& m) {
   const Lanes dLanes = Split(d);
   const Word4 blueRed = _mm_add_epi16(_mm_mullo_epi16(dLanes.blueRed, m.rest), m.product.blueRed);
   const Word4 greenAlpha = _mm_add_epi16(_mm_mullo_epi16(dLanes.greenAlpha, m.rest), m.product.greenAlpha);
-  return _mm_or_si128(_mm_srli_epi16(blueRed, 8), _mm_and_si128(greenAlpha, _mm_set1_epi16(static_cast<short>(0xFF00))));
+  return JoinHigh(blueRed, greenAlpha);
 }
 
 // The same mix at w = 255, without products: d + floor((x - d) 255 / 256) is x - 1 where x > d
