@@ -38,15 +38,6 @@ SysHeapIndex* NewIndex(uint32_t capacity) {
   return index;
 }
 
-// Fills the next slot below the top block of entries; entries are placed in list order.
-inline void Place(SysHeapIndex* index, uint32_t slot, SysHeapFreeBlock* block, uint32_t size) {
-  index->sizes[slot] = size;
-  index->blocks[slot] = block;
-  uint32_t& bound = index->bucketMax[slot >> kBucketShift];
-  if (bound < size) bound = size;
-  SlotOf(block) = slot;
-}
-
 // The used range of a table holding count entries that were placed up to its top.
 inline void SetUsedRange(SysHeapIndex* index, uint32_t count) {
   index->count = count;

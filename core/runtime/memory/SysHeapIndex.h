@@ -53,6 +53,15 @@ bool Compact(SysHeapRec* heap);
 // once; null when there is none. b is larger than the smallest block.
 SysHeapFreeBlock* FindFrom(SysHeapRec* heap, SysHeapFreeBlock* rover, uintptr_t b);
 
+// Puts a block into a slot, raising its bucket's bound.
+inline void Place(SysHeapIndex* index, uint32_t slot, SysHeapFreeBlock* block, uint32_t size) {
+  index->sizes[slot] = size;
+  index->blocks[slot] = block;
+  uint32_t& bound = index->bucketMax[slot >> kBucketShift];
+  if (bound < size) bound = size;
+  SlotOf(block) = slot;
+}
+
 // A block of the given size joins the list at its front.
 inline void InsertFront(SysHeapRec* heap, SysHeapFreeBlock* block, uintptr_t size) {
   if (!Indexed(size)) return;
@@ -61,14 +70,8 @@ inline void InsertFront(SysHeapRec* heap, SysHeapFreeBlock* block, uintptr_t siz
     if (!Compact(heap)) return;
     index = heap->index;
   }
-  uint32_t slot = --index->lo;
-  uint32_t clamped = Clamped(size);
-  index->sizes[slot] = clamped;
-  index->blocks[slot] = block;
-  uint32_t& bound = index->bucketMax[slot >> kBucketShift];
-  if (bound < clamped) bound = clamped;
+  Place(index, --index->lo, block, Clamped(size));
   ++index->count;
-  SlotOf(block) = slot;
 }
 
 // A block of the given size leaves the list; the ends of the used range close over empty slots.
