@@ -175,7 +175,7 @@ TEST_F(CompLoader, UnloadingEndsTheModulesNewestFirstThenFreesThem) {
 // its library goes, and leaves no record.
 TEST_F(CompLoader, AModuleThatRefusesThePostStartIsEndedBeforeItGoes) {
   EXPECT_EQ(kErrUnexpectedStatus, Load("loaderpoit", kFixtures));
-  EXPECT_EQ("init poit term unloaded", Log());
+  EXPECT_EQ("tlpf:init tlpf:poit tlpf:term tlpf:unloaded", Log());
   EXPECT_EQ(nullptr, GetModuleHandleA("loaderpoit.zcm"));
   EXPECT_EQ(0u, loader->Count());
 }
