@@ -102,26 +102,24 @@ TEST_F(HostProgram, AnOutputThatCannotBeWrittenStopsTheRunFirst) {
   }
 }
 
-// A run that the editor ends on the spot (here: a plug-in that read through a pointer it kept
-// across an advance) leaves nothing beside the target: the proof that the folder is writable
-// went with the proof itself. The run goes on in a child copy of this program, in this folder.
+// A run that ends on the spot (as the editor's stop for a kept pointer or a crash ends it) leaves
+// nothing beside the target: the proof that the folder is writable went by itself. The run goes
+// on in a child copy of this program, in this test's folder.
 const char kEndedRunFolder[] = "QELV_HOST_ENDED_RUN_FOLDER";
 
-TEST(HostProgramChild, DISABLED_ARunThatTheEditorEnds) {
+TEST(HostProgramChild, DISABLED_ARunThatEndsOnTheSpot) {
   if (!IsChildTest(kEndedRunFolder)) GTEST_SKIP() << "runs only in the child of ARunThatEndsEarlyLeavesNothing";
   char folder[MAX_PATH] = "";
   GetEnvironmentVariableA(kEndedRunFolder, folder, sizeof folder);
-  SetEnvironmentVariableA("QELV_HOST_MOVES_BUFFERS", "1");
   std::ostringstream out, err;
-  const std::string in = std::string(folder) + "\\in.png", plugin = "qelvstaleplugin.dll";
-  CHostProgram(out, err).Run({in, std::string(folder) + "\\out.png", "--plugin", plugin, "--save-parms",
-                              std::string(folder) + "\\p.parms"});
+  const std::string in = std::string(folder) + "\\in.png";
+  CHostProgram(out, err).Run({in, std::string(folder) + "\\out.png", "--plugin", "qelvendingplugin.dll",
+                              "--save-parms", std::string(folder) + "\\p.parms"});
   ADD_FAILURE() << "the run came back: " << err.str();
 }
 
 TEST_F(HostProgram, ARunThatEndsEarlyLeavesNothing) {
-  const DWORD stopped = CDeliveryBuffer::kStalePointerExit;
-  EXPECT_EQ(stopped, RunChildTest("HostProgramChild.DISABLED_ARunThatTheEditorEnds", kEndedRunFolder, folder.Path().c_str()));
+  EXPECT_EQ(86u, RunChildTest("HostProgramChild.DISABLED_ARunThatEndsOnTheSpot", kEndedRunFolder, folder.Path().c_str()));
   EXPECT_TRUE(Written().empty());
 }
 

@@ -217,12 +217,12 @@ LRESULT CALLBACK ReadBox(int code, WPARAM wParam, LPARAM lParam) {
 
 // Should the box never be seen, it is closed after a while, so that the test fails instead of
 // waiting for a user.
-void CALLBACK CloseForgottenBoxes(HWND, UINT, UINT_PTR, DWORD) {
-  EnumThreadWindows(GetCurrentThreadId(), [](HWND window, LPARAM) -> BOOL {
-    PostMessageA(window, WM_COMMAND, IDOK, 0);
-    return TRUE;
-  }, 0);
+BOOL CALLBACK AnswerOK(HWND window, LPARAM) {
+  PostMessageA(window, WM_COMMAND, IDOK, 0);
+  return TRUE;
 }
+
+void CALLBACK CloseForgottenBoxes(HWND, UINT, UINT_PTR, DWORD) { EnumThreadWindows(GetCurrentThreadId(), AnswerOK, 0); }
 }  // namespace
 
 // The failure is shown in the system's own box: without owner, captioned with the module's path,
