@@ -137,11 +137,11 @@ TEST_F(HostProgram, ATargetAtThePathLimitIsWritten) {
 }
 
 // An image within the editor's sizes that the memory cannot hold is told in words, and nothing is
-// written: one larger than the process can address, and one that its free memory cannot hold.
+// written: one that the free memory cannot hold, and one larger than the process can address.
 // Only a 32-bit process runs out of room before the machine does.
 TEST_F(HostProgram, AnImageThatTheMemoryCannotHoldIsTold) {
   if (sizeof(void*) > 4) GTEST_SKIP() << "a 64-bit process would take the machine's memory";
-  for (long side : {32767L, 26000L}) {
+  for (long side : {26000L, 32767L}) {
     SCOPED_TRACE(side);
     // The header of a 24-bit bitmap: the pixels are read only once there is room for them.
     BITMAPFILEHEADER file = {};
