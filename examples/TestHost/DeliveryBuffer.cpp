@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <mutex>
 
+#include "examples/TestHost/ByteRoom.h"
+
 namespace {
 // Every retired block of the process, for the fault handler.
 struct SRetired {
@@ -42,7 +44,8 @@ LONG CALLBACK StalePointerHandler(EXCEPTION_POINTERS* info) {
 
 unsigned char* CDeliveryBuffer::Make(size_t size, bool move) {
   if (!move) {
-    if (kept.size() < size) kept.resize(size);
+    // Every byte is written before the plug-in reads it: a larger block need not keep the old ones.
+    if (kept.size() < size && !AssignBytes(kept, size, 0)) return nullptr;
     return kept.data();
   }
   Retire();

@@ -163,7 +163,8 @@ int CHostProgram::Filter(CHostEditor& editor, SHostImage& image, const SArgument
 
 bool CHostProgram::WriteImage(CWicSession& wic, COutputFile& file, const SHostImage& image) {
   std::string error, note;
-  bool ok = wic.Save(file.Temporary(), file.Target(), image, error, &note, ShowSaving, this) && file.PutInPlace(error);
+  bool ok = file.Reserve(error) && wic.Save(file.Temporary(), file.Target(), image, error, &note, ShowSaving, this) &&
+            file.PutInPlace(error);
   EndProgressLine();
   if (!ok) return err << file.Target() << ": " << error << "\n", false;
   if (!note.empty()) err << file.Target() << ": " << note << "\n";
@@ -188,8 +189,9 @@ int CHostProgram::Work(const SArguments& a) {
   if (!CWicSession::KnownOutputFormat(a.output))
     return err << a.output << ": unknown image file extension (use .png, .jpg, .tif or .bmp)\n", kNotWritten;
   COutputFile imageFile(a.output), parmsFile(a.saveParms);
-  if (!imageFile.Reserve(error)) return err << a.output << ": " << error << "\n", kNotWritten;
-  if (!a.saveParms.empty() && !parmsFile.Reserve(error)) return err << a.saveParms << ": " << error << "\n", kNotWritten;
+  if (!imageFile.ProveWritable(error)) return err << a.output << ": " << error << "\n", kNotWritten;
+  if (!a.saveParms.empty() && !parmsFile.ProveWritable(error))
+    return err << a.saveParms << ": " << error << "\n", kNotWritten;
 
   CWicSession wic;
   SHostImage image;
@@ -212,7 +214,7 @@ int CHostProgram::Work(const SArguments& a) {
   if (!WriteImage(wic, imageFile, image)) return kNotWritten;
   out << "wrote " << a.output << "\n";
   if (!a.saveParms.empty()) {
-    if (!parmsFile.Write(editor.Parameters(), error) || !parmsFile.PutInPlace(error))
+    if (!parmsFile.Reserve(error) || !parmsFile.Write(editor.Parameters(), error) || !parmsFile.PutInPlace(error))
       return err << a.saveParms << ": " << error << "\n", kNotWritten;
     out << "wrote " << a.saveParms << "\n";
   }

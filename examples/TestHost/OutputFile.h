@@ -1,9 +1,10 @@
 #pragma once
 // A file that the host writes without ever leaving it half-written: it is written under a
 // temporary name beside its target (same folder, so the move cannot cross volumes) and moved
-// into place only when it is whole. Reserving the temporary name first also proves, before any
-// work is done, that the target's folder exists and can be written. A file that is never put
-// in place is removed again.
+// into place only when it is whole. Before any work is done the target's folder is proved
+// writable with a file that goes again by itself, so that a run which ends early, however it
+// ends, leaves nothing beside the target. The temporary file is made only when the file is
+// written, and removed again when it is never put in place.
 #include <string>
 
 class COutputFile {
@@ -13,6 +14,9 @@ class COutputFile {
   COutputFile(const COutputFile&) = delete;
   COutputFile& operator=(const COutputFile&) = delete;
 
+  // Whether a new file can be made beside the target; false with the reason in error. Leaves
+  // no file, even when the process ends while the proof is made.
+  bool ProveWritable(std::string& error) const;
   // Creates the (empty) temporary file; false with the reason in error.
   bool Reserve(std::string& error);
   const std::string& Temporary() const { return temporary; }

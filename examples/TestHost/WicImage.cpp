@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "examples/TestHost/ByteRoom.h"
+
 namespace {
 // Rows converted or written at a time: the whole picture is never held twice.
 const UINT kBandRows = 64;
@@ -110,6 +112,25 @@ bool AllOpaque(const std::vector<unsigned char>& alpha) {
   return true;
 }
 
+std::string NoRoomFor(const SHostImage& image) {
+  char text[80];
+  std::snprintf(text, sizeof text, "not enough memory for a %ld x %ld image", image.width, image.height);
+  return text;
+}
+
+// The image's planes and the band that reads it, each byte set; false, with nothing held and the
+// reason in error, when the memory cannot be had (or is more than the process can address).
+bool MakeRoom(SHostImage& image, std::vector<unsigned char>& band, std::string& error) {
+  const size_t pixels = (size_t)image.width * (size_t)image.height;
+  if (AssignBytes(image.pixels, pixels * (size_t)image.channels, 0) && AssignBytes(image.transparency, pixels, 255) &&
+      AssignBytes(band, (size_t)image.width * 4 * kBandRows, 0))
+    return true;
+  std::vector<unsigned char>().swap(image.pixels);
+  std::vector<unsigned char>().swap(image.transparency);
+  error = NoRoomFor(image);
+  return false;
+}
+
 // One row of the image in a pixel format that the host can give.
 void MakeRow(const SHostImage& image, long y, const WICPixelFormatGUID& format, unsigned char* to) {
   const size_t width = (size_t)image.width;
@@ -188,14 +209,13 @@ bool CWicSession::Load(const std::string& path, SHostImage& image, std::string& 
     ok = !Failed(converter->Initialize(frame, GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone, nullptr, 0.0,
                                        WICBitmapPaletteTypeCustom),
                  "converting the pixels", error);
+  std::vector<unsigned char> band;
   if (ok) {
     image.width = (long)width;
     image.height = (long)height;
     image.channels = IsGrey(format) ? 1 : 3;
     image.mask.clear();
-    image.pixels.assign((size_t)width * height * (size_t)image.channels, 0);
-    image.transparency.assign((size_t)width * height, 255);
-    std::vector<unsigned char> band((size_t)width * 4 * kBandRows);
+    ok = MakeRoom(image, band, error);
     for (UINT top = 0; ok && top < height; top += kBandRows) {
       const UINT rows = height - top < kBandRows ? height - top : kBandRows;
       const WICRect rect = {0, (INT)top, (INT)width, (INT)rows};
@@ -241,7 +261,7 @@ bool CWicSession::Save(const std::string& path, const std::string& formatName, c
     *note = "this format keeps no transparency: the image was written without it";
   const UINT stride = (UINT)image.width * BytesPerPixel(format);
   std::vector<unsigned char> band;
-  if (ok) band.resize((size_t)stride * kBandRows);
+  if (ok && !AssignBytes(band, (size_t)stride * kBandRows, 0)) ok = (error = NoRoomFor(image), false);
   for (long top = 0; ok && top < image.height; top += (long)kBandRows) {
     const long rows = image.height - top < (long)kBandRows ? image.height - top : (long)kBandRows;
     for (long y = 0; y < rows; ++y) MakeRow(image, top + y, format, band.data() + (size_t)y * stride);

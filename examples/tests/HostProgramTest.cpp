@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "examples/TestHost/DeliveryBuffer.h"
 #include "examples/TestHost/HostProgram.h"
 #include "examples/TestHost/WicImage.h"
 #include "examples/TintEffect/TintEffect.h"
 #include "examples/tests/TempPrefs.h"
 #include "examples/tests/TestImages.h"
+#include "testsupport/ChildProcess.h"
 #include "testsupport/TempFolder.h"
 
 namespace {
@@ -97,6 +99,77 @@ TEST_F(HostProgram, AnOutputThatCannotBeWrittenStopsTheRunFirst) {
     EXPECT_TRUE(ErrSays(c.says)) << err;
     EXPECT_FALSE(ErrSays("filtering")) << err;
     EXPECT_TRUE(Written().empty());
+  }
+}
+
+// A run that ends on the spot (as the editor's stop for a kept pointer or a crash ends it) leaves
+// nothing beside the target: the proof that the folder is writable went by itself. The run goes
+// on in a child copy of this program, in this test's folder.
+const char kEndedRunFolder[] = "QELV_HOST_ENDED_RUN_FOLDER";
+
+TEST(HostProgramChild, DISABLED_ARunThatEndsOnTheSpot) {
+  if (!IsChildTest(kEndedRunFolder)) GTEST_SKIP() << "runs only in the child of ARunThatEndsEarlyLeavesNothing";
+  char folder[MAX_PATH] = "";
+  GetEnvironmentVariableA(kEndedRunFolder, folder, sizeof folder);
+  std::ostringstream out, err;
+  const std::string in = std::string(folder) + "\\in.png";
+  CHostProgram(out, err).Run({in, std::string(folder) + "\\out.png", "--plugin", "qelvendingplugin.dll",
+                              "--save-parms", std::string(folder) + "\\p.parms"});
+  ADD_FAILURE() << "the run came back: " << err.str();
+}
+
+TEST_F(HostProgram, ARunThatEndsEarlyLeavesNothing) {
+  EXPECT_EQ(86u, RunChildTest("HostProgramChild.DISABLED_ARunThatEndsOnTheSpot", kEndedRunFolder, folder.Path().c_str()));
+  EXPECT_TRUE(Written().empty());
+}
+
+// A target as long as the system lets a path be is written, though its temporary name beside it
+// would be longer.
+TEST_F(HostProgram, ATargetAtThePathLimitIsWritten) {
+  const std::string deep = folder / std::string(200 - folder.Path().size(), 'd');
+  ASSERT_TRUE(CreateDirectoryA(deep.c_str(), nullptr));
+  const std::string target = deep + "\\" + std::string(MAX_PATH - 1 - deep.size() - 5, 'o') + ".png";
+  ASSERT_EQ(MAX_PATH - 1u, target.size());
+  ASSERT_EQ(0, Run({In(), target, "--save-parms", deep + "\\" + std::string(MAX_PATH - 1 - deep.size() - 7, 'p') + ".parms"}))
+      << err;
+  EXPECT_EQ(40, Read(target).width);
+  EXPECT_EQ(2u, CTestFolder::NamesIn(deep).size());
+}
+
+// An image within the editor's sizes that the memory cannot hold is told in words, and nothing is
+// written: one that the free memory cannot hold, and one larger than the process can address.
+// Only a 32-bit process runs out of room before the machine does.
+TEST_F(HostProgram, AnImageThatTheMemoryCannotHoldIsTold) {
+  if (sizeof(void*) > 4) GTEST_SKIP() << "a 64-bit process would take the machine's memory";
+  for (long side : {26000L, 32767L}) {
+    SCOPED_TRACE(side);
+    // The header of a 24-bit bitmap: the pixels are read only once there is room for them.
+    BITMAPFILEHEADER file = {};
+    BITMAPINFOHEADER info = {};
+    file.bfType = 0x4D42;
+    file.bfOffBits = file.bfSize = sizeof file + sizeof info;
+    info.biSize = sizeof info;
+    info.biWidth = info.biHeight = side;
+    info.biPlanes = 1;
+    info.biBitCount = 24;
+    CTestFolder::Write(folder / "large.bmp", std::string(reinterpret_cast<const char*>(&file), sizeof file) +
+                                                 std::string(reinterpret_cast<const char*>(&info), sizeof info));
+    EXPECT_EQ(CHostProgram::kNotWritten, Run({folder / "large.bmp", Out()}));
+    const std::string size = std::to_string(side) + " x " + std::to_string(side);
+    EXPECT_TRUE(ErrSays(folder / "large.bmp: not enough memory for a " + size + " image")) << err;
+  }
+  std::vector<std::string> left = {"large.bmp"};
+  EXPECT_EQ(left, Written());
+}
+
+// An area that the memory cannot hold is answered with no block, never thrown through the
+// plug-in's call.
+TEST(HostDeliveryBuffer, AnAreaThatTheMemoryCannotHoldGetsNoBlock) {
+  for (bool move : {false, true}) {
+    SCOPED_TRACE(move);
+    CDeliveryBuffer buffer;
+    EXPECT_EQ(nullptr, buffer.Make((size_t)-1 / 2, move));
+    EXPECT_NE(nullptr, buffer.Make(16, move));
   }
 }
 

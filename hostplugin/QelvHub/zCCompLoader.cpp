@@ -96,10 +96,11 @@ long zCCompLoader::zCompLoaderLoadPlugin(const char* folder, const char* name, z
   return kErrNone;
 }
 
-// The module is loaded by its full path; the libraries that it needs are searched in its own
-// folder first, without touching the process's working folder.
+// The module is loaded by its full path. The libraries that it needs are searched in its own
+// folder, then in the program's folder and the system's, without touching the process's working
+// folder (which other threads and the host share).
 long zCCompLoader::zPlugin::zPluginLoad() {
-  library = LoadLibraryExA(file.path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  library = LoadLibraryExA(file.path, nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
   if (!library) {
     ShowLoadFailure(file.path);
     return kErrFailedCreation;

@@ -13,6 +13,7 @@
 #include "core/runtime/status/CorvixStatus.h"
 #include "hostplugin/QelvHub/tests/fixtures/LoaderLog.h"
 #include "hostplugin/QelvHub/zCCompLoader.h"
+#include "testsupport/TempFolder.h"
 #include "testsupport/TestAppl.h"
 
 namespace {
@@ -50,6 +51,18 @@ std::string WorkingFolder() {
   GetCurrentDirectoryA(sizeof folder, folder);
   return folder;
 }
+
+// Works in another folder for its lifetime.
+class CWorkingFolder {
+ public:
+  explicit CWorkingFolder(const std::string& folder) : before(WorkingFolder()) { SetCurrentDirectoryA(folder.c_str()); }
+  ~CWorkingFolder() { SetCurrentDirectoryA(before.c_str()); }
+  CWorkingFolder(const CWorkingFolder&) = delete;
+  CWorkingFolder& operator=(const CWorkingFolder&) = delete;
+
+ private:
+  std::string before;
+};
 
 class CompLoader : public ::testing::Test {
  protected:
@@ -125,20 +138,113 @@ TEST_F(CompLoader, FailedLoadsLeaveNothing) {
 TEST_F(CompLoader, LibrariesBesideTheModuleAreFoundWithoutMovingTheWorkingFolder) {
   const std::string before = WorkingFolder();
   ASSERT_EQ(kErrNone, Load("loaderneeds", kFixtures));
-  EXPECT_EQ("folder=" + before, Log());
+  EXPECT_EQ("folder=" + before + " tlnd:init tlnd:poit", Log());
   EXPECT_NE(nullptr, GetModuleHandleA("loaderdep.dll"));
   EXPECT_EQ(before, WorkingFolder());
   EXPECT_EQ(kErrNone, loader->zCompLoaderUnloadAll());
   EXPECT_EQ(nullptr, GetModuleHandleA("loaderneeds.zcm"));
 }
 
+// The library that a module needs may lie beside the program instead, as a library shipped with
+// the editor does; it is found there whatever folder the process works in.
+TEST_F(CompLoader, LibrariesBesideTheProgramAreFound) {
+  CTestFolder elsewhere;
+  ASSERT_TRUE(elsewhere.IsValid());
+  {
+    CWorkingFolder moved(elsewhere.Path());
+    EXPECT_EQ(kErrNone, Load("loaderneedsprog", kFixtures));
+    EXPECT_EQ(elsewhere.Path(), WorkingFolder());
+  }
+  EXPECT_TRUE(boxes.empty()) << boxes[0].text;
+  EXPECT_NE(nullptr, GetModuleHandleA("loaderprogdep.dll"));
+  EXPECT_EQ(kErrNone, loader->zCompLoaderUnloadAll());
+}
+
+// Unloading ends the modules newest first, each with 'prit' to every class and then 'term' to
+// its own, and frees their libraries only after every module has ended, newest first again.
+TEST_F(CompLoader, UnloadingEndsTheModulesNewestFirstThenFreesThem) {
+  ASSERT_EQ(kErrNone, Load("loaderneeds", kFixtures));
+  ASSERT_EQ(kErrNone, Load("loaderneedsprog", kFixtures));
+  SetEnvironmentVariableA(QELV_LOADER_LOG, nullptr);
+  EXPECT_EQ(kErrNone, loader->zCompLoaderUnloadAll());
+  EXPECT_EQ("tlnp:prit tlnp:term tlnd:prit tlnd:term tlnp:unloaded tlnd:unloaded", Log());
+  EXPECT_EQ(0u, loader->Count());
+}
+
 // A module whose class started but refused the message after the start is ended ('term') before
 // its library goes, and leaves no record.
 TEST_F(CompLoader, AModuleThatRefusesThePostStartIsEndedBeforeItGoes) {
   EXPECT_EQ(kErrUnexpectedStatus, Load("loaderpoit", kFixtures));
-  EXPECT_EQ("init poit term unloaded", Log());
+  EXPECT_EQ("tlpf:init tlpf:poit tlpf:term tlpf:unloaded", Log());
   EXPECT_EQ(nullptr, GetModuleHandleA("loaderpoit.zcm"));
   EXPECT_EQ(0u, loader->Count());
+}
+
+namespace {
+// What the system's message box showed, read from its window when it was activated.
+struct SShownBox {
+  int count = 0;
+  std::string caption, text;
+  bool owned = false;
+  HICON icon = nullptr;
+};
+SShownBox shown;
+HHOOK boxHook = nullptr;
+
+BOOL CALLBACK FindIcon(HWND child, LPARAM data) {
+  if ((GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) != SS_ICON) return TRUE;
+  *reinterpret_cast<HICON*>(data) = reinterpret_cast<HICON>(SendMessageA(child, STM_GETICON, 0, 0));
+  return FALSE;
+}
+
+// Reads the box as the user sees it, then answers it OK.
+LRESULT CALLBACK ReadBox(int code, WPARAM wParam, LPARAM lParam) {
+  HWND box = reinterpret_cast<HWND>(wParam);
+  char name[16] = "";
+  if (code == HCBT_ACTIVATE && GetClassNameA(box, name, sizeof name) && std::string(name) == "#32770") {
+    char text[512] = "";
+    ++shown.count;
+    GetWindowTextA(box, text, sizeof text);
+    shown.caption = text;
+    GetDlgItemTextA(box, 0xFFFF, text, sizeof text);  // the message's static text
+    shown.text = text;
+    shown.owned = GetWindow(box, GW_OWNER) != nullptr;
+    EnumChildWindows(box, FindIcon, reinterpret_cast<LPARAM>(&shown.icon));
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+  }
+  return CallNextHookEx(boxHook, code, wParam, lParam);
+}
+
+// Should the box never be seen, it is closed after a while, so that the test fails instead of
+// waiting for a user.
+BOOL CALLBACK AnswerOK(HWND window, LPARAM) {
+  PostMessageA(window, WM_COMMAND, IDOK, 0);
+  return TRUE;
+}
+
+void CALLBACK CloseForgottenBoxes(HWND, UINT, UINT_PTR, DWORD) { EnumThreadWindows(GetCurrentThreadId(), AnswerOK, 0); }
+}  // namespace
+
+// The failure is shown in the system's own box: without owner, captioned with the module's path,
+// with the error icon and the system's text for the error.
+TEST_F(CompLoader, AFailedLoadShowsTheSystemsBox) {
+  CPlatform::SetMessageBoxProc(nullptr);
+  shown = SShownBox();
+  boxHook = SetWindowsHookExA(WH_CBT, ReadBox, nullptr, GetCurrentThreadId());
+  ASSERT_NE(nullptr, boxHook);
+  UINT_PTR guard = SetTimer(nullptr, 0, 20000, CloseForgottenBoxes);
+  EXPECT_EQ(kErrFailedCreation, Load("NoSuchModule"));
+  KillTimer(nullptr, guard);
+  UnhookWindowsHookEx(boxHook);
+  ASSERT_EQ(1, shown.count);
+  EXPECT_STRCASEEQ((ProgramFolder() + "NoSuchModule.zcm").c_str(), shown.caption.c_str());
+  EXPECT_FALSE(shown.owned);
+  EXPECT_EQ(LoadIconA(nullptr, IDI_ERROR), shown.icon);
+  char expected[512] = "";
+  FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, ERROR_MOD_NOT_FOUND,
+                 MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), expected, sizeof expected, nullptr);
+  EXPECT_EQ(std::string(expected), shown.text);
+  EXPECT_FALSE(shown.text.empty());
 }
 
 TEST_F(CompLoader, NamesNameFilesInTheFolderOnly) {
