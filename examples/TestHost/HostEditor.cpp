@@ -28,6 +28,8 @@ struct SHandle {
 size_t liveHandles = 0;
 
 const short kHostProcsVersion = 1;
+// The editor's answer to a request it cannot serve (an area outside the image, planes it has not).
+const short kHostBadParameters = -30100;
 
 bool IsEmpty(const VRect& r) { return r.top >= r.bottom || r.left >= r.right; }
 
@@ -158,6 +160,13 @@ short CHostEditor::Advance() {
     maskBytes.Retire();
     in.valid = out.valid = false;
   }
+  if (!Servable(record.inRect, record.inLoPlane, record.inHiPlane, record.inPreDummyPlanes, record.inPostDummyPlanes) ||
+      !Servable(record.outRect, record.outLoPlane, record.outHiPlane, record.outPreDummyPlanes,
+                record.outPostDummyPlanes) ||
+      (!image->mask.empty() && !Servable(record.maskRect, 0, 0, 0, 0))) {
+    Withhold();
+    return kHostBadParameters;
+  }
   const bool delivered =
       Deliver(in, record.inRect, record.inLoPlane, record.inHiPlane, record.inPreDummyPlanes, record.inPostDummyPlanes,
               record.inData, record.inRowBytes) &&
@@ -167,6 +176,20 @@ short CHostEditor::Advance() {
   size_t bytes = in.bytes.Bytes() + out.bytes.Bytes() + maskBytes.Bytes();
   if (bytes > peakDelivered) peakDelivered = bytes;
   return delivered ? 0 : kHostMemFull;
+}
+
+// Whether a request names only pixels and planes of the image: an empty area asks for nothing.
+bool CHostEditor::Servable(const VRect& rect, int16_t lo, int16_t hi, int16_t pre, int16_t post) const {
+  if (IsEmpty(rect) || hi < lo) return true;
+  const bool inside = rect.top >= 0 && rect.left >= 0 && rect.bottom <= image->height && rect.right <= image->width;
+  return inside && lo >= 0 && pre >= 0 && post >= 0;
+}
+
+// A refused advance hands out nothing: no pointer of an earlier one stays in the record.
+void CHostEditor::Withhold() {
+  in.valid = out.valid = false;
+  record.inData = record.outData = record.maskData = nullptr;
+  record.inRowBytes = record.outRowBytes = record.maskRowBytes = 0;
 }
 
 // Plane p of the image at (x, y): the colour planes, then the transparency plane when the image

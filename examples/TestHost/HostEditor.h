@@ -112,6 +112,8 @@ class CHostEditor {
   bool Deliver(SDelivered& side, const VRect& rect, int16_t lo, int16_t hi, int16_t pre, int16_t post,
                void*& data, int32_t& rowBytes);
   bool DeliverMask();
+  bool Servable(const VRect& rect, int16_t lo, int16_t hi, int16_t pre, int16_t post) const;
+  void Withhold();
   void CommitOutput();
   unsigned char PlaneByte(long x, long y, long plane) const;
   void SetPlaneByte(long x, long y, long plane, unsigned char value);

@@ -123,6 +123,14 @@ TEST_F(HostProgram, ARunThatEndsEarlyLeavesNothing) {
   EXPECT_TRUE(Written().empty());
 }
 
+// The editor serves only what its image has: a plug-in that asks for rows, columns or planes
+// beyond it is refused at the advance, and the run ends with that answer, writing nothing.
+TEST_F(HostProgram, RequestsBeyondTheImageAreRefused) {
+  EXPECT_EQ(1, Run({In(), Out(), "--plugin", "qelvstrayingplugin.dll"}));
+  EXPECT_TRUE(ErrSays("the filter answered -30100")) << err;
+  EXPECT_TRUE(Written().empty());
+}
+
 // A target as long as the system lets a path be is written, though its temporary name beside it
 // would be longer.
 TEST_F(HostProgram, ATargetAtThePathLimitIsWritten) {
