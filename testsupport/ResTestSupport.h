@@ -13,6 +13,7 @@
 #include "core/runtime/resources/ResourceEnv.h"
 #include "core/runtime/spool/SpoolSys.h"
 #include "core/runtime/spool/Subscriber.h"
+#include "core/runtime/status/ByteOrder.h"
 #include "core/runtime/status/CorvixStatus.h"
 #include "testsupport/TempFolder.h"
 #include "testsupport/TestAppl.h"

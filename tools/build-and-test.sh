@@ -6,6 +6,10 @@
 #   QELV_JOBS=4 bash tools/build-and-test.sh    at most 4 compilers and test programs at a time
 #                                               (default: one per processor)
 # Further arguments go to ctest (for example -R qelcorvix_tests).
+# It changes the machine for good: the packages it installs, Debian's i386 architecture for Wine's
+# 32-bit half and, on a kernel that runs no 32-bit programs, the package source
+# /etc/apt/sources.list.d/qelv-backports.list (only where the emulator must come from the
+# backports) and the binfmt_misc entry qemu-i386 (until the next restart). It removes none of them.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$top"
@@ -90,25 +94,64 @@ wine_server() { # [arguments]: the Wine server of the prefix in WINEPREFIX
   wineserver "$@" 2>/dev/null || wineserver-stable "$@" 2>/dev/null || true
 }
 
-prefix_is_ready() { # <prefix>
+# Whether the key of a registry file (as the file spells it) holds the value line.
+reg_file_has() { # <file> <key> <value line>
+  KEY="[$2]" VALUE="$3" awk 'index($0, ENVIRON["KEY"]) == 1 { inside = 1; next }
+    inside && $0 == "" { inside = 0 }
+    inside && $0 == ENVIRON["VALUE"] { found = 1 }
+    END { exit !found }' "$1" 2>/dev/null
+}
+
+# Wine's debugger keys of the 64-bit and the 32-bit programs.
+debugger_keys=('Software\Microsoft\Windows NT\CurrentVersion\AeDebug'
+               'Software\Wow6432Node\Microsoft\Windows NT\CurrentVersion\AeDebug')
+
+prefix_is_made() { # <prefix>
   local prefix="$1"
-  [ -f "$prefix/system.reg" ] && grep -q '"Managed"="N"' "$prefix/user.reg" 2>/dev/null || return 1
+  [ -f "$prefix/system.reg" ] || return 1
   # A prefix for the 32-bit tests needs its 32-bit system folder.
   [ -n "${SKIP_I686:-}" ] || [ -f "$prefix/drive_c/windows/syswow64/kernel32.dll" ]
+}
+
+prefix_is_ready() { # <prefix>
+  local prefix="$1" key
+  prefix_is_made "$prefix" || return 1
+  reg_file_has "$prefix/user.reg" 'Software\\Wine\\X11 Driver' '"Managed"="N"' || return 1
+  for key in "${debugger_keys[@]}"; do
+    reg_file_has "$prefix/system.reg" "${key//\\/\\\\}" '"Debugger"=""' || return 1
+    reg_file_has "$prefix/system.reg" "${key//\\/\\\\}" '"Auto"="1"' || return 1
+  done
+}
+
+prefix_reg_add() { # <folder> <key> <value> <data>
+  WINEPREFIX="$top/$1/wineprefix" WINEDEBUG=-all "$top/cmake/wine-run.sh" reg add "$2" /v "$3" /d "$4" /f \
+    >>"$top/$1/wineboot.log" 2>&1 || true
+}
+
+set_prefix_settings() { # <folder>
+  local key
+  # Without a window manager Wine waits about 2 s whenever a managed window is hidden or destroyed;
+  # unmanaged windows keep the window tests fast.
+  prefix_reg_add "$1" 'HKCU\Software\Wine\X11 Driver' Managed N
+  # A test program that crashes ends at once with the address of the fault, instead of waiting for
+  # a debugger until its time limit.
+  for key in "${debugger_keys[@]}"; do
+    prefix_reg_add "$1" "HKLM\\$key" Debugger ''
+    prefix_reg_add "$1" "HKLM\\$key" Auto 1
+  done
 }
 
 make_wine_prefix() { # <folder>: one prefix serves the 64-bit and the 32-bit programs
   local prefix="$top/$1/wineprefix"
   prefix_is_ready "$prefix" && return 0
-  rm -rf "$prefix"
   mkdir -p "$top/$1"
-  echo "creating the Wine prefix $prefix"
-  WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
-    xvfb-run -a "$top/cmake/wine-run.sh" wineboot --init >"$top/$1/wineboot.log" 2>&1 || true
-  # Without a window manager Wine waits about 2 s whenever a managed window is hidden or destroyed;
-  # unmanaged windows keep the window tests fast.
-  WINEPREFIX="$prefix" WINEDEBUG=-all "$top/cmake/wine-run.sh" reg add 'HKCU\Software\Wine\X11 Driver' \
-    /v Managed /d N /f >>"$top/$1/wineboot.log" 2>&1 || true
+  if ! prefix_is_made "$prefix"; then
+    rm -rf "$prefix"
+    echo "creating the Wine prefix $prefix"
+    WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
+      xvfb-run -a "$top/cmake/wine-run.sh" wineboot --init >"$top/$1/wineboot.log" 2>&1 || true
+  fi
+  set_prefix_settings "$1"
   WINEPREFIX="$prefix" wine_server -w
   if ! prefix_is_ready "$prefix"; then
     echo "making the Wine prefix $prefix failed; wineboot said:" >&2

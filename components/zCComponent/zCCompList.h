@@ -11,12 +11,12 @@ class ZCCOMPONENT_API zCCompList : public zCDynTable<zCComponent*> {
   long RemoveComp(unsigned long index, unsigned char shrink);
   long RemoveComp(zCComponent* component, unsigned char shrink);
   long RemoveComps();
-  // index becomes -1 first; 6 when the component is not in the list.
+  // index becomes -1 first; kErrNotFound when the component is not in the list.
   long Index(const zCComponent* component, unsigned long& index);
   unsigned char Exists(const zCComponent* component, unsigned long* index);
   unsigned char Exists(zEClass cls, long type, unsigned long* index);
   unsigned char Exists(long type, unsigned long* index);
-  // 16 when index is not below the count.
+  // kErrInvalidParameter when index is not below the count.
   long Component(unsigned long index, zCComponent*& out);
   // Call function for each entry's slot until it answers non-zero; answer 0 either way.
   long Traverse(long (*function)(zCComponent**));

@@ -20,7 +20,8 @@ class ZCCOMPONENT_API zCSharedBase : public zCBase {
   unsigned long ShareCount() const { return users; }
 
   // Gives back one use and deletes the object when that was the last. An object without users
-  // is refused (16): nobody holds it, so nobody may let it go. A null object does nothing (0).
+  // is refused (kErrInvalidParameter): nobody holds it, so nobody may let it go. A null object does
+  // nothing (0).
   static long Delete(zCSharedBase* object);
 
  protected:

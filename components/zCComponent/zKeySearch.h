@@ -24,12 +24,13 @@ class ZCCOMPONENT_API zKeySearch {
 
   static const char* EmbeddedKeyName() { return "%%ebedded%"; }
   // Writes the header of an embedded block with its NUL into destination of destinationSize
-  // bytes; 21 when it does not fit (destination then holds an empty text).
+  // bytes; kErrBufferSize when it does not fit (destination then holds an empty text).
   static long MakeEmbedString(char* destination, unsigned long destinationSize, const char* name, unsigned long size);
   // Reads the header at the start of text, of which length bytes may be read: the name into a
-  // buffer of nameSize bytes, the data size, and data pointing behind the header's NUL. 6 unless
-  // text starts with a complete header whose data lies inside length; 21 for a name that does not
-  // fit. name, size and data are emptied first; the text is not written.
+  // buffer of nameSize bytes, the data size, and data pointing behind the header's NUL.
+  // kErrNotFound unless text starts with a complete header whose data lies inside length;
+  // kErrBufferSize for a name that does not fit. name, size and data are emptied first; the text is
+  // not written.
   static long GetEmbedInfo(const char* text, unsigned long length, char* name, unsigned long nameSize,
                            unsigned long& size, char*& data);
   // The same for a value handed to SetFromAttrDataLoop: its text ends at its NUL, and the search

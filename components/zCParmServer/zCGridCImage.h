@@ -26,9 +26,10 @@ class ZCPARMSERVER_API zCGridCImage : public zCGridParm {
   char* GetParmData() override { return reinterpret_cast<char*>(image); }
 
   long GetImageInfo(SDescriptor& d) override;
-  // 6 without an image, 22 for an area outside the image, 2 for planes other than described.
+  // kErrNotFound without an image, kErrInvalidSize for an area outside the image, kErrInvalidFormat
+  // for planes other than described.
   long RequestImage(const SDescriptor& d) override;
-  // 17 while held; 9 when the image's memory cannot be held.
+  // kErrInUse while held; kErrOutOfMemory when the image's memory cannot be held.
   long HoldArea(const SDescriptor& d, char*& data, unsigned long& rowBytes) override;
   long ReleaseArea(unsigned char update) override;
 

@@ -25,8 +25,9 @@ class ZCPARMSERVER_API zCGridParmHolder {
 
   long GetImageInfo();
   long RequestImage();
-  // The parameter's answer; on success the answer of the conversion (9: no private buffer - the
-  // holder then still holds, its data must not be used and its release copies nothing back).
+  // The parameter's answer; on success the answer of the conversion (kErrOutOfMemory: no private
+  // buffer - the holder then still holds, its data must not be used and its release copies nothing
+  // back).
   long HoldArea();
   // Converts back, releases the parameter's hold; 0.
   long ReleaseArea(unsigned char update);

@@ -32,18 +32,20 @@ class ZCPARMSERVER_API zCParmServer : public zCComponent {
   long CopyTo(zCComponent*) override { return 0; }
   long MessageProc(zCCompMsg&) override { return 0; }
 
-  // Appends {name and info cut to 255 characters, parm} and adds a use to parm; 9 without memory.
+  // Appends {name and info cut to 255 characters, parm} and adds a use to parm; kErrOutOfMemory
+  // without memory.
   long AddParm(zCParm* parm, const char* name, const char* info);
   // The parameter of the first record of exactly that name (no use added); null when none.
   zCParm* ParmRequest(const char* name);
-  // Copies the info of the first record holding parm into info (256 bytes); 6 when none does.
+  // Copies the info of the first record holding parm into info (256 bytes); kErrNotFound when none
+  // does.
   long ParmInfo(zCParm* parm, char* info);
   // Every record lets go of its parameter; the table's memory stays.
   void RemoveAll();
   unsigned long Count() const { return table.Count(); }
 
   // Reads records of the parameter server text; the text is written to and given back as it was.
-  // 2 for an empty name or class name or a record without value; 0 otherwise.
+  // kErrInvalidFormat for an empty name or class name or a record without value; 0 otherwise.
   long Restore(char* text, unsigned long length);
 
   static unsigned char ClassIsDerivedFrom(zEClass cls) { return cls == kCompClass; }

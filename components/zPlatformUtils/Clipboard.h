@@ -21,8 +21,9 @@ class ZPLATFORMUTILS_API CClipboard : public CBaseRecord {
   unsigned char IsValid() const { return valid; }
   // 1 when the image is on the clipboard; 0 on every failure (the memory is never left unowned).
   unsigned char PlaceCImageOnClipboard(CImage* image);
-  // A new image in the application's spool environment: 0 with image set; 6 when the clipboard
-  // holds no bitmap; 9 when it cannot be opened or read or the bitmap cannot be imported.
+  // A new image in the application's spool environment: 0 with image set; kErrNotFound when the
+  // clipboard holds no bitmap; kErrOutOfMemory when it cannot be opened or read or the bitmap
+  // cannot be imported.
   long GetCImageFromClipboard(CImage*& image);
 
  protected:

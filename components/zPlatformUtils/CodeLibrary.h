@@ -19,7 +19,7 @@ class ZPLATFORMUTILS_API CDLL : public CBaseObject {
   ~CDLL() override;
 
   unsigned char IsValid() const { return valid; }
-  // 0 with the symbol's address; 6 (address null) when the library has no such symbol.
+  // 0 with the symbol's address; kErrNotFound (address null) when the library has no such symbol.
   long ResolveSymbol(char*& address, char* symbol);
 
  private:

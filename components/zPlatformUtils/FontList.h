@@ -14,8 +14,8 @@ class ZPLATFORMUTILS_API zCFontList : public zCChunkTable {
 
   zCFontList() : zCChunkTable(0, 2048) {}
 
-  // Enumerates the fonts anew: 0 (also when there is none); 9 when the screen's context cannot
-  // be had or an entry cannot be appended.
+  // Enumerates the fonts anew: 0 (also when there is none); kErrOutOfMemory when the screen's
+  // context cannot be had or an entry cannot be appended.
   long BuildList();
   // Entry index (below Used()), or null.
   SFontInfo* GetEntry(unsigned long index) { return reinterpret_cast<SFontInfo*>(zCChunkTable::GetEntry(index)); }

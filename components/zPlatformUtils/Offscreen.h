@@ -21,8 +21,8 @@ class ZPLATFORMUTILS_API zCOffscreen {
   zCOffscreen& operator=(const zCOffscreen&) = delete;
   ~zCOffscreen() { Dispose(); }
 
-  // 0, or 9 when the bitmap cannot be made (the object is then invalid). Unchanged values keep
-  // the bitmap and its pixels. A 1-bit section has the colours black (0) and white (1).
+  // 0, or kErrOutOfMemory when the bitmap cannot be made (the object is then invalid). Unchanged
+  // values keep the bitmap and its pixels. A 1-bit section has the colours black (0) and white (1).
   long Resize(unsigned long width, unsigned long height, unsigned long depth);
   void Dispose();
 
@@ -56,7 +56,8 @@ class ZPLATFORMUTILS_API zCOffscreen {
 
   // Turns this 1-bit mask, drawn at four times the size, into the image's active area: each
   // output pixel covers 4 x 4 bits, each channel off + (on - off) x coverage / 256. Only the
-  // part that the mask really holds is written; 16 when this is not a 1-bit bitmap.
+  // part that the mask really holds is written; kErrInvalidParameter when this is not a 1-bit
+  // bitmap.
   long ResampleDown4x(CImage& image, CImVector on, CImVector off);
 
  private:

@@ -5,6 +5,7 @@
 
 #include "core/runtime/files/File.h"
 #include "core/runtime/memory/MemBlock.h"
+#include "core/runtime/status/ByteOrder.h"
 #include "core/runtime/status/CorvixStatus.h"
 
 namespace {

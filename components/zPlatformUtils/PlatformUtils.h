@@ -50,43 +50,46 @@ class ZPLATFORMUTILS_API zPlatformUtils {
  public:
   // Counted start and end: the first Initialize builds the global font list, a memory context
   // compatible with the screen with the first current font (10 pixels, fixed pitch) and the
-  // global offscreen (without a bitmap until it is resized); 9 when one of them cannot be
-  // made. Only the last Terminate takes them down; a Terminate without a start does nothing.
+  // global offscreen (without a bitmap until it is resized); kErrOutOfMemory when one of them
+  // cannot be made. Only the last Terminate takes them down; a Terminate without a start does
+  // nothing.
   static long Initialize();
   static long Terminate();
   static zCFontList* GlobalFontList() { return fontlist; }
   static zCOffscreen* GlobalOffscreen() { return uOffscreen; }
-  // The current font becomes the font at size pixels. 16 for a missing font or an index not
-  // below the list's count (the current font stays); 15 before Initialize.
+  // The current font becomes the font at size pixels. kErrInvalidParameter for a missing font or an
+  // index not below the list's count (the current font stays); kErrUnexpectedStatus before
+  // Initialize.
   static long SetCurrentFont(unsigned long size, const zCFontList::SFontInfo* font);
   static long SetCurrentFont(unsigned long size, unsigned long index, zCFontList* list = nullptr);
   // Measures text in the current font, wrapped at maxSize.x; justification 0 centred, 1 right,
-  // else left. 15 before Initialize.
+  // else left. kErrUnexpectedStatus before Initialize.
   static long CalcTextBounds(char* const text, C2iVector& size, const C2iVector& maxSize, long justification);
   // Draws text in the current font into the whole global offscreen (the context's default
-  // colours). 15 before Initialize or while the global offscreen has no bitmap.
+  // colours). kErrUnexpectedStatus before Initialize or while the global offscreen has no bitmap.
   static long RenderText(char* const text, long justification);
 
-  // String id of the module into buffer (at most size bytes with the terminator). 16 without a
-  // buffer or size; 6 when the module has no such string or it is empty.
+  // String id of the module into buffer (at most size bytes with the terminator).
+  // kErrInvalidParameter without a buffer or size; kErrNotFound when the module has no such string
+  // or it is empty.
   static long LoadStringA(intptr_t instance, long id, char* buffer, unsigned long size);
-  // The value as text. 6 (buffer untouched) for an unknown code; 16 without a buffer, without
-  // size or without the pointer of a '&' code; 21 (buffer untouched) when the text does not
-  // fit size bytes with its terminator.
+  // The value as text. kErrNotFound (buffer untouched) for an unknown code; kErrInvalidParameter
+  // without a buffer, without size or without the pointer of a '&' code; kErrBufferSize (buffer
+  // untouched) when the text does not fit size bytes with its terminator.
   static long FormatTypeString(zEParmTypes type, char* value, char* buffer, unsigned long size);
   // A one-pixel frame along the inside of area, or the area filled, with a solid brush of the
-  // colour's red, green and blue; 9 when the brush cannot be made. Frames are one pixel wide
-  // whatever width says.
+  // colour's red, green and blue; kErrOutOfMemory when the brush cannot be made. Frames are one
+  // pixel wide whatever width says.
   static long FrameInRect(HDC dc, const CiRect& area, CImVector colour, unsigned long width);
   static long FillRect(HDC dc, const CiRect& area, CImVector colour);
-  // Copies source onto target in pieces of 256 KB. 16 when both name the same file (also by
-  // another spelling or a redirect): nothing is touched then.
+  // Copies source onto target in pieces of 256 KB. kErrInvalidParameter when both name the same
+  // file (also by another spelling or a redirect): nothing is touched then.
   static long DuplicateFile(CFileSp& source, CFileSp& target);
   // The files of folder (its path ends with the separator), without sub-folders, in the order
-  // the platform reports them. 19 when a path would not fit an FSSpec; 9 when the list cannot
-  // grow.
+  // the platform reports them. kErrTooManyEntries when a path would not fit an FSSpec;
+  // kErrOutOfMemory when the list cannot grow.
   static long FillFileList(const CFileSp& folder, CDynTable<FSSpec>& list);
-  // The first entry equal to file (words and path, byte for byte); 6 when there is none.
+  // The first entry equal to file (words and path, byte for byte); kErrNotFound when there is none.
   static long FindFileInList(const FSSpec& file, CDynTable<FSSpec>& list, unsigned long& index);
   // content unchanged when it fits frame, else scaled by the side that is longer in the content
   // and centred in frame (so the other side may still exceed the frame).

@@ -38,8 +38,9 @@ class ZPLATFORMUTILS_API zCPresetFile : public zCBase {
   // Closes the file without compacting it.
   virtual ~zCPresetFile();
 
-  // Statuses: 0; 6 without a file or a list; 9 without memory; otherwise the failing core
-  // operation's status (never 0). A file that cannot be opened leaves the object closed.
+  // Statuses: 0; kErrNotFound without a file or a list; kErrOutOfMemory without memory; otherwise
+  // the failing core operation's status (never 0). A file that cannot be opened leaves the object
+  // closed.
   long OpenPresetFile(const CFileSp& fsp, unsigned char ignoreOpenFailure, unsigned char forWriting);
   long CreatePresetFile(const CFileSp& fsp, char* const creator, char* const type);
   long CloseFile(unsigned char forceCompaction, unsigned char compact);
@@ -50,7 +51,8 @@ class ZPLATFORMUTILS_API zCPresetFile : public zCBase {
   unsigned long SelectedPresetAmount() const;
   unsigned char IsSelected(unsigned long index) const;
   // Moves a single selection one row on or back, wrapping; with nothing marked, forward picks
-  // the first row and backward the last. 6 without a list or rows (nothing changes then).
+  // the first row and backward the last. kErrNotFound without a list or rows (nothing changes
+  // then).
   long SelNextPreset(unsigned char forward, unsigned long& index);
   long FindFirstSelected(unsigned long& index) const;
   long SelectPreset(unsigned long index, unsigned char select);

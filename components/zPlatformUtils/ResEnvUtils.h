@@ -14,15 +14,15 @@ class ZPLATFORMUTILS_API zCResEnvUtils {
  public:
   // The openers delete what env points to first; a failure leaves env null. folder + name
   // (joined without a separator) relative to the application's folder; name relative to the
-  // shared data tree "vexaos\"; name relative to its data folder "vexaos\data\". 19 when the
-  // joined path is longer than a path; 15 without an application.
+  // shared data tree "vexaos\"; name relative to its data folder "vexaos\data\". kErrTooManyEntries
+  // when the joined path is longer than a path; kErrUnexpectedStatus without an application.
   static long Create(CResourceEnv*& env, char* const folder, char* const name, CFile::EPermission permission);
   static long CreateVexaOS(CResourceEnv*& env, char* const name, CFile::EPermission permission);
   static long CreateData(CResourceEnv*& env, char* const name, CFile::EPermission permission);
 
   // Writes the block's contents into env as the resource parms' reference names (a new name
-  // gets a fresh identity; the caller's parms stay as they are). 7 for an existing resource
-  // unless replace is set. The block always goes back to the system it was found in.
+  // gets a fresh identity; the caller's parms stay as they are). kErrDuplicated for an existing
+  // resource unless replace is set. The block always goes back to the system it was found in.
   static long AddResource(CResourceEnv* env, CSubscriber* block, const CSuParms& parms, unsigned char replace);
   // Links the block to the resource parms' reference names (the file must stay open while the
   // block is used); with detach the block becomes a private copy in the application's spool

@@ -47,7 +47,8 @@ class QELCORVIX_API CProgress : public CBaseObject {
   CProgress& operator=(const CProgress& other);
   ~CProgress() override;
 
-  // Answers the listeners' answer to the advance (non-zero, for example 24, asks to stop).
+  // Answers the listeners' answer to the advance (non-zero, for example kErrCancelled, asks to
+  // stop).
   long Advance(const char* message, unsigned long steps);
   long AdvanceAll(const char* message) { return Advance(message, LeftoverSteps()); }
   long SetMessage(const char* message);

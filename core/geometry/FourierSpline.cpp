@@ -8,6 +8,7 @@
 #include "core/geometry/FloatVector.h"
 #include "core/geometry/Matrix.h"
 #include "core/geometry/MathTables.h"
+#include "core/runtime/status/ByteOrder.h"
 #include "core/runtime/status/CorvixStatus.h"
 
 const unsigned char CFourierSpline::bitrev_[256] = {

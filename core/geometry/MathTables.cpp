@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/runtime/status/ByteOrder.h"
 #include "core/runtime/status/CorvixStatus.h"
 
 static_assert(sizeof(unsigned long) == 4, "long is 32 bits on Windows");

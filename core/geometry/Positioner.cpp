@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/runtime/status/ByteOrder.h"
 #include "core/runtime/status/CorvixStatus.h"
 #include "core/runtime/resources/ResourceEnv.h"
 #include "core/runtime/spool/Subscriber.h"

@@ -5,6 +5,7 @@
 
 #include "core/geometry/MathTables.h"
 #include "core/runtime/memory/MemBlock.h"
+#include "core/runtime/status/ByteOrder.h"
 #include "core/runtime/status/CorvixStatus.h"
 
 CRndSeed CRandom::gs;

@@ -5,6 +5,7 @@
 #include "core/imaging/OutlineFont.h"
 #include "core/runtime/resources/ResourceEnv.h"
 #include "core/runtime/resources/SharedRes.h"
+#include "core/runtime/status/ByteOrder.h"
 #include "core/runtime/status/CorvixStatus.h"
 
 const char kCFoStyleResType[] = "fost";

@@ -79,7 +79,7 @@ class QELCORVIX_API CFoStyle : public CBaseObject {
   long SetFont(CResourceEnv& env, char* const name, unsigned char releaseOld);
 
   CiRect Bounds(char* const text, const C2Vector& position) const;
-  // 0, or 9 when the font fails to draw; without a font nothing is drawn.
+  // 0, or kErrOutOfMemory when the font fails to draw; without a font nothing is drawn.
   long Draw(char* const text, const C2Vector& position, CImage* image) const;
 
   // From a "fost" record, by name when one is given, else by identity.

@@ -6,6 +6,7 @@
 
 #include "core/imaging/Image.h"
 #include "core/runtime/files/CompositeFile.h"
+#include "core/runtime/status/ByteOrder.h"
 #include "core/runtime/status/CorvixStatus.h"
 
 const char kCSpGradientResType[] = "SpGradient";

@@ -91,7 +91,8 @@ class QELCORVIX_API CSpGradient : public CSpoolTableT<CImVector64> {
   unsigned char CopyScaled(CSpGradient* source, unsigned char fadeEnds, unsigned long channels);
   unsigned char CopyChannels(CSpGradient* source, unsigned long channels);
 
-  // Swaps the bytes of every 32-bit word (a change of byte order): 0, or 9 when not held.
+  // Swaps the bytes of every 32-bit word (a change of byte order): 0, or kErrOutOfMemory when not
+  // held.
   long Flip();
 
   // Lookup tables of 256, 4096 and 65536 colours; the larger ones diffuse the rounding error

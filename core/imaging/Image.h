@@ -86,8 +86,8 @@ class QELCORVIX_API CImage : public CSpoolGridT<CImVector> {
 
   // ARLE compression of the whole image (bytes per row must be 4 x width). The buffer of
   // ARLECompress must hold ARLEMaxBytes(width x rows) bytes. ARLEExpand reads at most length
-  // bytes and needs the pixels allocated. Statuses 0, 2 (invalid format, damaged stream), 9 (the
-  // image cannot be held); the origin and active area are kept.
+  // bytes and needs the pixels allocated. Statuses 0, kErrInvalidFormat (damaged stream),
+  // kErrOutOfMemory (the image cannot be held); the origin and active area are kept.
   static long ARLECompress(CImage* image, unsigned char* buffer, unsigned long& size);
   static long ARLEExpand(CImage* image, const unsigned char* stream, unsigned long length);
   // Adds red back to blue and green over the navigator's area.
@@ -291,7 +291,7 @@ class QELCORVIX_API CImage : public CSpoolGridT<CImVector> {
   unsigned char ScrollIVs(const C2iVector& offset, const CImVector* fill);
   // This image receives the opaque channel-wise median of src over squares of radius (rounded,
   // at most 127), in the area (null: each image's active area) as far as both images' areas
-  // reach. src must be another image (0, status 16).
+  // reach. src must be another image (0, status kErrInvalidParameter).
   unsigned char Median(CImage* src, float radius, const CiRect* area);
 
   // Shadows and glows (ImageShadow.cpp). MakeShadow answers a new image that the caller owns,

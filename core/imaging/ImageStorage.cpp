@@ -10,6 +10,7 @@
 
 #include "core/imaging/Image.h"
 #include "core/runtime/files/CompositeFile.h"
+#include "core/runtime/status/ByteOrder.h"
 #include "core/runtime/status/CorvixStatus.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include "core/runtime/files/CompositeFile.h"
 #include "core/runtime/resources/SharedRes.h"
 #include "core/runtime/spool/SpoolSys.h"
+#include "core/runtime/status/ByteOrder.h"
 #include "core/runtime/status/CorvixStatus.h"
 
 const char kCOutlineFontResType[] = "OutlineFont";

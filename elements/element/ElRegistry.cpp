@@ -7,6 +7,7 @@
 #include "core/application/canvas/CanvasRecord.h"
 #include "core/runtime/code/ExSystem.h"
 #include "core/runtime/resources/ResourceEnv.h"
+#include "core/runtime/status/ByteOrder.h"
 #include "core/runtime/status/CorvixStatus.h"
 #include "elements/element/Element.h"
 #include "elements/kinds/BehaviourElement.h"

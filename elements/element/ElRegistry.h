@@ -29,7 +29,7 @@ extern QELCORVIXUI_API const char kCSeElementResType[];   // "seel"
 extern QELCORVIXUI_API const char kCHoCanvasResType[];    // "hoca"
 
 // Storage procedures of the records: 'elem' (472 bytes) and 'eset' (76 + 80 x n bytes, read
-// only). Both answer false with status 2 for a record of another size, tag or version.
+// only). Both answer false with kErrInvalidFormat for a record of another size, tag or version.
 QELCORVIXUI_API bool ElementStorageP(CSpoolMem* block, CSpoolMem::EStorageMsg message, unsigned long* argument);
 QELCORVIXUI_API bool ElementSetStorageP(CSpoolMem* block, CSpoolMem::EStorageMsg message, unsigned long* argument);
 
@@ -70,8 +70,8 @@ class QELCORVIXUI_API CCorvixUI {
   CCorvixUI() = delete;
 
   // Counted: the first call makes the registry and starts every kind; a failure undoes what was
-  // started, leaves the count as it was and answers the status (9 or 13 for the registry, else
-  // the kind's status).
+  // started, leaves the count as it was and answers the status (kErrOutOfMemory or
+  // kErrFailedCreation for the registry, else the kind's status).
   static long Initialize();
   // The last matching call stops the kinds (in reverse order) and deletes the registry.
   static unsigned char Terminate();

@@ -12,8 +12,8 @@
 //    reaches the root repaints the canvas at once, whatever the flag.
 //  - ProButton, ProKey, ... are the offer tests of one element; the walks are Button, Key, ...
 //    A walk ends at the first handler that sets the target or answers a non-zero status; an
-//    answer of 26 is a status like any other (the host canvas consumes an event only when a
-//    target was set).
+//    answer of kErrHandled is a status like any other (the host canvas consumes an event only
+//    when a target was set).
 //  - Update arguments of the setters redraw through invalidation (see above).
 #include <cstdint>
 

@@ -8,6 +8,7 @@
 #include "core/application/canvas/CanvasRecord.h"
 #include "core/imaging/Image.h"
 #include "core/runtime/resources/ResourceEnv.h"
+#include "core/runtime/status/ByteOrder.h"
 #include "core/runtime/status/CorvixStatus.h"
 #include "elements/element/ElRegistry.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 // CHoCanvas: the window that shows an element tree. An image canvas that owns the root of the
 // tree ("$root element$", a CHoElement) and the pointer layer ("$root pointer$", a CPoElement).
-// It passes button and key events into the tree (answering 26 when an element took them), pointer
-// events to the tree and then to the pointer layer (never consuming them), drives the tree from
-// the application's heartbeat, repaints damaged areas through the compositor with the software
+// It passes button and key events into the tree (answering kErrHandled when an element took them),
+// pointer events to the tree and then to the pointer layer (never consuming them), drives the tree
+// from the application's heartbeat, repaints damaged areas through the compositor with the software
 // pointer over them, and tells rendering failures to the user at most once per quiet time.
 //
 // "hoca" records (236 bytes, big-endian; words at 24, 60, 64, 100 and 232 swapped):
@@ -61,7 +61,8 @@ class QELCORVIXUI_API CHoCanvas : public CImCanvas {
   long HandleButtonDown(CPlatformData* event) override;
   long HandleKeyDown(CPlatformData* event) override;
   long HandlePointer(CPlatformData* event) override;
-  // Answers 1 in every case; failures are told to the user (120, 121) after a quiet time.
+  // Answers 1 in every case; failures are told to the user (kErrCanvasUpdateMemory,
+  // kErrCanvasUpdate) after a quiet time.
   unsigned char Repaint(const CiRect* area) override;
   unsigned char Resize(const C2iVector& size, unsigned char repaint) override;
   // The tree over the target's logical active area (canvas coordinates), without the pointer.

@@ -68,6 +68,6 @@ class QELCORVIXUI_API CElImageState {
 };
 
 // A new image of width x height in the application's spool environment, subscribed the way
-// every scratch image of the framework is: 0, or 9 when it cannot be allocated, 13 (and no
-// image) when it is not valid.
+// every scratch image of the framework is: 0, or kErrOutOfMemory when it cannot be allocated,
+// kErrFailedCreation (and no image) when it is not valid.
 QELCORVIXUI_API long ElNewScratchImage(unsigned long width, unsigned long height, CImage*& image);

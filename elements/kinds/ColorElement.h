@@ -12,8 +12,8 @@
 
 class CIxColor;
 
-// The 'coel' record (160 bytes, big-endian): false with status 2 on any other size, kind or
-// version.
+// The 'coel' record (160 bytes, big-endian): false with kErrInvalidFormat on any other size, kind
+// or version.
 QELCORVIXUI_API bool CoElementStorageP(CSpoolMem* block, CSpoolMem::EStorageMsg message, unsigned long* argument);
 
 class QELCORVIXUI_API CCoElement : public CElement {

@@ -2,6 +2,7 @@
 
 #include "core/runtime/code/PdProc.h"
 #include "core/runtime/resources/ResourceEnv.h"
+#include "core/runtime/status/ByteOrder.h"
 #include "core/runtime/status/CorvixStatus.h"
 
 CKindRecord::CKindRecord(CResourceEnv& env, long id, const char* name)

@@ -111,7 +111,7 @@ long ElKindCreateFromRes(TKind*& element, CResourceEnv& env, long id, const char
     return 1;                                                                                      \
   }
 
-// The typed FindByPathName of a kind: 14 (unexpected type) when the path names another kind.
+// The typed FindByPathName of a kind: kErrUnexpectedType when the path names another kind.
 template <class TKind>
 long ElFindKind(CElement* from, const char* path, TKind*& found) {
   CElement* element = nullptr;

@@ -116,7 +116,7 @@ class QELCORVIXUI_API CDiElement : public CElement {
   // --- rendering ---
   long Render(unsigned long layer, CImage* image) override;
   // Renders a larger version of the image into target (parent coordinates times factor); the
-  // element is left exactly as it was. A missing or empty image answers 16.
+  // element is left exactly as it was. A missing or empty image answers kErrInvalidParameter.
   long HiResRip(CImage* hiResImage, CImage* target, float factor, unsigned char merge);
 
   // --- transform (image pixels <-> parent coordinates) ---

@@ -3,8 +3,8 @@
 #include "core/runtime/status/CorvixStatus.h"
 #include "elements/element/Element.h"
 
-// Another kind answers 14 and null, so that a path into a tree built from outside records
-// cannot hand out an element as the wrong class.
+// Another kind answers kErrUnexpectedType and null, so that a path into a tree built from outside
+// records cannot hand out an element as the wrong class.
 template <class TKind>
 long FindKindByPathName(CElement* from, const char* path, TKind*& found) {
   CElement* element = nullptr;

@@ -10,6 +10,7 @@
 #include "core/runtime/resources/IxImage.h"
 #include "core/runtime/resources/IxText.h"
 #include "core/runtime/resources/ResourceEnv.h"
+#include "core/runtime/status/ByteOrder.h"
 #include "core/runtime/status/CorvixStatus.h"
 #include "elements/element/ElRegistry.h"
 #include "elements/element/ElSystem.h"

@@ -20,7 +20,7 @@ class ZCPSFILTERSYS_API zCPSCanvasPersist {
     uint8_t bytes[kOptionsSize];
   };
 
-  // Adds both records; 9 without memory, else the options record's answer.
+  // Adds both records; kErrOutOfMemory without memory, else the options record's answer.
   static long Save(const char* canvasName, const CiRect& window, long panelMode, const SOptions& options);
   // The options when the record exists (answer 0), else its status with options unchanged.
   static long RestoreOptions(SOptions& options);

@@ -40,14 +40,14 @@ class ZCPSFILTERSYS_API zCPreviewNav : public CBaseObject {
   }
   void SetEdgeBuffer(const C2iVector& edge) { edgeBuffer = edge; }
 
-  // Sizes and centres the frame on panel for the preview image (made on the first call); 9 when
-  // an element is missing or the frame cannot be made.
+  // Sizes and centres the frame on panel for the preview image (made on the first call);
+  // kErrOutOfMemory when an element is missing or the frame cannot be made.
   long Setup(CImElement* panel, CImElement* image, const char* group, unsigned char selectionOnly);
   // Setup again after the panel or the image changed size; the frame goes back to where it was
   // (kept inside the panel) unless keepSetupPlace keeps the centred place. Answers 0.
   long UpdateData(unsigned char keepSetupPlace);
   // The modal drag of the frame from the press at start: 0 when nothing is set up or the
-  // gesture was a click, 26 after a drag.
+  // gesture was a click, kErrHandled after a drag.
   long DragNavigator(const C2iVector& start);
   // Reads the shown part again and processes it whatever the realtime setting. Answers 0.
   long Invalidate(unsigned char invalidate);

@@ -36,8 +36,8 @@ class ZCPSFILTERSYS_API zCPreviewNavLayout {
   static bool IsClick(const C2iVector& start, const C2iVector& end, double seconds);
   // The modal drag of the frame from the press at start: while the button stays down the
   // frame's top-left follows the pointer inside parent and move is called for every new place;
-  // the pointer is hidden meanwhile. 0 for a click, 26 after a drag. Tests replace the clock
-  // (microseconds; null: the system's).
+  // the pointer is hidden meanwhile. 0 for a click, kErrHandled after a drag. Tests replace the
+  // clock (microseconds; null: the system's).
   typedef void (*CMoveProc)(const C2iVector& topLeft, void* data);
   typedef unsigned long (*CMicroClock)();
   static long DragFrame(const C2iVector& start, const C2iVector& frameTopLeft, const C2iVector& frameSize,
@@ -53,8 +53,8 @@ class ZCPSFILTERSYS_API zCPreviewNavLayout {
     float radius;         // corner radius
     long borderX, borderY;
   };
-  // Draws the frame of the element at location into target's logical area; 9 when the target
-  // cannot be held.
+  // Draws the frame of the element at location into target's logical area; kErrOutOfMemory when the
+  // target cannot be held.
   static long RenderFrame(CImage* target, const CiRect& location, const SLook& look);
   // The colour (with its blend weight in the alpha) of one frame pixel.
   static unsigned long FramePixel(long x, long y, long width, long height, const SLook& look, unsigned long old,

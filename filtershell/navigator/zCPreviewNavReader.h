@@ -15,8 +15,9 @@ class ZCPSFILTERSYS_API zCPreviewNavReader {
  public:
   // Reads the area into image. With an edge buffer the image is resized to the grown area and
   // origin is minus the margin added at the left and top; without one the image keeps its size
-  // and origin is (0, 0). read is the area read, in document pixels. Statuses: 9 for a failed
-  // resize, else the editor's (6 no editor, 22 outside the picture, 15 locked, 24 cancelled).
+  // and origin is (0, 0). read is the area read, in document pixels. Statuses: kErrOutOfMemory for
+  // a failed resize, else the editor's (kErrNotFound no editor, kErrInvalidSize outside the
+  // picture, kErrUnexpectedStatus locked, kErrCancelled cancelled).
   static long ReadPreview(const CiRect& area, unsigned char selectionOnly, const C2iVector& edge, CImage* image,
                           C2iVector& origin, CiRect& read);
   // Reads the selection mask of the area into mask (resized to the area read); 0 and nothing

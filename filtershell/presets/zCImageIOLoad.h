@@ -10,6 +10,6 @@ class ZCPSFILTERSYS_API zCImageIOLoad {
   static const long kAttrLoadImage = 'ulim';
 
   // 0 with image set to a new image that the caller owns; otherwise the status of the loader or
-  // of the component (9 for memory) and image unchanged.
+  // of the component (kErrOutOfMemory for memory) and image unchanged.
   static long LoadImageA(CImage*& image);
 };

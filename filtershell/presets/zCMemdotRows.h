@@ -29,9 +29,10 @@ class ZCPSFILTERSYS_API zCMemdotRows {
     long state;
   };
   zCMemdotRows() : last{kNoDot, kNoDot} {}
-  // Sets dot to state in row; a dot with fewer images than state + 1 answers 1 and nothing
-  // changes. Recalling a dot puts the row's previous recalled dot back to assigned; clearing
-  // the recalled dot leaves the row without one. changes receive up to two changes in order.
+  // Sets dot to state in row; a dot with fewer images than state + 1 answers kErrGeneric and
+  // nothing changes. Recalling a dot puts the row's previous recalled dot back to assigned;
+  // clearing the recalled dot leaves the row without one. changes receive up to two changes in
+  // order.
   long SetStateLast(ERow row, long dot, long state, unsigned long images, SChange (&changes)[2], int& count);
   long LastRecalled(ERow row) const { return last[row]; }
 

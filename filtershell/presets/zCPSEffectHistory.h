@@ -24,7 +24,8 @@ class ZCPSFILTERSYS_API zCPSEffectHistory : public zCBase {
   const char* Section() const { return section; }
   static void SlotName(long slot, char (&name)[kNameSize]);
 
-  // Statuses: 0; 6 without an effect; 9 for memory; else the failing restore's status.
+  // Statuses: 0; kErrNotFound without an effect; kErrOutOfMemory for memory; else the failing
+  // restore's status.
   long PushUndo();
   long PopUndo();   // undo
   long PushRedo();  // redo

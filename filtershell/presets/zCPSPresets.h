@@ -34,7 +34,7 @@ class ZCPSFILTERSYS_API zCPSPresets : public zCBase {
   static long DefLoadSavePreset(zCComponent* component, intptr_t instance, long stringId, unsigned char load);
   static long DefLoadSavePreset(zCComponent* component, CResourceEnv* env, unsigned char load);
   // Entry of "preset pathnames" into path (kPathSize bytes); 0 and path untouched when the text
-  // is missing; 21 when the entry does not fit.
+  // is missing; kErrBufferSize when the entry does not fit.
   static long ReadPresetPath(CResourceEnv* env, unsigned long entry, char* path);
 
   zCPSPresets(zCProgressivePreview& preview, zCPSEffectHistory& history);

@@ -49,9 +49,10 @@ class ZCPSFILTERSYS_API zCProgressivePreview : public zCBase {
   // nothing. A finished level goes on with the next finer one at the next call. 0, or the
   // step's error (the effect is no longer dirty then).
   long PreviewHeartbeat(unsigned char loop, unsigned char show, unsigned char yield);
-  // 6 without an effect; else the effect's answer to 'prvl'. Does not mark the effect dirty.
+  // kErrNotFound without an effect; else the effect's answer to 'prvl'. Does not mark the effect
+  // dirty.
   long SetEffectPrevLevel(unsigned long level);
-  // Marks the effect dirty at its initial level (after a restore); 6 without an effect.
+  // Marks the effect dirty at its initial level (after a restore); kErrNotFound without an effect.
   long Restart();
   // Whether a failure of the heartbeat is to be told now: a reported status and 180 ticks of
   // quiet. Any reported status restarts the quiet interval.

@@ -6,8 +6,8 @@ class CResourceEnv;
 
 class ZCPSFILTERSYS_API zCIxEntry {
  public:
-  // 0 with out untouched when there is no such text or entry; 21 (out untouched) when the entry
-  // does not fit size bytes with its terminator; other failures of the text are answered.
+  // 0 with out untouched when there is no such text or entry; kErrBufferSize (out untouched) when
+  // the entry does not fit size bytes with its terminator; other failures of the text are answered.
   static long Read(CResourceEnv* env, const char* textName, unsigned long entry, char* out, unsigned long size);
 
  private:

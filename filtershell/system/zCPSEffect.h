@@ -34,10 +34,10 @@ class ZCPSFILTERSYS_API zCPSEffect : public zCComponent {
   // 0: call again; 25: the level is finished; anything else: an error.
   virtual long RenderPreviewStep(SPreviewParms* parms) = 0;
   // Reads source, writes destination; the mask, when there is one, is in the server under
-  // zCEffect::MainMaskImageName. 0 or 25 for success; 24 when cancelled through progress.
-  // A pointer that a hold of these parameters gives is good only until the next hold or release
-  // that advances the editor: the editor may move its buffers at every advance. Use or copy what
-  // one hold gave (the source rows, the mask rows) before asking for the next.
+  // zCEffect::MainMaskImageName. 0 or kErrNothingDone for success; kErrCancelled when cancelled
+  // through progress. A pointer that a hold of these parameters gives is good only until the next
+  // hold or release that advances the editor: the editor may move its buffers at every advance. Use
+  // or copy what one hold gave (the source rows, the mask rows) before asking for the next.
   virtual long ApplyEffect(zCGridParm* destination, zCGridParm* source, zCParmServer* server) = 0;
   // The preview level from which rendering restarts after a restore.
   virtual unsigned long InitialPreviewLevel() { return 0; }

@@ -42,7 +42,8 @@ class ZPSUTILS_API zCPSFilter {
   virtual long DoContinue() { return 0; }
   virtual long DoFinish();
 
-  // Entry name: at most 259 characters; a longer name is refused (19) and the name cleared.
+  // Entry name: at most 259 characters; a longer name is refused (kErrTooManyEntries) and the name
+  // cleared.
   static long SetEntryName(const char* name);
   static const char* GetEntryName() { return entryname; }
 

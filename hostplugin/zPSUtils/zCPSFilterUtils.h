@@ -1,7 +1,8 @@
 #pragma once
 // Reading the editor's picture into core images: the selection or the whole document fitted into
 // an image (for previews), the selection mask fitted into an image's alpha, and the target
-// layer's composite at full size. Each answers a status (22 for an empty area of the editor).
+// layer's composite at full size. Each answers a status (kErrInvalidSize for an empty area of the
+// editor).
 #include "core/geometry/IntVector.h"
 #include "core/geometry/IntRect.h"
 #include "hostplugin/zPSUtils/zPSUtils_export.h"

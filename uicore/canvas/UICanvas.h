@@ -34,7 +34,8 @@ class UICORE_API zCUICanvas : public CHoCanvas {
   zCUICanvas(const zCUICanvas&) = delete;
   zCUICanvas& operator=(const zCUICanvas&) = delete;
 
-  // Counted start: 0, or 9 when the element kinds or the message system cannot be started.
+  // Counted start: 0, or kErrOutOfMemory when the element kinds or the message system cannot be
+  // started.
   static long Initialize();
   static long Terminate();
   static unsigned long InitCount() { return initcount; }
@@ -120,7 +121,8 @@ class UICORE_API zCUICanvas : public CHoCanvas {
     intptr_t data[4];
   };
   // Entry index of the indexed text table in env (the application's when null) into out: 0; the
-  // table's status; -39 for an index past the entries; 22 when out cannot hold the text.
+  // table's status; kErrEndOfFile for an index past the entries; kErrInvalidSize when out cannot
+  // hold the text.
   static long GetText(CResourceEnv* env, char* out, unsigned long size, const char* table, unsigned long index);
   static long GetText(char* out, unsigned long size, const char* table, unsigned long index);
   // Element setters with every other option off; h and v (0 start, 1 centre, 2 end) align the
@@ -158,8 +160,8 @@ class UICORE_API zCUICanvas : public CHoCanvas {
   static unsigned char OptionKeyEvent(CPlatformData* pd, unsigned long k1, unsigned long k2);
 
   // --- The element procedures that resources name (registered by the library's fentry_).
-  // They answer statuses: 26 handled, 14 an element of the wrong kind, 6 a missing image, indexed
-  // image, frame, indexed text or link.
+  // They answer statuses: kErrHandled handled, kErrUnexpectedType an element of the wrong kind,
+  // kErrNotFound a missing image, indexed image, frame, indexed text or link.
   // --- Buttons without a kind.
   static long LocalNotifyButton(CElement* el, CElement*& target, const C2iVector& local, CPlatformData& pd);
   static long GlobalNotifyButton(CElement* el, CElement*& target, const C2iVector& local, CPlatformData& pd);
@@ -174,8 +176,9 @@ class UICORE_API zCUICanvas : public CHoCanvas {
   // A dial: the image rotates with the pointer's horizontal motion (a fifth with Shift).
   static long DiAngleButton(CElement* el, CElement*& target, const C2iVector& local, CPlatformData& pd);
   static long KillerPointerProc(CElement* el, CElement*& target, const C2iVector& local, CPlatformData& pd);
-  // Drags el over a cached background by blitting (without re-rendering the window); 14 when el
-  // is not in a host canvas's tree, or the status of the blitter or the background's rendering.
+  // Drags el over a cached background by blitting (without re-rendering the window);
+  // kErrUnexpectedType when el is not in a host canvas's tree, or the status of the blitter or the
+  // background's rendering.
   static long BufferedDragButton(CElement* el, CElement*& target, const C2iVector& local, CPlatformData& pd);
   static long BufferedDrag(CElement* el, const C2iVector& start);
 
@@ -201,8 +204,8 @@ class UICORE_API zCUICanvas : public CHoCanvas {
   static long IxIm2BlendHB(CElement* el, const C2iVector& local);
   static long ImOpBlendHB(CElement* el, const C2iVector& local);
   static long TxOpacityHB(CElement* el, const C2iVector& local);
-  // One step of the pulsing frame blend of an indexed image element: 0, 6 for a missing frame,
-  // 9 when no copy can be made.
+  // One step of the pulsing frame blend of an indexed image element: 0, kErrNotFound for a missing
+  // frame, kErrOutOfMemory when no copy can be made.
   static long IxImElementBlend(CImElement* el, unsigned long offset, unsigned char noAlpha);
   // The opacity pulse: one step between 0.5 and 1.0; answers the new value.
   static float StepOpacityPulse();
@@ -259,7 +262,8 @@ class UICORE_API zCUICanvas : public CHoCanvas {
   // img's logical coordinates, or without a tile with the background colour.
   long TileOnto(CImage* img);
   // Replaces the tile by a private copy of the image resource name in env; on failure the canvas
-  // has no tile (16 for an environment that is not usable, else the loader's status).
+  // has no tile (kErrInvalidParameter for an environment that is not usable, else the loader's
+  // status).
   long LoadTileImage(CResourceEnv& env, const char* name);
 
   // Cells of a tile grid (multiples of the tile size) that meet area, cut to it.

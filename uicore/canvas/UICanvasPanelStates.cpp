@@ -9,6 +9,7 @@
 #include "core/runtime/memory/MemBlock.h"
 #include "core/runtime/resources/ResourceEnv.h"
 #include "core/runtime/spool/Subscriber.h"
+#include "core/runtime/status/ByteOrder.h"
 #include "core/runtime/status/CorvixStatus.h"
 #include "uicore/canvas/UICanvas.h"
 #include "uicore/input/UIInput.h"

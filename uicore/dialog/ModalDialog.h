@@ -38,13 +38,13 @@ class UICORE_API zCModalDialog : public zCUICanvas {
   // Removes the panel from the host and redraws the area it covered: 0.
   long DetachFromCanvas();
 
-  // 0 for "OK"; 24 for "Cancel" or when the panel cannot be shown; else the failure that kept
-  // the dialog from being built. A null env means "modaldialog.dat" of the shared data folder.
+  // 0 for "OK"; kErrCancelled for "Cancel" or when the panel cannot be shown; else the failure that
+  // kept the dialog from being built. A null env means "modaldialog.dat" of the shared data folder.
   static long OKCancelDialog(char* const question, zCUICanvas* host, CResourceEnv* env);
 
  protected:
   // Shows a built dialog in host and runs the application's nested loop until "OK" or "Cancel":
-  // 0 for "OK", else 24.
+  // 0 for "OK", else kErrCancelled.
   long Ask(zCUICanvas* host);
   // Hands the dialog a panel built elsewhere (the dialog owns it until it is attached).
   void SetDialogElement(CCoElement* panel) { dialogElement = panel; }

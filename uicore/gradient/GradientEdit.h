@@ -1,9 +1,9 @@
 #pragma once
 // CGradientEdit: what the gradient editor does to its gradient, apart from the panel: the bar's
 // picture, colours picked at positions, the buffer a drag restores from, the editor's own
-// clipboard, and the snapshot a tool drag applies its operation to. Statuses: 0; 9 when a
-// gradient cannot be made, held or copied; 15 without a gradient; 25 when there is nothing to
-// paste into or from. Copying an edit ends the program.
+// clipboard, and the snapshot a tool drag applies its operation to. Statuses: 0; kErrOutOfMemory
+// when a gradient cannot be made, held or copied; kErrUnexpectedStatus without a gradient;
+// kErrNothingDone when there is nothing to paste into or from. Copying an edit ends the program.
 #include "core/imaging/Gradient.h"
 #include "core/imaging/Pixel.h"
 #include "core/runtime/memory/MemPool.h"

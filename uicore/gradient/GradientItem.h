@@ -51,7 +51,7 @@ class UICORE_API zCGradientItem : public zCBasePanel {
   long UpdateGradientBar(CImage* image, unsigned char invalidate);
   unsigned char IsInGradientBar(C2iVector point);
   unsigned char IsAtOriginalClick(C2iVector start, C2iVector current);
-  // 0; 9 when the gradient cannot be held; 15 without a gradient.
+  // 0; kErrOutOfMemory when the gradient cannot be held; kErrUnexpectedStatus without a gradient.
   long GetGradientColor(CImVector& colour, unsigned long position);
   long SetGradientColor(CImVector colour, C2iVector point, unsigned char alphaOnly);
   unsigned char SetColorFromGradientBar(C2iVector start, C2iVector current);
@@ -103,9 +103,9 @@ class UICORE_API zCGradientItem : public zCBasePanel {
   static long ToolButton(CElement* tool, CElement*& target, const C2iVector& point, CPlatformData& data);
   long TrackTool(long tool, const C2iVector& point, unsigned char disabled);
   long HandleZSlider(float z);
-  // 16 for a tool number of 8 or more, 15 for a missing tool.
+  // kErrInvalidParameter for a tool number of 8 or more, kErrUnexpectedStatus for a missing tool.
   long SetToolEnable(unsigned long tool, unsigned char enable);
-  // 1 when the tools area has no width.
+  // kErrGeneric when the tools area has no width.
   long JustifyTools(unsigned char redraw);
   long ExtInitZSlider(float z, float shown);
   // digits after the point: the z slider's own when negative.

@@ -19,7 +19,7 @@ class UICORE_API CToolDragView {
 
 class UICORE_API CToolDrag {
  public:
-  // 0, or 9 when the snapshot cannot be made (then nothing is raised).
+  // 0, or kErrOutOfMemory when the snapshot cannot be made (then nothing is raised).
   static long Track(long tool, const C2iVector& start, unsigned char disabled, float externalZ, CElement* tools,
                     CGradientEdit& edit, CToolDragView* view);
 };

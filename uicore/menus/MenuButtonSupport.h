@@ -18,15 +18,15 @@ class UICORE_API CMenuButtonSupport {
 
   // The button's bottom-left corner, 10 pixels up, in the coordinates of the menu's parent.
   static C2iVector OpenPoint(CElement* button, CElement* menuParent);
-  // Calls append(context, i, text) for every text, held while they are read. 16 without texts,
-  // 9 when the table cannot be held, else 0.
+  // Calls append(context, i, text) for every text, held while they are read. kErrInvalidParameter
+  // without texts, kErrOutOfMemory when the table cannot be held, else 0.
   static long ForEachText(CIxText* texts, void* context, void (*append)(void*, unsigned long, char*));
   // Posts EndTrack from the button to every canvas with Par4 = value.
   static long PostChoice(CElement* button, intptr_t value);
   // Waits the ticks before a menu opens (the clock seam of the menus).
   static void WaitBeforeOpening();
   // The picture of a preset entry ("SmenuPresetImage") resampled from image: the search's
-  // status, 14 without the image element, else 0.
+  // status, kErrUnexpectedType without the image element, else 0.
   static long ResamplePreset(CElement* entry, CImage* image);
   // "popupmenu.dat" in the shared data folder.
   static long OpenSharedFile(CResourceEnv*& env);

@@ -135,7 +135,7 @@ class UICORE_API CPopUpMenu : public CBaseObject {
   long AddMenuItemData(CElement* entry);
   static CMenuItemData* GetMenuItemData(CElement* entry);
   // The shared resource file: folder and file joined (at most 127 characters) and resolved
-  // against the application. 13 when it cannot be opened; env is then null.
+  // against the application. kErrFailedCreation when it cannot be opened; env is then null.
   static long OpenResFile(char* const folder, char* const file, CResourceEnv*& env);
 
   // --- fields ---

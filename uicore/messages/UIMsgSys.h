@@ -23,7 +23,8 @@ class UICORE_API zCUIMsgSys : public CCmFunction {
 
   unsigned char IsValid() const { return valid; }
 
-  // The singleton: Create answers 0, 9 without memory, 15 when a system already exists.
+  // The singleton: Create answers 0, kErrOutOfMemory without memory, kErrUnexpectedStatus when a
+  // system already exists.
   static long Create();
   static long Dispose();
   static zCUIMsgSys* MsgSys() { return defuicmf; }
@@ -35,7 +36,8 @@ class UICORE_API zCUIMsgSys : public CCmFunction {
 
   // The first non-zero answer of the receivers, in order; 0 when all answer 0 or none is there.
   long Send(const zCUIMsg* msg);
-  // Queues a copy for every canvas: 0, or 9 when the copy or the queue entry cannot be made.
+  // Queues a copy for every canvas: 0, or kErrOutOfMemory when the copy or the queue entry cannot
+  // be made.
   long PostMsg(const zCUIMsg& msg);
   // Posted copies not yet delivered.
   unsigned long Outstanding() const { return outstanding.Count(); }

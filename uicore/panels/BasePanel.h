@@ -56,13 +56,13 @@ class UICORE_API zCBasePanel : public zCUIPanel {
   virtual long LoadOptionPreset(unsigned long) { return 0; }
 
   // Finds and prepares the panel's parts below root: 0, or the status of the first part that is
-  // missing (14 when the search found nothing without failing).
+  // missing (kErrUnexpectedType when the search found nothing without failing).
   long Setup(CElement* root, unsigned long sliderCount, unsigned char withPreview);
   // Builds the options menu from the indexed text tableName ("options menu" when null) in env.
   long SetupOptionsMenu(CResourceEnv* env, const char* tableName);
   long SetPanelTitle(char* text, unsigned char update);
   // Shows image in the preview element (destroyOld: the element deletes the image it showed;
-  // update: redraw): the element's answer, 6 without a preview element.
+  // update: redraw): the element's answer, kErrNotFound without a preview element.
   long SetPreviewImage(CImage* image, unsigned char destroyOld, unsigned char update);
   // Raises a tracking (tracking set) or end-track message from the root, in the panel's class.
   long SendUIMessage(unsigned char tracking);
@@ -81,7 +81,8 @@ class UICORE_API zCBasePanel : public zCUIPanel {
   // the base content: 0, or the status of the first that cannot be built (those before stay).
   virtual long AddSliders(CResourceEnv* env, long count, long xOffset);
   virtual CTxElement* Slider(unsigned long index);
-  // The slider's position in [0, 1]: 0, or the arrow search's status (14 without an arrow).
+  // The slider's position in [0, 1]: 0, or the arrow search's status (kErrUnexpectedType without an
+  // arrow).
   virtual long SliderValue_(CTxElement* slider, float& position);
   // The same by index; position 0 and answer 0 when there is no such slider.
   virtual long SliderValue_(unsigned long index, float& position);
@@ -95,7 +96,8 @@ class UICORE_API zCBasePanel : public zCUIPanel {
   // Where the ghost marker stands (as a position, and as a value).
   virtual float ZSliderGhostValue_();
   virtual float ZSliderGhostValue();
-  // value clamped into the range: 0, or 16 when the range is empty (minimum equals maximum).
+  // value clamped into the range: 0, or kErrInvalidParameter when the range is empty (minimum
+  // equals maximum).
   virtual long SetZSliderValue(float value, unsigned char showText, unsigned char update);
   virtual long SetZSliderValue_(float position, unsigned char showText, unsigned char update);
   virtual long SetZSliderGhost(unsigned char update);
@@ -107,7 +109,8 @@ class UICORE_API zCBasePanel : public zCUIPanel {
   virtual long InitZSlider(CTxElement* slider, const SPanelSliderData* data, float position, unsigned char ghostRedraw,
                            unsigned char refresh);
   virtual long SetZSliderData(char* label, const SPanelSliderData* data, float value, unsigned char update);
-  // value as a snapped position of the z slider's range: 0, or 16 for an empty range.
+  // value as a snapped position of the z slider's range: 0, or kErrInvalidParameter for an empty
+  // range.
   virtual long NormalizeValue(float value, float& position);
   long HandleKeyDown(CPlatformData* pd) override;
 
@@ -164,18 +167,22 @@ class UICORE_API zCBasePanel : public zCUIPanel {
   float ZEnd() const { return zEnd; }
 
   // --- Memory dots
-  // The record of Get/SetPanelStateInfo with word 4: the index of the slider in the z slider, or -1.
+  // The record of Get/SetPanelStateInfo with word 4: the index of the slider in the z slider, or
+  // -1.
   long GetPanelStateInfo(SPanelStateInfo& info) override;
   // Builds the element "panel memdots" from env in place of "panel dots bk" (or of earlier dots):
-  // 0, also without env or resource (the old element stays); 15 when it cannot be added.
+  // 0, also without env or resource (the old element stays); kErrUnexpectedStatus when it cannot be
+  // added.
   long SetupMemdots(CResourceEnv* env);
   // Shows state (0 empty, 1 assigned, 2 current) on the dot with index (0 to 8): 0, also for a dot
-  // that does not exist; 1 when the dot has no image for state. At most one dot is current.
+  // that does not exist; kErrGeneric when the dot has no image for state. At most one dot is
+  // current.
   long SetMemdotState(unsigned long index, long state, unsigned char update);
   CImElement* CurrentMemdot() const { return currentMemdot; }
 
  protected:
-  // The selected message of a dot: Par4 2 recalls (answer 26), 1 assigns, anything else removes.
+  // The selected message of a dot: Par4 2 recalls (answer kErrHandled), 1 assigns, anything else
+  // removes.
   long ProcessMemdotMessage(zCUIMsg* msg);
   CImElement* FindMemdot(unsigned long index);
 

@@ -27,8 +27,8 @@ class UICORE_API zCOptionPanel : public zCBasePanel {
   long ProcessMessage(zCUIMsg* msg) override;
 
   // Sets the panel up on root, the top of the option panel's subtree ("panel" below it is the
-  // base panel's subtree): 0, the search's status (14 when "panel" is missing), or 15 when the
-  // base panel could not be set up.
+  // base panel's subtree): 0, the search's status (kErrUnexpectedType when "panel" is missing), or
+  // kErrUnexpectedStatus when the base panel could not be set up.
   virtual long SetupPanel(CElement* root);
   virtual long SetTitle(char* text);
   // A light grey line set up from the record name in env, at pos or at the next place.
@@ -69,7 +69,8 @@ class UICORE_API zCOptionPanel : public zCBasePanel {
   enum ELook { kNormalLook, kHoverLook, kSelectedLook };
   void ApplyLook(CImElement* line, ELook look, unsigned char redraw) const;
   float LookOpacity(ELook look) const;
-  // Makes the line a child of "base content" in the normal look; deletes it and answers null on failure.
+  // Makes the line a child of "base content" in the normal look; deletes it and answers null on
+  // failure.
   CImElement* MakeLine(CTxElement* style, char* text, long width);
   // Puts an entry of height h at pos or at the next place and moves the next place.
   void PlaceEntry(CElement* entry, long h, const C2iVector* pos);

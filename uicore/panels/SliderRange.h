@@ -21,13 +21,15 @@ class UICORE_API zCSliderRange {
   const char* Name() const { return name; }
   long Number() const { return number; }
 
-  // M = maximum - minimum: 0, or 16 when it is 0 (no positions).
+  // M = maximum - minimum: 0, or kErrInvalidParameter when it is 0 (no positions).
   long Span(float& m) const;
   // p snapped: finely to the resolution, or coarsely to min(10 x resolution, 1.0) units.
   float Snap(float p, bool fine) const;
-  // The value clamped into the range as a snapped position: 0, or 16 for an empty range.
+  // The value clamped into the range as a snapped position: 0, or kErrInvalidParameter for an empty
+  // range.
   long NormalizeValue(float value, float& position) const;
-  // The position (unsnapped) of a value clamped into the range: 0, or 16 for an empty range.
+  // The position (unsnapped) of a value clamped into the range: 0, or kErrInvalidParameter for an
+  // empty range.
   long Position(float value, float& position) const;
   float Value(float position) const { return minimum + position * (maximum - minimum); }
   // Whether the range is centred on 0 (its image marks the centre).

@@ -77,14 +77,14 @@ class UICORE_API zCUIPanel : public CBaseObject {
   static CElement* LastHilited() { return lastHilited; }
   static void SetLastHilited(CElement* e) { lastHilited = e; }
 
-  // Redraws the whole panel now; 15 without a container.
+  // Redraws the whole panel now; kErrUnexpectedStatus without a container.
   long Invalidated();
-  // The container's priority; 16 without a container.
+  // The container's priority; kErrInvalidParameter without a container.
   long Priority();
   C2iVector PanelLocation() const;
   long SetPanelLocation(C2iVector topLeft, unsigned char update);
-  // Tracks a press on the title bar (pt in desktop coordinates): 26 when the panel was dragged,
-  // 0 for a click or a press outside the title bar.
+  // Tracks a press on the title bar (pt in desktop coordinates): kErrHandled when the panel was
+  // dragged, 0 for a click or a press outside the title bar.
   long DragPanel(const C2iVector& pt);
   // Whether a press that ended at end after milliseconds is a click rather than a drag.
   static unsigned char IsClick(const C2iVector& start, const C2iVector& end, unsigned long milliseconds);

@@ -8,8 +8,8 @@ class CImage;
 
 class UICORE_API CCheckerGrid {
  public:
-  // Over the image's active area, cells counted from the logical position. 0, or 9 when the
-  // image cannot be held.
+  // Over the image's active area, cells counted from the logical position. 0, or kErrOutOfMemory
+  // when the image cannot be held.
   static long Render(const CImVector& colour, CImage* image);
   // The two cell colours (RGB only).
   static unsigned long OverBlack(const CImVector& colour);

@@ -9,7 +9,8 @@ class UICORE_API zCDiElement : public CDiElement {
  public:
   explicit zCDiElement(const CElemCreate& create) : CDiElement(create) {}
 
-  // Button procedures of slider knobs: 14 for an element that is no distortable image element.
+  // Button procedures of slider knobs: kErrUnexpectedType for an element that is no distortable
+  // image element.
   static long SubPixelXButton(CElement* el, CElement*& target, const C2iVector& local, CPlatformData& pd);
   static long SubPixelYButton(CElement* el, CElement*& target, const C2iVector& local, CPlatformData& pd);
   // axis 0 horizontal, 1 vertical. Messages name the track as sender; tracking carries RealXY =

@@ -14,8 +14,9 @@ class UICORE_API zCTeElement : public CElement {
   zCTextEditList* GetTEList() const { return reinterpret_cast<zCTextEditList*>(UserData1()); }
   void SetTEList(zCTextEditList* list) { SetUserData1(reinterpret_cast<intptr_t>(list)); }
 
-  // Make the element's field: 0, or 9 without memory or when the window cannot be made. The list
-  // does not receive the field: the caller adds it (and then owns it through the list).
+  // Make the element's field: 0, or kErrOutOfMemory without memory or when the window cannot be
+  // made. The list does not receive the field: the caller adds it (and then owns it through the
+  // list).
   long CreateTE(HWND owner, unsigned char multiLine, zCTextEditList* list);
   long CreateTE(HWND owner, unsigned char multiLine, zCTextEditList* list, const CiRect& rect);
   long CreateTE(HWND owner, zCTextEditList* list, zCTextEditCreation& creation);

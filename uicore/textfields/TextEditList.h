@@ -11,7 +11,7 @@ class UICORE_API zCTextEditList : public CDynTable<zCTextEdit*> {
   zCTextEditList(const zCTextEditList&) = delete;
   zCTextEditList& operator=(const zCTextEditList&) = delete;
 
-  // 0 with field appended; 9 (field null) when it cannot be made or listed.
+  // 0 with field appended; kErrOutOfMemory (field null) when it cannot be made or listed.
   long CreateTextEdit(const zCTextEditCreation& creation, zCTextEdit*& field);
   zCTextEdit* Field(unsigned long i) const { return i < Count() ? *Entry(i) : nullptr; }
   void HideAll();

@@ -10,6 +10,7 @@
 #include "core/runtime/resources/ResTables.h"
 #include "core/runtime/resources/ResourceEnv.h"
 #include "core/runtime/spool/Subscriber.h"
+#include "core/runtime/status/ByteOrder.h"
 #include "core/runtime/status/CorvixStatus.h"
 #include "testsupport/HalfWrites.h"
 #include "testsupport/SpoolAppl.h"

@@ -9,6 +9,7 @@
 #include "core/application/ReceiverData.h"
 #include "core/runtime/resources/ResourceEnv.h"
 #include "core/runtime/spool/Subscriber.h"
+#include "core/runtime/status/ByteOrder.h"
 #include "core/runtime/status/CorvixStatus.h"
 
 const char kCCanvasResType[] = "canv";

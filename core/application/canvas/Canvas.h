@@ -169,7 +169,8 @@ class QELCORVIX_API CCanvas : public CBaseObject {
   static HINSTANCE AppInstance_();
 
   // Makes a hidden canvas of the class and sets it up from its records; a canvas that cannot be
-  // made (9), is not valid (13) or cannot be set up is deleted and answered as null.
+  // made (kErrOutOfMemory), is not valid (kErrFailedCreation) or cannot be set up is deleted and
+  // answered as null.
   template <class TCanvas>
   static long CreateFromRes_(TCanvas*& canvas, CResourceEnv& env, long id, const char* name) {
     canvas = new TCanvas(CiRect(0, 0, 0, 0), 0, kStylePopup, nullptr, kResourcePriority);

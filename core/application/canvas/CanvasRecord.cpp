@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/runtime/resources/ResourceEnv.h"
+#include "core/runtime/status/ByteOrder.h"
 #include "core/runtime/status/CorvixStatus.h"
 
 namespace {

@@ -17,8 +17,8 @@ struct CCanvasRecordForm {
 };
 
 // The storage procedure body of a record form: on the read and write messages the size must be
-// exact, the words are swapped and then the kind and the version are checked (status 2 and false
-// on any mismatch); every other message goes to the default procedure.
+// exact, the words are swapped and then the kind and the version are checked (kErrInvalidFormat and
+// false on any mismatch); every other message goes to the default procedure.
 QELCORVIX_API bool CorvixCanvasRecordStorage_(const CCanvasRecordForm& form, CSpoolMem* block,
                                               CSpoolMem::EStorageMsg message, unsigned long* argument);
 

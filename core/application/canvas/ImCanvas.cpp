@@ -7,6 +7,7 @@
 #include "core/runtime/resources/ResImage.h"
 #include "core/runtime/resources/ResourceEnv.h"
 #include "core/runtime/resources/SharedRes.h"
+#include "core/runtime/status/ByteOrder.h"
 #include "core/runtime/status/CorvixStatus.h"
 
 const char kCImCanvasResType[] = "imca";

@@ -11,6 +11,7 @@
 #include "core/runtime/code/PdProc.h"
 #include "core/runtime/memory/MemPool.h"
 #include "core/runtime/resources/IxText.h"
+#include "core/runtime/status/ByteOrder.h"
 #include "core/runtime/status/CorvixStatus.h"
 #include "core/runtime/status/CorvixSys.h"
 

@@ -104,7 +104,7 @@ class QELCORVIX_API CExSystem : public CSpoolDynTable<CExSystemEntry> {
   long FindByPriority(long key, CExObject*& object, unsigned char backwards);
   long FindByUserData(intptr_t key, CExObject*& object, unsigned char backwards);
 
-  // Rows by index (16 for an index at or beyond the used rows).
+  // Rows by index (kErrInvalidParameter for an index at or beyond the used rows).
   long ExObject(unsigned long index, CExObject*& object);
   long Priority(unsigned long index, long& value);
   long UserData(unsigned long index, intptr_t& value);

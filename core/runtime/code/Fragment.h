@@ -11,14 +11,14 @@
 // Where code may come from. Fragment names and search paths come from data files, so loading is
 // confined:
 //  - a fragment name is a bare name of 1 to 31 characters: no '\', '/', ':', '|', no "..", no
-//    control characters (else 16; 32 characters or more: 19);
+//    control characters (else kErrInvalidParameter; 32 characters or more: kErrTooManyEntries);
 //  - the code folders are the application's folder (the folder application-relative paths are
 //    resolved against, with everything below it) and the shared data folder (the folder of the
 //    application's default resource file, with everything below it);
 //  - a candidate library whose path, before redirects, lies outside the code folders is not
 //    looked at (that folder of the search path is passed over, as an invalid path is);
 //  - a candidate whose redirect chain ends outside the code folders is refused: the link fails
-//    with -54 and nothing is loaded.
+//    with kErrPermission and nothing is loaded.
 #include <cstdint>
 
 #include "core/runtime/code/SymbolTable.h"
@@ -62,7 +62,8 @@ class QELCORVIX_API CFragment : public CBaseObject {
   enum : unsigned long { kNameSize = 32, kMaxNameLength = kNameSize - 1 };
 
   // Builds the symbol table, then links the library found along the search path, or in the one
-  // folder. status: 0 once linked and fentry_ agreed; 13 when the symbol table is not valid.
+  // folder. status: 0 once linked and fentry_ agreed; kErrFailedCreation when the symbol table is
+  // not valid.
   CFragment(long& status, const char* name, CIxText& searchPath, unsigned char tell);
   CFragment(long& status, const char* name, const char* folder, unsigned char tell);
   // Copies end the program through the spool block's copy guard (the symbol table).
@@ -84,12 +85,13 @@ class QELCORVIX_API CFragment : public CBaseObject {
   long GetSymbol(char*& symbol, const char* symbolName, long symbolClass);
   long GetSymbol(char*& symbol, intptr_t& user0, intptr_t& user1, const char* symbolName, long symbolClass);
 
-  // 0 for a bare fragment name that fits; 19 when it is too long; 16 for anything else.
+  // 0 for a bare fragment name that fits; kErrTooManyEntries when it is too long;
+  // kErrInvalidParameter for anything else.
   static long CheckName(const char* name);
   // One folder's candidate library folder\name.dll, confined to the code folders: 0 with out set
-  // when the library is there; -43 when it is not; -120 when the folder is not a place to look;
-  // -54 when its redirect leads outside the code folders; other statuses are failures. Also used
-  // by other loaders of code libraries.
+  // when the library is there; kErrFileNotFound when it is not; kErrInvalidPath when the folder is
+  // not a place to look; kErrPermission when its redirect leads outside the code folders; other
+  // statuses are failures. Also used by other loaders of code libraries.
   static long TryFolder(CFileSp& out, const char* folder, const char* fragmentName);
 
  protected:
@@ -148,8 +150,8 @@ class QELCORVIX_API CFragmentSys : public CSymbolTable {
 
   // Splits "fragment|symbol" into two buffers of 32 characters.
   static long ParseRef(const char* reference, char* fragment, char* symbol);
-  // Resolves one entry of a symbol reference table: 26 for a "NULL" symbol (no procedure), 0
-  // with a null symbol for an empty reference.
+  // Resolves one entry of a symbol reference table: kErrHandled for a "NULL" symbol (no procedure),
+  // 0 with a null symbol for an empty reference.
   static long ResolveFromSRT(char*& symbol, const char* reference, long symbolClass, CFragmentSys* system);
 
  private:

@@ -30,8 +30,8 @@ class QELCORVIX_API CPdProc {
   static long call_(CResourceEnv& env, const char* name, CCFEntryParms* parms);
 
   // Typed readers: out receives the default, then the value of the key's line when there is one
-  // that converts. A missing key answers 0 (6 when required). Integers are read like "%i"
-  // (decimal, 0 octal, 0x hexadecimal, leading blanks and a sign allowed, reading stops at the
+  // that converts. A missing key answers 0 (kErrNotFound when required). Integers are read like
+  // "%i" (decimal, 0 octal, 0x hexadecimal, leading blanks and a sign allowed, reading stops at the
   // first character that does not fit); the unsigned readers read unsigned values in full.
   static long int16_(CIxText& text, const char* key, short& out, short defaultValue, unsigned char required);
   static long uint16_(CIxText& text, const char* key, unsigned short& out, unsigned short defaultValue,
@@ -41,15 +41,16 @@ class QELCORVIX_API CPdProc {
                       unsigned char required);
   static long real_(CIxText& text, const char* key, float& out, float defaultValue, unsigned char required);
   static long lreal_(CIxText& text, const char* key, double& out, double defaultValue, unsigned char required);
-  // One of "1", "true", "on", "yes" (1) or "0", "false", "off", "no" (0); anything else: 2.
+  // One of "1", "true", "on", "yes" (1) or "0", "false", "off", "no" (0); anything else:
+  // kErrInvalidFormat.
   static long flag_(CIxText& text, const char* key, unsigned char& out, unsigned char defaultValue,
                     unsigned char required);
   // out holds kStringSize characters; a default longer than 255 characters is cut, a value
-  // longer than that answers 19 and leaves the default.
+  // longer than that answers kErrTooManyEntries and leaves the default.
   static long string_(CIxText& text, const char* key, char* out, const char* defaultValue, unsigned char required);
 
  protected:
-  // The procedure of one reference: 26 with a null procedure for the symbol "NULL".
+  // The procedure of one reference: kErrHandled with a null procedure for the symbol "NULL".
   static long resolve_(char*& procedure, const char* reference);
   // The parameter line of a key in a held text: value points behind the "=", length runs to the
   // end of the line.

@@ -45,8 +45,8 @@ class QELCORVIX_API CSymbolTableEntry {
 // A row is 48 bytes where pointers are 32 bits; it grows with the pointer size elsewhere.
 static_assert(sizeof(void*) != 4 || sizeof(CSymbolTableEntry) == 48, "a symbol row is 48 bytes");
 
-// The storage procedure of symbol tables: keeps the 32-byte table header and refuses (16) a
-// stored header of another row size or with more rows used than allocated.
+// The storage procedure of symbol tables: keeps the 32-byte table header and refuses
+// (kErrInvalidParameter) a stored header of another row size or with more rows used than allocated.
 QELCORVIX_API bool SymTabStorageP(CSpoolMem* block, CSpoolMem::EStorageMsg message, unsigned long* argument);
 
 class QELCORVIX_API CSymTabCreation : public CSdtCreation<CSymbolTableEntry> {
@@ -75,9 +75,10 @@ class QELCORVIX_API CSymbolTable : public CSpoolDynTable<CSymbolTableEntry> {
 
   // The row of the name; index is its position in name order (0xFFFFFFFF when absent: 6).
   long Index(const char* name, unsigned long& index);
-  // 0 when the name is present, 6 when not.
+  // 0 when the name is present, kErrNotFound when not.
   long Contains(const char* name);
-  // The symbol of the name, when it is registered under symbolClass (14 when under another).
+  // The symbol of the name, when it is registered under symbolClass (kErrUnexpectedType when under
+  // another).
   long GetSymbol(char*& symbol, intptr_t& user0, intptr_t& user1, const char* name, long symbolClass);
   long GetSymbol(char*& symbol, const char* name, long symbolClass);
   // Appends a row (no test for an existing row of the same name). A name of more than 31
@@ -96,7 +97,7 @@ class QELCORVIX_API CSymbolTable : public CSpoolDynTable<CSymbolTableEntry> {
   void SetUnsorted() { sortPending = 1; }
 
  protected:
-  // The status of a failed hold: the table's own, or 1.
+  // The status of a failed hold: the table's own, or kErrGeneric.
   long HoldFailure() const { return CorvixError_(SmResult()); }
   // Cuts the capacity to the used rows.
   void ShrinkToUsed() { Resize(Used(), 1, 0); }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/runtime/files/CompositeFile.h"
+#include "core/runtime/status/ByteOrder.h"
 #include "core/runtime/status/CorvixStatus.h"
 
 const char CCmFile::kIdentify[] = "Qelv composite file, format 9\r\nEntries in block chains.\r\n\x1A";

@@ -24,7 +24,7 @@
 //
 // Chains are outside input: every walk along a chain checks that each block lies inside the file
 // past the header, that its data fits its length, and that the chain has no more blocks than the
-// file could hold; a chain that breaks these answers 28 (damaged composite file) instead of
+// file could hold; a chain that breaks these answers kErrDamagedCompositeFile instead of
 // looping or reading past its block.
 //
 // Input and output: under emulation layers a system call costs as much as copying tens of
@@ -116,8 +116,9 @@ class QELCORVIX_API CCmFile : public CFile {
   CCmFile& operator=(const CCmFile& other);  // ends the program
   ~CCmFile() override;
 
-  // Creates a new, empty composite file (17 when the file exists) and leaves it closed. The
-  // creator and type codes are not used. A format name of more than 31 characters answers 16.
+  // Creates a new, empty composite file (kErrInUse when the file exists) and leaves it closed. The
+  // creator and type codes are not used. A format name of more than 31 characters answers
+  // kErrInvalidParameter.
   long Create(const CDynParms& parms, const char* creator, const char* type, const char* format);
   // Opens and checks an existing file (redirects resolved) and loads its directory; a null format
   // accepts any format name.
@@ -138,7 +139,7 @@ class QELCORVIX_API CCmFile : public CFile {
   const CDynTable<SEntry>* DirTable() const { return table; }
 
   // Entry data. The plain block forms use the block's data, the '_' forms its whole memory; a
-  // block too small answers 21. Writes go into the entry's existing storage.
+  // block too small answers kErrBufferSize. Writes go into the entry's existing storage.
   long AllocateEntry(unsigned long index, unsigned long size);
   long ReadEntry(unsigned long index, char* buffer);
   long ReadEntry(unsigned long index, CMemBlock& block);

@@ -29,7 +29,7 @@ class QELCORVIX_API CFile : public CBaseObject {
   CFile& operator=(const CFile& other);  // ends the program
   ~CFile() override;
 
-  // Creates the file exclusively (17 when it exists) and closes it at once. The creator and
+  // Creates the file exclusively (kErrInUse when it exists) and closes it at once. The creator and
   // type codes are accepted for the callers' sake and not used.
   long Create(const char* creator = nullptr, const char* type = nullptr);
   long Delete(unsigned char resolve);

@@ -54,7 +54,8 @@ class QELCORVIX_API CFileSp : public CBaseObject {
   // Universal relative paths.
   static unsigned char IsUniversalRP(const char* path) { return path && path[0] == '|'; }
   static long ResolveUniversalRP(CMemBlock*& out, const char* path, unsigned char unused);
-  // The same into a caller's buffer of bufferSize bytes; 19 when the result does not fit.
+  // The same into a caller's buffer of bufferSize bytes; kErrTooManyEntries when the result does
+  // not fit.
   static long ResolveUniversalRP(char* out, unsigned long bufferSize, const char* path);
   // Makes path absolute against folder (the current folder when folder is null), without
   // changing the process's current folder. A leading '|' marks a universal path.

@@ -1,6 +1,7 @@
 #include "core/runtime/resources/IxColor.h"
 
 #include "core/runtime/resources/SharedRes.h"
+#include "core/runtime/status/ByteOrder.h"
 
 CIxColor::CIxColor(CResourceEnv& env, long identity, unsigned long item)
     : subscriber(nullptr), index(kIxNoIndex), color(0), result(0), platforms(0) {

@@ -5,6 +5,7 @@
 #include "core/application/Appl.h"
 #include "core/runtime/resources/ResImage.h"
 #include "core/runtime/resources/SharedRes.h"
+#include "core/runtime/status/ByteOrder.h"
 #include "core/runtime/status/CorvixStatus.h"
 
 CIxImage::CIxImage(CResourceEnv& env, long identity, unsigned long item)

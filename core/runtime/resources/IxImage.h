@@ -61,7 +61,7 @@ class QELCORVIX_API CIxImage : public CBaseObject {
   unsigned long Entries() const;
   unsigned char Platforms() const { return platforms; }
 
-  // kIxNoIndex always succeeds; otherwise 6 when the item lies beyond the rows.
+  // kIxNoIndex always succeeds; otherwise kErrNotFound when the item lies beyond the rows.
   long SetIndex(unsigned long newIndex);
   // The current item's image (null when none is selected or it cannot be read), with its flags.
   CImage* Image();

@@ -5,8 +5,9 @@
 //  GetSharedImage_: the image shared among all users of the resource (see SharedRes.h); given
 //                   back with ReleaseSharedSubscriber_.
 //  GetLocalImage_:  a private copy that lives in the application's spool environment and no
-//                   longer depends on the resource file. 15 when the environment is not valid,
-//                   14 when it is no resource environment, 16 when its pool is not that of the
+//                   longer depends on the resource file. kErrUnexpectedStatus when the
+//                   environment is not valid, kErrUnexpectedType when it is no resource
+//                   environment, kErrInvalidParameter when its pool is not that of the
 //                   application's spool environment.
 //  NewResImage_:    a private image linked to the resource itself (which no other subscriber
 //                   may then link).

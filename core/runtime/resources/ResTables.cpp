@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "core/runtime/status/ByteOrder.h"
+
 void CorvixCopyField_(char* field, unsigned long fieldSize, const char* text) {
   if (!field || fieldSize == 0) return;
   std::memset(field, 0, fieldSize);
@@ -56,94 +58,4 @@ CKnownEntry::CKnownEntry(const char* type, CResTypeTable* table, CSpoolDynTable<
                          CResTypeIndex* index)
     : type{}, typeTable(table), linkIdTable(linkIds), index(index) {
   SetType(type);
-}
-
-// --- Storage procedures ---
-// Only the rows below the used count carry meaning; the rows beyond it are stored as they lie.
-
-namespace {
-
-// The rows a table's memory really holds: a block read short of its capacity never lets a used
-// count beyond its memory reach the flips.
-template <class T>
-unsigned long RowsInMemory(const CSpoolDynTable<T>* table) {
-  unsigned long rows = table->Size() / (unsigned long)sizeof(T);
-  return table->Used() < rows ? table->Used() : rows;
-}
-
-// Swaps the byte order of every used row in memory (the same swap serves both directions).
-template <class T>
-void FlipUsedRows(CSpoolDynTable<T>* table) {
-  unsigned long rows = RowsInMemory(table);
-  for (unsigned long i = 0; i < rows; ++i) table->Entry(i)->Flip_();
-}
-
-// After reading: native order, and every text ends inside its field whatever the file held.
-template <class T>
-void FlipAndTerminateUsedRows(CSpoolDynTable<T>* table) {
-  FlipUsedRows(table);
-  unsigned long rows = RowsInMemory(table);
-  for (unsigned long i = 0; i < rows; ++i) table->Entry(i)->Terminate_();
-}
-
-// Both tables swap their rows around reads and writes and keep the header as every spool
-// dynamic table of their rows does.
-template <class TTable, class TRow>
-bool RowTableStorageP(CSpoolMem* block, CSpoolMem::EStorageMsg message, unsigned long* argument) {
-  if (!block) return false;
-  TTable* table = static_cast<TTable*>(block);
-  switch (message) {
-    case CSpoolMem::kSmReadPost:
-      return table->SpReadPost_();
-    case CSpoolMem::kSmWritePre:
-      return table->SpWritePre_();
-    case CSpoolMem::kSmWritePost:
-      return table->SpWritePost_();
-    default:
-      return CSdtParms<TRow>::StorageP(block, message, argument);
-  }
-}
-
-}  // namespace
-
-void CMasterTable::FlipRows() { FlipUsedRows(this); }
-
-bool CMasterTable::SpReadPost_() {
-  FlipAndTerminateUsedRows(this);
-  return true;
-}
-
-bool CMasterTable::SpWritePre_() {
-  FlipRows();
-  return true;
-}
-
-bool CMasterTable::SpWritePost_() {
-  FlipRows();
-  return true;
-}
-
-bool CMasterTable::StorageP(CSpoolMem* block, CSpoolMem::EStorageMsg message, unsigned long* argument) {
-  return RowTableStorageP<CMasterTable, CTypeEntry>(block, message, argument);
-}
-
-void CResTypeTable::FlipRows() { FlipUsedRows(this); }
-
-bool CResTypeTable::SpReadPost_() {
-  FlipAndTerminateUsedRows(this);
-  return true;
-}
-
-bool CResTypeTable::SpWritePre_() {
-  FlipRows();
-  return true;
-}
-
-bool CResTypeTable::SpWritePost_() {
-  FlipRows();
-  return true;
-}
-
-bool CResTypeTable::StorageP(CSpoolMem* block, CSpoolMem::EStorageMsg message, unsigned long* argument) {
-  return RowTableStorageP<CResTypeTable, CResEntry>(block, message, argument);
 }

@@ -144,35 +144,70 @@ class QELCORVIX_API CSharedEntry {
   unsigned long users;
 };
 
-class QELCORVIX_API CMasterTable : public CSpoolDynTable<CTypeEntry> {
+// A stored table of rows that the file keeps big-endian (TRow: CTypeEntry or CResEntry, with their
+// Flip_ and Terminate_). Its storage procedure swaps the rows to file order before every write and
+// back after it and after every read; the header is kept as every spool dynamic table keeps it.
+template <class TRow>
+class CBigEndianRowTable : public CSpoolDynTable<TRow> {
  public:
-  explicit CMasterTable(const CSdtCreation<CTypeEntry>& creation) : CSpoolDynTable<CTypeEntry>(creation) {}
+  explicit CBigEndianRowTable(const CSdtCreation<TRow>& creation) : CSpoolDynTable<TRow>(creation) {}
 
-  // Rows swapped to big-endian around every write and back after every read; the header as every
-  // spool dynamic table keeps it (row size 32).
-  static bool StorageP(CSpoolMem* block, CSpoolMem::EStorageMsg message, unsigned long* argument);
+  static bool StorageP(CSpoolMem* block, CSpoolMem::EStorageMsg message, unsigned long* argument) {
+    if (!block) return false;
+    CBigEndianRowTable* table = static_cast<CBigEndianRowTable*>(block);
+    switch (message) {
+      case CSpoolMem::kSmReadPost:
+        return table->SpReadPost_();
+      case CSpoolMem::kSmWritePre:
+        return table->SpWritePre_();
+      case CSpoolMem::kSmWritePost:
+        return table->SpWritePost_();
+      default:
+        return CSdtParms<TRow>::StorageP(block, message, argument);
+    }
+  }
 
- // The row swaps of the storage procedure: after reading, before and after writing.
-  bool SpReadPost_();
-  bool SpWritePre_();
-  bool SpWritePost_();
+  // The row swaps of the storage procedure: after reading (which also terminates every text inside
+  // its field, whatever the file held), before and after writing.
+  bool SpReadPost_() {
+    FlipRows();
+    const unsigned long rows = RowsInMemory();
+    for (unsigned long i = 0; i < rows; ++i) this->Entry(i)->Terminate_();
+    return true;
+  }
+  bool SpWritePre_() {
+    FlipRows();
+    return true;
+  }
+  bool SpWritePost_() {
+    FlipRows();
+    return true;
+  }
 
  protected:
-  void FlipRows();
+  // Only the rows below the used count carry meaning; the rows beyond it are stored as they lie.
+  void FlipRows() {
+    const unsigned long rows = RowsInMemory();
+    for (unsigned long i = 0; i < rows; ++i) this->Entry(i)->Flip_();
+  }
+
+ private:
+  // The used rows that the memory really holds: a block read short of its capacity never lets a
+  // used count beyond its memory reach the swaps.
+  unsigned long RowsInMemory() const {
+    const unsigned long rows = this->Size() / (unsigned long)sizeof(TRow);
+    return this->Used() < rows ? this->Used() : rows;
+  }
 };
 
-class QELCORVIX_API CResTypeTable : public CSpoolDynTable<CResEntry> {
+// The master table: one row per resource type (row size 32).
+class QELCORVIX_API CMasterTable : public CBigEndianRowTable<CTypeEntry> {
  public:
-  explicit CResTypeTable(const CSdtCreation<CResEntry>& creation) : CSpoolDynTable<CResEntry>(creation) {}
+  explicit CMasterTable(const CSdtCreation<CTypeEntry>& creation) : CBigEndianRowTable<CTypeEntry>(creation) {}
+};
 
-  // As CMasterTable::StorageP, with row size 60.
-  static bool StorageP(CSpoolMem* block, CSpoolMem::EStorageMsg message, unsigned long* argument);
-
- // The row swaps of the storage procedure: after reading, before and after writing.
-  bool SpReadPost_();
-  bool SpWritePre_();
-  bool SpWritePost_();
-
- protected:
-  void FlipRows();
+// A type table: one row per resource of a type (row size 60).
+class QELCORVIX_API CResTypeTable : public CBigEndianRowTable<CResEntry> {
+ public:
+  explicit CResTypeTable(const CSdtCreation<CResEntry>& creation) : CBigEndianRowTable<CResEntry>(creation) {}
 };

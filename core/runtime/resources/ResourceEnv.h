@@ -115,7 +115,7 @@ class QELCORVIX_API CResourceEnv : public CSpoolSys {
 
   // Companion-first forms: the companion chain is asked front to back, then this environment;
   // where names the environment that answered (null on failure). A companion that lacks the
-  // resource (6) passes the question on; any other companion failure is this one's.
+  // resource (kErrNotFound) passes the question on; any other companion failure is this one's.
   unsigned char RemoveResEntryReC(const CResRef& ref, CResourceEnv*& where);
   unsigned char NameToIdentityReC(CResRef& ref, CResourceEnv*& where);
   unsigned char GetResEntryNameReC(CResRef& ref, CResourceEnv*& where);
@@ -194,7 +194,7 @@ class QELCORVIX_API CResourceEnv : public CSpoolSys {
   void UndoConstruction(long status);
   // The identity of a reference: its own, or the one its name resolves to.
   unsigned char ResolveIdentity(const CResRef& ref, long& identity);
-  // The row of an identity in the type's table (6 when missing).
+  // The row of an identity in the type's table (kErrNotFound when missing).
   unsigned char FindRowById(const char* type, long identity, CResTypeTable*& table, CSpoolDynTable<long>*& linkIds,
                             unsigned long& index, CResEntry& row);
   unsigned char IsLinkedId(CSpoolDynTable<long>* linkIds, long identity, unsigned char& linked);

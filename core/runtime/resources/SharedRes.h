@@ -18,11 +18,11 @@
 #include "core/qelcorvix_export.h"
 
 // The steps of the loader that do not depend on the object kind.
-// The system as a valid resource environment: 16 when it is missing or invalid, 14 when it is
-// another kind of system.
+// The system as a valid resource environment: kErrInvalidParameter when it is missing or invalid,
+// kErrUnexpectedType when it is another kind of system.
 QELCORVIX_API long CorvixSharedEnv_(CSpoolSys* system, CResourceEnv*& env);
 // Finds the resource, companions first: the environment that holds it and the reference resolved
-// to its identity (ByName 0, CanBeGlobal 0). 6 when it is missing.
+// to its identity (ByName 0, CanBeGlobal 0). kErrNotFound when it is missing.
 QELCORVIX_API long CorvixSharedLocate_(CResourceEnv* env, const CResRef& reference, CResRef& resolved,
                                        CResourceEnv*& holding);
 // The object already shared for the resource (its user count raised by one), or null.
@@ -90,9 +90,9 @@ long GetSharedObject_(TObject*& out, const TCreation& creation, const TParms& pa
 }
 
 QELCORVIX_API long GetSharedSubscriber_(CSubscriber*& out, const CSuCreation& creation, const CSuParms& parms);
-// One more user of an object already shared (a copy of its holder takes a user of its own); 6 when
-// no shared table of its environment lists it.
+// One more user of an object already shared (a copy of its holder takes a user of its own);
+// kErrNotFound when no shared table of its environment lists it.
 QELCORVIX_API long CorvixSharedAddUser_(CSubscriber* object);
 // Gives back one use of a shared object of any kind; the last one deletes it. The pointer is
-// cleared on success. 6 when no shared table of its environment lists it.
+// cleared on success. kErrNotFound when no shared table of its environment lists it.
 QELCORVIX_API long ReleaseSharedSubscriber_(CSubscriber*& object);

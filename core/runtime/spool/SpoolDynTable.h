@@ -21,6 +21,7 @@
 
 #include "core/runtime/files/CompositeFile.h"
 #include "core/runtime/spool/Subscriber.h"
+#include "core/runtime/status/ByteOrder.h"
 
 template <class T>
 class CStCreationT : public CStCreation {

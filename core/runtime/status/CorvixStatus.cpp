@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include <cstdlib>
-#include <algorithm>
 #include <cstring>
 
 #include "core/application/Appl.h"
@@ -79,20 +78,6 @@ const WinMapping kWinMappings[] = {
     {80, 17},     {87, 16},     {170, 18},    {183, 7},
 };
 
-// The bytes of a word in reverse order.
-template <typename U>
-U FlipBits(U bits) {
-  U flipped = 0;
-  for (unsigned i = 0; i < sizeof(U); ++i) flipped = static_cast<U>((flipped << 8) | ((bits >> (8 * i)) & 0xFF));
-  return flipped;
-}
-
-template <typename U>
-void FlipInPlace(void* where) {
-  unsigned char* bytes = static_cast<unsigned char*>(where);
-  std::reverse(bytes, bytes + sizeof(U));
-}
-
 }  // namespace
 
 unsigned char CorvixReportError_(long status) {
@@ -132,18 +117,3 @@ void Fatality_(const char*, unsigned long, const char*) {
   // An unrecoverable failure must not look like success to whoever started the process.
   std::exit(kCorvixFatalityExitCode);
 }
-
-short CorvixByteFlip_(short v) { return (short)FlipBits<unsigned short>((unsigned short)v); }
-unsigned short CorvixByteFlip_(unsigned short v) { return FlipBits<unsigned short>(v); }
-long CorvixByteFlip_(long v) { return (long)FlipBits<unsigned long>((unsigned long)v); }
-unsigned long CorvixByteFlip_(unsigned long v) { return FlipBits<unsigned long>(v); }
-unsigned long CorvixByteFlip_(float v) { return FlipBits(CorvixBitCast_<unsigned long>(v)); }
-unsigned long long CorvixByteFlip_(double v) { return FlipBits(CorvixBitCast_<unsigned long long>(v)); }
-void CorvixByteFlip_X(short& v) { v = CorvixByteFlip_(v); }
-void CorvixByteFlip_X(unsigned short& v) { v = CorvixByteFlip_(v); }
-void CorvixByteFlip_X(long& v) { v = CorvixByteFlip_(v); }
-void CorvixByteFlip_X(unsigned long& v) { v = CorvixByteFlip_(v); }
-// Floats are flipped in memory: a flipped pattern can be a signalling NaN, which a trip
-// through the x87 registers of the 32-bit build would quiet.
-void CorvixByteFlip_X(float& v) { FlipInPlace<unsigned long>(&v); }
-void CorvixByteFlip_X(double& v) { FlipInPlace<unsigned long long>(&v); }

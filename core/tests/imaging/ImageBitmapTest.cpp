@@ -7,6 +7,7 @@
 
 #include "core/imaging/ShadowData.h"
 #include "core/runtime/files/File.h"
+#include "core/runtime/status/ByteOrder.h"
 #include "core/tests/imaging/ImageTestSupport.h"
 #include "testsupport/GuardedBytes.h"
 #include "testsupport/TempFolder.h"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/runtime/files/CompositeFile.h"
+#include "core/runtime/status/ByteOrder.h"
 #include "core/runtime/status/CorvixStatus.h"
 #include "core/tests/imaging/ImageTestSupport.h"
 #include "testsupport/ResTestSupport.h"

@@ -15,6 +15,7 @@
 #include "core/imaging/Image.h"
 #include "core/imaging/OutlineFont.h"
 #include "core/runtime/resources/SharedRes.h"
+#include "core/runtime/status/ByteOrder.h"
 #include "core/runtime/status/CorvixStatus.h"
 #include "core/tests/imaging/FontTestSupport.h"
 #include "core/tests/imaging/ImageTestSupport.h"

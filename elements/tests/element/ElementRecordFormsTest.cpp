@@ -7,6 +7,7 @@
 
 #include "core/runtime/resources/ResourceEnv.h"
 #include "core/runtime/spool/Subscriber.h"
+#include "core/runtime/status/ByteOrder.h"
 #include "core/runtime/status/CorvixStatus.h"
 #include "elements/element/ElRegistry.h"
 #include "elements/tests/element/ElementTestSupport.h"

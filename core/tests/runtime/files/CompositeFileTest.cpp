@@ -12,6 +12,7 @@
 
 #include "core/application/Progress.h"
 #include "core/runtime/files/CompositeFile.h"
+#include "core/runtime/status/ByteOrder.h"
 #include "core/runtime/status/CorvixStatus.h"
 #include "testsupport/TempFolder.h"
 

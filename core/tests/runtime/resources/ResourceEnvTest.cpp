@@ -3,6 +3,7 @@
 #include <set>
 
 #include "core/geometry/Random.h"
+#include "core/runtime/status/ByteOrder.h"
 #include "core/runtime/status/CorvixStatus.h"
 #include "core/runtime/status/CorvixSys.h"
 #include "testsupport/ResTestSupport.h"

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/runtime/status/ByteOrder.h"
 #include "core/runtime/status/CorvixStatus.h"
 #include "testsupport/ChildProcess.h"
 #include "testsupport/TestAppl.h"
