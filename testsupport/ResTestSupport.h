@@ -86,6 +86,29 @@ inline std::string IxTextBlock(unsigned platforms, const std::vector<std::string
   return b.Str();
 }
 
+// Writes the data of an existing resource (through a plain subscriber with the raw storage
+// procedure).
+inline bool WriteResource(CResourceEnv* env, const CResRef& ref, const std::string& data) {
+  CSubscriber* block = new CSubscriber(CSuCreation(env, (unsigned long)data.size(), 0));
+  bool ok = block->IsValid() && block->Subscribe(CSuParms(0, ref));
+  if (ok) {
+    CHolder holder(block, 1, 1, nullptr, 1);
+    ok = holder.IsHeld();
+    if (ok && !data.empty()) std::memcpy(block->Get(), data.data(), data.size());
+  }
+  delete block;
+  return ok;
+}
+
+// Adds a resource and writes its data.
+inline bool PutResource(CResourceEnv* env, const char* type, long identity, const char* name,
+                        const std::string& data) {
+  CResRef ref(type, identity, 0);
+  ref.SetName(name);
+  if (!env->AddResEntry(ref)) return false;
+  return WriteResource(env, CResRef(type, identity, 0), data);
+}
+
 class ResFixture : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -121,24 +144,11 @@ class ResFixture : public ::testing::Test {
     env = nullptr;
   }
 
-  // Adds a resource and writes its data (through a plain subscriber with the raw storage
-  // procedure).
   static bool Put(CResourceEnv* env, const char* type, long identity, const char* name, const std::string& data) {
-    CResRef ref(type, identity, 0);
-    ref.SetName(name);
-    if (!env->AddResEntry(ref)) return false;
-    return Write(env, CResRef(type, identity, 0), data);
+    return PutResource(env, type, identity, name, data);
   }
   static bool Write(CResourceEnv* env, const CResRef& ref, const std::string& data) {
-    CSubscriber* block = new CSubscriber(CSuCreation(env, (unsigned long)data.size(), 0));
-    bool ok = block->IsValid() && block->Subscribe(CSuParms(0, ref));
-    if (ok) {
-      CHolder holder(block, 1, 1, nullptr, 1);
-      ok = holder.IsHeld();
-      if (ok && !data.empty()) std::memcpy(block->Get(), data.data(), data.size());
-    }
-    delete block;
-    return ok;
+    return WriteResource(env, ref, data);
   }
 
   // Raw access to the entries of a closed composite file.

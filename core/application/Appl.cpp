@@ -353,12 +353,9 @@ unsigned char CAppl::ShowMenuBar() {
 long CAppl::ResolveApplRel_(char* const path, const char* base, CFileSp& out) {
   if (!path || !base) return kErrInvalidParameter;
   char converted[CFileSp::kPathSize];
-  const char* relative = path;
-  if (CFileSp::IsUniversalRP(path)) {
-    long status = CFileSp::ResolveUniversalRP(converted, sizeof converted, path);
-    if (status) return err_ = status;
-    relative = converted;
-  }
+  const char* relative;
+  long status = CFileSp::PlatformForm(path, converted, sizeof converted, relative);
+  if (status) return err_ = status;
   char joined[2 * CFileSp::kPathSize];
   int length = std::snprintf(joined, sizeof joined, "%s%s", base, relative);
   if (length < 0 || (size_t)length >= sizeof joined) return kErrTooManyEntries;

@@ -50,6 +50,28 @@ UINT_PTR CALLBACK CentringHook(HWND dialog, UINT message, WPARAM, LPARAM) {
   return 1;
 }
 
+// The record of an open or save dialog over its own file buffer, which starts with the initial
+// name (a longer name is cut). Both dialogs hide the read-only box, want an existing folder and
+// are centred by the hook; flags adds what one of them wants besides.
+struct CFileDialog {
+  char file[CFileSp::kPathSize] = {};
+  OPENFILENAMEA dialog = {};
+
+  CFileDialog(HWND owner, const char* filter, const char* title, const char* initialName, DWORD flags) {
+    std::snprintf(file, sizeof file, "%s", initialName ? initialName : "");
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = owner;
+    dialog.lpstrFilter = filter;
+    dialog.lpstrFile = file;
+    dialog.nMaxFile = sizeof file;
+    dialog.lpstrTitle = title ? title : "";
+    dialog.Flags = flags | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_ENABLEHOOK;
+    dialog.lpfnHook = CentringHook;
+  }
+  CFileDialog(const CFileDialog&) = delete;
+  CFileDialog& operator=(const CFileDialog&) = delete;
+};
+
 // A common-dialog outcome: 24 when nothing was chosen, else the mapped dialog error.
 long DialogCancelled() {
   DWORD error = CommDlgExtendedError();
@@ -233,19 +255,9 @@ long CPlatform::GetDirectory(CFileSp& out, const char* title) {
 
 long CPlatform::GetFile(CFileSp& out, const char* filter, const char* title, const char* initialName) {
   COsModality modal;
-  char file[CFileSp::kPathSize] = {};
-  std::snprintf(file, sizeof file, "%s", initialName ? initialName : "");  // a longer name is cut
-  OPENFILENAMEA dialog = {};
-  dialog.lStructSize = sizeof dialog;
-  dialog.hwndOwner = menuBarWindow;
-  dialog.lpstrFilter = filter;
-  dialog.lpstrFile = file;
-  dialog.nMaxFile = sizeof file;
-  dialog.lpstrTitle = title ? title : "";
-  dialog.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | OFN_ENABLEHOOK;
-  dialog.lpfnHook = CentringHook;
-  if (!GetOpenFileNameA(&dialog)) return DialogCancelled();
-  out.Set(file, 0, 0);
+  CFileDialog chooser(menuBarWindow, filter, title, initialName, OFN_FILEMUSTEXIST);
+  if (!GetOpenFileNameA(&chooser.dialog)) return DialogCancelled();
+  out.Set(chooser.file, 0, 0);
   return 0;
 }
 
@@ -253,24 +265,15 @@ long CPlatform::PutFile(CFileSp& out, unsigned char& replacing, const char* filt
                         const char* initialName) {
   COsModality modal;
   replacing = 0;
-  char file[CFileSp::kPathSize] = {};
-  std::snprintf(file, sizeof file, "%s", initialName ? initialName : "");
-  OPENFILENAMEA dialog = {};
-  dialog.lStructSize = sizeof dialog;
-  dialog.hwndOwner = menuBarWindow;
-  dialog.lpstrFilter = filter;
-  dialog.lpstrFile = file;
-  dialog.nMaxFile = sizeof file;
-  dialog.lpstrTitle = title ? title : "";
-  dialog.Flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_ENABLEHOOK;
-  dialog.lpfnHook = CentringHook;
-  if (!GetSaveFileNameA(&dialog)) return DialogCancelled();
-  HANDLE existing = CreateFileA(file, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  CFileDialog chooser(menuBarWindow, filter, title, initialName, OFN_OVERWRITEPROMPT);
+  if (!GetSaveFileNameA(&chooser.dialog)) return DialogCancelled();
+  HANDLE existing =
+      CreateFileA(chooser.file, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (existing != INVALID_HANDLE_VALUE) {
     replacing = 1;
     CloseHandle(existing);
   }
-  out.Set(file, 0, 0);
+  out.Set(chooser.file, 0, 0);
   return 0;
 }
 
@@ -280,12 +283,9 @@ long CPlatform::PutFile(CFileSp& out, unsigned char& replacing, const char* filt
 long CPlatform::ResolveApplRelative(char* const path, CFileSp& out) {
   if (!path) return kErrInvalidParameter;
   char converted[CFileSp::kPathSize];
-  const char* relative = path;
-  if (CFileSp::IsUniversalRP(path)) {
-    long status = CFileSp::ResolveUniversalRP(converted, sizeof converted, path);
-    if (status) return err_ = status;
-    relative = converted;
-  }
+  const char* relative;
+  long status = CFileSp::PlatformForm(path, converted, sizeof converted, relative);
+  if (status) return err_ = status;
   char module[MAX_PATH];
   DWORD length = GetModuleFileNameA(instance, module, sizeof module);
   if (length == 0 || length >= sizeof module) return kErrInvalidParameter;
@@ -294,7 +294,7 @@ long CPlatform::ResolveApplRelative(char* const path, CFileSp& out) {
   CCurrentDirectoryKeeper keeper;
   if (!SetCurrentDirectoryA(module)) return CorvixError_(CorvixWinError_());
   CFileSp resolved;
-  long status = resolved.Set(relative, 0, 0);
+  status = resolved.Set(relative, 0, 0);
   if (status == 0) out = resolved;
   return status;
 }
@@ -303,12 +303,9 @@ long CPlatform::ResolveApplRelative(char* const path, CFileSp& out) {
 long CPlatform::ResolvePersRelative(char* const path, CFileSp& out) {
   if (!path) return kErrInvalidParameter;
   char converted[CFileSp::kPathSize];
-  const char* relative = path;
-  if (CFileSp::IsUniversalRP(path)) {
-    long status = CFileSp::ResolveUniversalRP(converted, sizeof converted, path);
-    if (status) return err_ = status;
-    relative = converted;
-  }
+  const char* relative;
+  long status = CFileSp::PlatformForm(path, converted, sizeof converted, relative);
+  if (status) return err_ = status;
   char folder[2 * MAX_PATH];
   UINT length = GetWindowsDirectoryA(folder, MAX_PATH);
   if (length <= 1 || length >= MAX_PATH) return err_ = CorvixError_(CorvixWinError_());
@@ -319,12 +316,12 @@ long CPlatform::ResolvePersRelative(char* const path, CFileSp& out) {
   for (const char* part : parts) {
     std::strcat(folder, part);
     CFileSp directory;
-    long status = directory.Set(folder, 0, 0);
+    status = directory.Set(folder, 0, 0);
     if (!status) status = CFile(directory).CreateDirectoryA(nullptr);
     if (status && status != kErrDuplicated) return err_ = status;
     std::strcat(folder, "\\");
   }
   std::strcat(folder, relative);
-  long status = out.Set(folder, 0, 0);
+  status = out.Set(folder, 0, 0);
   return status ? (err_ = status) : 0;
 }

@@ -276,43 +276,35 @@ long CElement::SetPriority(long priority, unsigned char update) {
   return update ? InvalidateIfShown(1) : 0;
 }
 
-long CElement::SetHighestPriority(unsigned char update) {
-  CElSystem* table;
-  long status = ParentTable(table);
-  if (status) return status;
-  unsigned long own = CExSystem::kNoIndex;
-  long largest = 0;
-  {
-    CHolder holder(table);
-    if (!holder.IsHeld()) return CorvixError_(table->SmResult());
-    for (unsigned long i = 0; i < table->Used(); ++i) {
-      if (table->Entry(i)->ExObject() == this) own = i;
-      if (table->Entry(i)->Priority() > largest) largest = table->Entry(i)->Priority();
-    }
-  }
-  if (own == CExSystem::kNoIndex || largest == 0 || largest >= kHighestFreePriority) return kErrInvalidParameter;
-  status = table->CExSystem::SetPriority(own, largest + 1);
-  if (status) return status;
-  return update ? InvalidateIfShown(1) : 0;
-}
+long CElement::SetHighestPriority(unsigned char update) { return SetOutermostPriority(1, update); }
 
-long CElement::SetLowestPriority(unsigned char update) {
+long CElement::SetLowestPriority(unsigned char update) { return SetOutermostPriority(-1, update); }
+
+// Moves the element one step beyond the outermost sibling priority: in front of all (step 1, the
+// rows walked from the first, the largest taken from 0) or behind all (step -1, from the last
+// row, the smallest taken from 0x7FFFFFFF). The result stays within the free priorities.
+long CElement::SetOutermostPriority(long step, unsigned char update) {
   CElSystem* table;
   long status = ParentTable(table);
   if (status) return status;
+  const bool front = step > 0;
+  const long none = front ? 0 : 0x7FFFFFFF;
   unsigned long own = CExSystem::kNoIndex;
-  long smallest = 0x7FFFFFFF;
+  long outermost = none;
   {
     CHolder holder(table);
     if (!holder.IsHeld()) return CorvixError_(table->SmResult());
-    for (unsigned long i = table->Used(); i-- > 0;) {
+    const unsigned long used = table->Used();
+    for (unsigned long n = 0; n < used; ++n) {
+      const unsigned long i = front ? n : used - 1 - n;
+      const long priority = table->Entry(i)->Priority();
       if (table->Entry(i)->ExObject() == this) own = i;
-      if (table->Entry(i)->Priority() < smallest) smallest = table->Entry(i)->Priority();
+      if (front ? priority > outermost : priority < outermost) outermost = priority;
     }
   }
-  if (own == CExSystem::kNoIndex || smallest == 0x7FFFFFFF || smallest <= kLowestFreePriority)
-    return kErrInvalidParameter;
-  status = table->CExSystem::SetPriority(own, smallest - 1);
+  const bool atLimit = front ? outermost >= kHighestFreePriority : outermost <= kLowestFreePriority;
+  if (own == CExSystem::kNoIndex || outermost == none || atLimit) return kErrInvalidParameter;
+  status = table->CExSystem::SetPriority(own, outermost + step);
   if (status) return status;
   return update ? InvalidateIfShown(1) : 0;
 }

@@ -34,6 +34,7 @@ class CMemBlock;
 class CPositioner;
 class CResourceEnv;
 class CRendEntry;
+struct CRecordSelf;
 
 // Handler procedures; the first argument is the element that the procedure serves.
 typedef long (*ElementButtonProc)(CElement* element, CElement*& target, const C2iVector& point, CPlatformData& event);
@@ -375,7 +376,19 @@ class QELCORVIXUI_API CElement : public CExObject {
   friend class CElWalk;
 
   long SetState(int index, signed char value, unsigned char update);
+  // SetupFromRes, one part of the 'elem' record r each.
+  void SetupNamesFromRecord(const unsigned char* r, const char* ownName);
+  void SetupGeometryFromRecord(const unsigned char* r);
+  void SetupFlagsFromRecord(unsigned long flags);
+  long SetupDescendencyFromRecord(CResourceEnv& env, const unsigned char* r);
+  long SetupReferencesFromRecord(CResourceEnv& env, CResourceEnv& children, const unsigned char* r,
+                                 const CRecordSelf& self);
+  long SetupStatesFromRecord(const unsigned char* r);
+  long CallSetupProcFromRecord(CResourceEnv& env, CResourceEnv& children, const unsigned char* r,
+                               const CRecordSelf& self);
   long InvalidateIfShown(unsigned char containers);
+  // The body of SetHighestPriority (step 1) and SetLowestPriority (step -1).
+  long SetOutermostPriority(long step, unsigned char update);
   long SetFlagWithNotice(unsigned char& flag, unsigned char value, long notice);
   long ParentTable(CElSystem*& table) const;
   long SetLocationWithOptions(unsigned long temporaryOptions, const CiRect& q, unsigned char update);

@@ -161,19 +161,39 @@ long CElement::SetupFromRes(CResourceEnv& env, long id, const char* name) {
   ResetPositioner(1);
   Hide(0);
 
-  char text[kPathField + 1];
+  SetupNamesFromRecord(r, self.name);
+  SetupGeometryFromRecord(r);
+  const unsigned long flags = CorvixGet_<unsigned long>(r + kElemFlags);
+  SetupFlagsFromRecord(flags);
+  status = SetupDescendencyFromRecord(env, r);
+  if (status) return status;
+  CResourceEnv& children = descendancyEnv ? *descendancyEnv : env;
+  status = SetupReferencesFromRecord(env, children, r, self);
+  if (!status && Bit(flags, kElemResizeAround)) status = ResizeAroundByFlags(*this, flags, 0);
+  if (!status) status = SetupStatesFromRecord(r);
+  if (!status) status = CallSetupProcFromRecord(env, children, r, self);
+  if (status) return status;
+  if (Bit(flags, kElemVisible)) Show(0);
+  return 0;
+}
+
+// Name (empty: the resource's own), class, group and the four user words.
+void CElement::SetupNamesFromRecord(const unsigned char* r, const char* ownName) {
+  char text[kNameField + 1];
   CorvixRecordText_(r + kElemName, kNameField, text);
-  SetName(text[0] ? text : self.name);
+  SetName(text[0] ? text : ownName);
   CorvixRecordText_(r + kElemClass, kNameField, text);
   SetClass(text);
   CorvixRecordText_(r + kElemGroup, kNameField, text);
   SetGroup(text);
   for (int i = 0; i < 4; ++i) SetUserData((EUserData)i, (intptr_t)CorvixGet_<long>(r + kElemUserData + 4 * i));
+}
 
+// Location, the settings that place it, relative priority and wishes; the location is set again
+// once the settings are in.
+void CElement::SetupGeometryFromRecord(const unsigned char* r) {
   const CiRect requested(CorvixGet_<long>(r + kElemLocation), CorvixGet_<long>(r + kElemLocation + 4),
                          CorvixGet_<long>(r + kElemLocation + 8), CorvixGet_<long>(r + kElemLocation + 12));
-  const unsigned long flags = CorvixGet_<unsigned long>(r + kElemFlags);
-  const unsigned long linkFlags = CorvixGet_<unsigned long>(r + kElemLinkFlags);
   SetLocation_d(0, requested, 0);
   SetOptions(CorvixGet_<unsigned long>(r + kElemOptions), 0);
   SetPositioning(FloatPair(r + kElemPositioning), 0);
@@ -184,7 +204,10 @@ long CElement::SetupFromRes(CResourceEnv& env, long id, const char* name) {
   SetLocation(requested, 0);
   SetRelativePriority(CorvixGet_<long>(r + kElemPriority), 0);
   wants = CorvixGet_<unsigned long>(r + kElemWants);
+}
 
+// Blitter, activity and the hit and beat switches of the flags word.
+void CElement::SetupFlagsFromRecord(unsigned long flags) {
   SetBlitterOpt(Bit(flags, kElemBlitterOpt), 0);
   SetBlitterDirect(0, 0);
   if (Bit(flags, kElemBlitter)) EnableBlitter(0); else DisableBlitter(0);
@@ -196,18 +219,26 @@ long CElement::SetupFromRes(CResourceEnv& env, long id, const char* name) {
   SetInvisibleBeats(Bit(flags, kElemInvisibleBeats));
   SetPhysicalHits(Bit(flags, kElemPhysicalHits));
   SetContainerMode(Bit(flags, kElemContainerMode));
+}
 
+// The resource file of the children, when the record names one.
+long CElement::SetupDescendencyFromRecord(CResourceEnv& env, const unsigned char* r) {
   // A path that fills its field without a terminator is too long.
   unsigned long pathLength = 0;
   while (pathLength < kPathField && r[kElemDescendancy + pathLength]) ++pathLength;
   if (pathLength > kPathChars) return kErrInvalidParameter;
+  char text[kPathField + 1];
   CorvixRecordText_(r + kElemDescendancy, kPathField, text);
-  if (text[0]) {
-    status = SetupDescendencyResEnv(env, text);
-    if (status) return status;
-  }
-  CResourceEnv& children = descendancyEnv ? *descendancyEnv : env;
+  return text[0] ? SetupDescendencyResEnv(env, text) : 0;
+}
 
+// Link, positioner, element set (unless built on demand) and symbol reference table, in this
+// order; the set is read from the children's resource file.
+long CElement::SetupReferencesFromRecord(CResourceEnv& env, CResourceEnv& children, const unsigned char* r,
+                                         const CRecordSelf& self) {
+  const unsigned long flags = CorvixGet_<unsigned long>(r + kElemFlags);
+  const unsigned long linkFlags = CorvixGet_<unsigned long>(r + kElemLinkFlags);
+  long status;
   const CRecordRef linkRef = Reference(r, linkFlags, kElemLinkRef, self, kElemLinkId);
   if (linkRef.present) {
     const unsigned long index = CorvixGet_<unsigned long>(r + kElemLinkIndex);
@@ -227,56 +258,33 @@ long CElement::SetupFromRes(CResourceEnv& env, long id, const char* name) {
     if (status) return status;
   }
   const CRecordRef symbolRef = Reference(r, flags, kElemSymbolsRef, self, kElemSymbolsId);
-  if (symbolRef.present) {
-    status = LinkSymbolReferenceTable(env, symbolRef.id, symbolRef.Name());
-    if (status) return status;
-  }
-  if (Bit(flags, kElemResizeAround)) status = ResizeAroundByFlags(*this, flags, 0);
-  if (status) return status;
+  return symbolRef.present ? LinkSymbolReferenceTable(env, symbolRef.id, symbolRef.Name()) : 0;
+}
+
+// State0 to State3, one byte each.
+long CElement::SetupStatesFromRecord(const unsigned char* r) {
   for (int i = 0; i < 4; ++i) {
-    status = SetState(i, (signed char)r[kElemStates + i], 0);
+    long status = SetState(i, (signed char)r[kElemStates + i], 0);
     if (status) return status;
   }
-  const CRecordRef procRef = Reference(r, flags, kElemProcRef, self, kElemProcId);
-  if (procRef.present) {
-    CCFEntryParms message(0, 0, reinterpret_cast<intptr_t>(this), reinterpret_cast<intptr_t>(&children), 0, 0);
-    status = procRef.byName ? CPdProc::call_(env, procRef.name, &message) : CPdProc::call_(env, procRef.id, &message);
-    if (status) return status;
-  }
-  if (Bit(flags, kElemVisible)) Show(0);
   return 0;
 }
 
+// The set-up procedure, called with the element and the children's resource file.
+long CElement::CallSetupProcFromRecord(CResourceEnv& env, CResourceEnv& children, const unsigned char* r,
+                                       const CRecordSelf& self) {
+  const CRecordRef procRef = Reference(r, CorvixGet_<unsigned long>(r + kElemFlags), kElemProcRef, self, kElemProcId);
+  if (!procRef.present) return 0;
+  CCFEntryParms message(0, 0, reinterpret_cast<intptr_t>(this), reinterpret_cast<intptr_t>(&children), 0, 0);
+  return procRef.byName ? CPdProc::call_(env, procRef.name, &message) : CPdProc::call_(env, procRef.id, &message);
+}
+
 long CElement::CreateFromRes(CElement*& element, CResourceEnv& env, long id) {
-  element = new CElement(CElemCreate());
-  if (!element) return kErrOutOfMemory;
-  if (!element->IsValid()) {
-    delete element;
-    element = nullptr;
-    return kErrFailedCreation;
-  }
-  long status = element->SetupFromRes(env, id, nullptr);
-  if (status) {
-    delete element;
-    element = nullptr;
-  }
-  return status;
+  return CorvixSetupMade_(element, new CElement(CElemCreate()), env, id, nullptr);
 }
 
 long CElement::CreateFromRes(CElement*& element, CResourceEnv& env, const char* name) {
-  element = new CElement(CElemCreate());
-  if (!element) return kErrOutOfMemory;
-  if (!element->IsValid()) {
-    delete element;
-    element = nullptr;
-    return kErrFailedCreation;
-  }
-  long status = element->SetupFromRes(env, 0, name);
-  if (status) {
-    delete element;
-    element = nullptr;
-  }
-  return status;
+  return CorvixSetupMade_(element, new CElement(CElemCreate()), env, 0, name);
 }
 
 long CElement::SetupDescendencyResEnv(CResourceEnv& env, const char* file) {

@@ -379,34 +379,17 @@ long CHoCanvas::SetupFromRes(CResourceEnv& env, long id, const char* name) {
   return 0;
 }
 
+namespace {
+// A hidden pop-up host canvas, to be set up from its records.
+CHoCanvas* NewResourceCanvas() {
+  return new CHoCanvas(CiRect(0, 0, 0, 0), nullptr, 0, CCanvas::kStylePopup, nullptr, CCanvas::kResourcePriority);
+}
+}  // namespace
+
 long CHoCanvas::CreateFromRes(CHoCanvas*& canvas, CResourceEnv& env, long id) {
-  canvas = new CHoCanvas(CiRect(0, 0, 0, 0), nullptr, 0, kStylePopup, nullptr, kResourcePriority);
-  if (!canvas) return kErrOutOfMemory;
-  if (!canvas->IsValid()) {
-    delete canvas;
-    canvas = nullptr;
-    return kErrFailedCreation;
-  }
-  long status = canvas->SetupFromRes(env, id, nullptr);
-  if (status) {
-    delete canvas;
-    canvas = nullptr;
-  }
-  return status;
+  return CorvixSetupMade_(canvas, NewResourceCanvas(), env, id, nullptr);
 }
 
 long CHoCanvas::CreateFromRes(CHoCanvas*& canvas, CResourceEnv& env, const char* name) {
-  canvas = new CHoCanvas(CiRect(0, 0, 0, 0), nullptr, 0, kStylePopup, nullptr, kResourcePriority);
-  if (!canvas) return kErrOutOfMemory;
-  if (!canvas->IsValid()) {
-    delete canvas;
-    canvas = nullptr;
-    return kErrFailedCreation;
-  }
-  long status = canvas->SetupFromRes(env, 0, name);
-  if (status) {
-    delete canvas;
-    canvas = nullptr;
-  }
-  return status;
+  return CorvixSetupMade_(canvas, NewResourceCanvas(), env, 0, name);
 }

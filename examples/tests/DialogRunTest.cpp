@@ -21,23 +21,12 @@
 #include "elements/element/ElSystem.h"
 #include "elements/kinds/ImageElement.h"
 #include "filtershell/preview/zCPSPreview.h"
+#include "testsupport/TintRunSupport.h"
 
 using namespace DialogSteps;
 
 namespace {
-std::vector<std::string> shownMessages;
-
-int RecordMessage(const char* text, const char*, unsigned int) {
-  shownMessages.push_back(text ? text : "");
-  return IDOK;
-}
-
-std::string Block(long amount, const char* color) {
-  std::string text = "!Begin!QelvTint::amount::" + std::to_string(amount) + ";color::" + color +
-                     ";;zCComponent::oid::0;;!!!End!";
-  text.push_back('\0');
-  return text;
-}
+using namespace TintRun;
 
 // The document: black on the left, white on the right, larger than the preview's view so that
 // zooming in makes it pannable.

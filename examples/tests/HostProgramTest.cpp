@@ -14,14 +14,10 @@
 #include "examples/tests/TestImages.h"
 #include "testsupport/ChildProcess.h"
 #include "testsupport/TempFolder.h"
+#include "testsupport/TintRunSupport.h"
 
 namespace {
-std::string Block(long amount, const char* color) {
-  std::string text = "!Begin!QelvTint::amount::" + std::to_string(amount) + ";color::" + color +
-                     ";;zCComponent::oid::0;;!!!End!";
-  text.push_back('\0');
-  return text;
-}
+using TintRun::Block;
 
 class HostProgram : public ::testing::Test {
  protected:

@@ -4,9 +4,11 @@
 
 #include "core/imaging/Image.h"
 #include "core/runtime/resources/IxText.h"
+#include "core/runtime/resources/ResourceEnv.h"
 #include "core/runtime/status/CorvixStatus.h"
 #include "elements/element/Element.h"
 #include "elements/kinds/ImageElement.h"
+#include "elements/kinds/TextElement.h"
 #include "uicore/menus/MenuClock.h"
 #include "uicore/menus/PopUpMenu.h"
 #include "uicore/messages/UIMsg.h"
@@ -48,6 +50,19 @@ void CMenuButtonSupport::WaitBeforeOpening() {
 
 long CMenuButtonSupport::OpenSharedFile(CResourceEnv*& env) {
   return CPopUpMenu::OpenResFile(const_cast<char*>("|vexaos|data|"), const_cast<char*>("popupmenu.dat"), env);
+}
+
+void CMenuButtonSupport::ReleaseSharedFile(CResourceEnv*& env, unsigned long& users) {
+  if (--users != 0) return;
+  delete env;
+  env = nullptr;
+}
+
+void CMenuButtonSupport::DeleteStyles(std::initializer_list<CTxElement**> styles) {
+  for (CTxElement** style : styles) {
+    delete *style;
+    *style = nullptr;
+  }
 }
 
 long CMenuButtonSupport::ResamplePreset(CElement* entry, CImage* image) {

@@ -3,6 +3,7 @@
 // walk over a text list (each text cut to 255 characters), the shared "popupmenu.dat" and the
 // choice reported as a posted EndTrack message from the button.
 #include <cstdint>
+#include <initializer_list>
 
 #include "core/geometry/IntVector.h"
 #include "uicore/uicore_export.h"
@@ -11,6 +12,7 @@ class CElement;
 class CImage;
 class CIxText;
 class CResourceEnv;
+class CTxElement;
 
 class UICORE_API CMenuButtonSupport {
  public:
@@ -30,4 +32,8 @@ class UICORE_API CMenuButtonSupport {
   static long ResamplePreset(CElement* entry, CImage* image);
   // "popupmenu.dat" in the shared data folder.
   static long OpenSharedFile(CResourceEnv*& env);
+  // One object that uses the shared file ends: the last of users closes it.
+  static void ReleaseSharedFile(CResourceEnv*& env, unsigned long& users);
+  // Deletes each text style and clears its pointer.
+  static void DeleteStyles(std::initializer_list<CTxElement**> styles);
 };

@@ -1,7 +1,5 @@
 #include "uicore/menus/PopUpMenu2.h"
 
-#include <initializer_list>
-
 #include "core/geometry/FloatVector.h"
 #include "core/imaging/Image.h"
 #include "core/imaging/ShadowData.h"
@@ -58,17 +56,11 @@ zCPopUpMenu2::~zCPopUpMenu2() {
   delete menu;
   menu = nullptr;
   setUp = 0;
-  if (--usercount == 0) {
-    delete popmenures;
-    popmenures = nullptr;
-  }
+  CMenuButtonSupport::ReleaseSharedFile(popmenures, usercount);
 }
 
 void zCPopUpMenu2::DeleteStyles() {
-  for (CTxElement** style : {&topStyle, &middleStyle, &presetTopStyle, &presetMiddleStyle}) {
-    delete *style;
-    *style = nullptr;
-  }
+  CMenuButtonSupport::DeleteStyles({&topStyle, &middleStyle, &presetTopStyle, &presetMiddleStyle});
 }
 
 long zCPopUpMenu2::Setup(CElement* b, CIxText* texts, unsigned long flags) {

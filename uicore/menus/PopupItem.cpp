@@ -1,7 +1,5 @@
 #include "uicore/menus/PopupItem.h"
 
-#include <initializer_list>
-
 #include "core/imaging/Image.h"
 #include "core/runtime/resources/IxImage.h"
 #include "core/runtime/resources/ResourceEnv.h"
@@ -34,17 +32,11 @@ zCPopupItem::~zCPopupItem() {
   scrollMenu = nullptr;
   setUp = 0;
   valid = 0;
-  if (--usercount == 0) {
-    delete popmenures;
-    popmenures = nullptr;
-  }
+  CMenuButtonSupport::ReleaseSharedFile(popmenures, usercount);
 }
 
 void zCPopupItem::DeleteStyles() {
-  for (CTxElement** style : {&checkedTopStyle, &checkedMiddleStyle, &presetTopStyle, &presetMiddleStyle}) {
-    delete *style;
-    *style = nullptr;
-  }
+  CMenuButtonSupport::DeleteStyles({&checkedTopStyle, &checkedMiddleStyle, &presetTopStyle, &presetMiddleStyle});
 }
 
 long zCPopupItem::Setup(CElement* b, CIxText* texts, unsigned long unused) {

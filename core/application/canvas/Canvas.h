@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+#include "core/application/canvas/CanvasRecord.h"
 #include "core/geometry/FloatVector.h"
 #include "core/geometry/IntRect.h"
 #include "core/geometry/IntVector.h"
@@ -173,14 +174,8 @@ class QELCORVIX_API CCanvas : public CBaseObject {
   // answered as null.
   template <class TCanvas>
   static long CreateFromRes_(TCanvas*& canvas, CResourceEnv& env, long id, const char* name) {
-    canvas = new TCanvas(CiRect(0, 0, 0, 0), 0, kStylePopup, nullptr, kResourcePriority);
-    if (!canvas) return kErrOutOfMemory;
-    long status = canvas->IsValid() ? canvas->SetupFromRes(env, id, name) : (long)kErrFailedCreation;
-    if (status) {
-      delete canvas;
-      canvas = nullptr;
-    }
-    return status;
+    return CorvixSetupMade_(canvas, new TCanvas(CiRect(0, 0, 0, 0), 0, kStylePopup, nullptr, kResourcePriority), env,
+                            id, name);
   }
 
  private:

@@ -5,6 +5,7 @@
 //  CCanvasRecord:     loads one record of an environment for a scope (never global) and holds
 //                     it until the scope ends.
 #include "core/runtime/spool/Subscriber.h"
+#include "core/runtime/status/CorvixStatus.h"
 #include "core/qelcorvix_export.h"
 
 class CResourceEnv;
@@ -25,6 +26,21 @@ QELCORVIX_API bool CorvixCanvasRecordStorage_(const CCanvasRecordForm& form, CSp
 // A text field of a record, at most size bytes and not necessarily terminated, copied into out
 // (size + 1 bytes) with its terminating zero.
 QELCORVIX_API void CorvixRecordText_(const unsigned char* field, unsigned long size, char* out);
+
+// Sets up a freshly made object (a canvas, an element) from its record id, or name when not null,
+// and answers it in out; an object that could not be made (kErrOutOfMemory), is not valid
+// (kErrFailedCreation) or cannot be set up (the set-up's status) is deleted and answered as null.
+template <class T>
+long CorvixSetupMade_(T*& out, T* made, CResourceEnv& env, long id, const char* name) {
+  out = made;
+  if (!out) return kErrOutOfMemory;
+  long status = out->IsValid() ? out->SetupFromRes(env, id, name) : (long)kErrFailedCreation;
+  if (status) {
+    delete out;
+    out = nullptr;
+  }
+  return status;
+}
 
 // The id and the name by which a record of type in env is known, whichever of the two it was
 // loaded by: the name (when not null) and the id the resource table gives it, or the id and its

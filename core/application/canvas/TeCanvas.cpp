@@ -743,6 +743,18 @@ namespace {
 const unsigned long kUnbounded = 0xFFFFFFFFul;
 }
 
+long CTeCanvas::EditWithEntry(TextEdit edit, CIxText& texts, unsigned long index, unsigned char option) {
+  CIxTxHolder holder(&texts, 1);
+  if (holder.Result()) return holder.Result();
+  return (this->*edit)(texts.Text(index), kUnbounded, option);
+}
+
+template <class TKey>
+long CTeCanvas::EditWithEntry(TextEdit edit, CResourceEnv& env, TKey key, unsigned long index, unsigned char option) {
+  CIxText texts(env, key, kIxNoIndex);
+  return texts.IsValid() ? EditWithEntry(edit, texts, index, option) : texts.Result();
+}
+
 long CTeCanvas::TeSet(const char* text, unsigned char selectAll) { return SetText(text, kUnbounded, selectAll); }
 
 long CTeCanvas::TeSet(const CMemBlock& text, unsigned char selectAll) {
@@ -750,19 +762,15 @@ long CTeCanvas::TeSet(const CMemBlock& text, unsigned char selectAll) {
 }
 
 long CTeCanvas::TeSet(CIxText& texts, unsigned long index, unsigned char selectAll) {
-  CIxTxHolder holder(&texts, 1);
-  if (holder.Result()) return holder.Result();
-  return SetText(texts.Text(index), kUnbounded, selectAll);
+  return EditWithEntry(&CTeCanvas::SetText, texts, index, selectAll);
 }
 
 long CTeCanvas::TeSet(CResourceEnv& env, long id, unsigned long index, unsigned char selectAll) {
-  CIxText texts(env, id, kIxNoIndex);
-  return texts.IsValid() ? TeSet(texts, index, selectAll) : texts.Result();
+  return EditWithEntry(&CTeCanvas::SetText, env, id, index, selectAll);
 }
 
 long CTeCanvas::TeSet(CResourceEnv& env, const char* name, unsigned long index, unsigned char selectAll) {
-  CIxText texts(env, name, kIxNoIndex);
-  return texts.IsValid() ? TeSet(texts, index, selectAll) : texts.Result();
+  return EditWithEntry(&CTeCanvas::SetText, env, name, index, selectAll);
 }
 
 long CTeCanvas::TeInsert(const char* text, unsigned char replaceSelection) {
@@ -774,19 +782,15 @@ long CTeCanvas::TeInsert(const CMemBlock& text, unsigned char replaceSelection) 
 }
 
 long CTeCanvas::TeInsert(CIxText& texts, unsigned long index, unsigned char replaceSelection) {
-  CIxTxHolder holder(&texts, 1);
-  if (holder.Result()) return holder.Result();
-  return InsertText(texts.Text(index), kUnbounded, replaceSelection);
+  return EditWithEntry(&CTeCanvas::InsertText, texts, index, replaceSelection);
 }
 
 long CTeCanvas::TeInsert(CResourceEnv& env, long id, unsigned long index, unsigned char replaceSelection) {
-  CIxText texts(env, id, kIxNoIndex);
-  return texts.IsValid() ? TeInsert(texts, index, replaceSelection) : texts.Result();
+  return EditWithEntry(&CTeCanvas::InsertText, env, id, index, replaceSelection);
 }
 
 long CTeCanvas::TeInsert(CResourceEnv& env, const char* name, unsigned long index, unsigned char replaceSelection) {
-  CIxText texts(env, name, kIxNoIndex);
-  return texts.IsValid() ? TeInsert(texts, index, replaceSelection) : texts.Result();
+  return EditWithEntry(&CTeCanvas::InsertText, env, name, index, replaceSelection);
 }
 
 long CTeCanvas::TeClear(unsigned char force) {

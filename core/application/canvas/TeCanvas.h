@@ -80,10 +80,11 @@ class QELCORVIX_API CTeCanvas : public CCanvas {
   enum : long { kTeEndEditing = 25 };
   enum : intptr_t { kTeNotConsumed = 0x1, kTeKeepEditing = 0x2, kTeOutside = 0x10001 };
 
-  static CTeCanvas* inprogress_;
-  static CCmFunction* rcf_;
-  static WNDPROC teorig;
-  static const char tewcls[];  // "CTeCanvas"
+  // Public statics; their short names are part of the class's interface.
+  static CTeCanvas* inprogress_;  // the one canvas in progress (has the keyboard), or null
+  static CCmFunction* rcf_;       // the receiver list of all text canvases (see Initialize)
+  static WNDPROC teorig;          // the window procedure of the system "edit" class (TeProc_)
+  static const char tewcls[];     // the window class name, "CTeCanvas"
 
   CTeCanvas();
   ~CTeCanvas() override;
@@ -231,6 +232,12 @@ class QELCORVIX_API CTeCanvas : public CCanvas {
   // Texts are read within size bytes (they need not be terminated there).
   long SetText(const char* text, unsigned long size, unsigned char selectAll);
   long InsertText(const char* text, unsigned long size, unsigned char replaceSelection);
+  // The indexed-text forms of TeSet and TeInsert: edit (SetText or InsertText) with entry index
+  // of texts, or of the indexed text that id or name opens in env.
+  typedef long (CTeCanvas::*TextEdit)(const char* text, unsigned long size, unsigned char option);
+  long EditWithEntry(TextEdit edit, CIxText& texts, unsigned long index, unsigned char option);
+  template <class TKey>
+  long EditWithEntry(TextEdit edit, CResourceEnv& env, TKey key, unsigned long index, unsigned char option);
   unsigned long SelectedLength();
   unsigned char HasSelection() { return SelectedLength() != 0; }
   void SetFocusToMenuBar();

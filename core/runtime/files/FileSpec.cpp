@@ -170,14 +170,19 @@ long CFileSp::ResolveUniversalRP(char* out, unsigned long bufferSize, const char
   return kErrNone;
 }
 
+long CFileSp::PlatformForm(const char* path, char* buffer, unsigned long bufferSize, const char*& platform) {
+  platform = path;
+  if (!IsUniversalRP(path)) return kErrNone;
+  long status = ResolveUniversalRP(buffer, bufferSize, path);
+  if (!status) platform = buffer;
+  return status;
+}
+
 long CFileSp::ResolveRelativeTo(const char* folder, const char* path, CFileSp& out) {
   if (!path) return kErrInvalidParameter;
-  char platform[kPathSize];
-  if (IsUniversalRP(path)) {
-    long status = ResolveUniversalRP(platform, sizeof platform, path);
-    if (status) return status;
-    path = platform;
-  }
+  char converted[kPathSize];
+  long status = PlatformForm(path, converted, sizeof converted, path);
+  if (status) return status;
   if (!folder || IsAnchoredPath(path)) return out.Set(path, 0, 0);
   // folder + separator + path, refused when it does not fit a path.
   char joined[kPathSize];

@@ -60,6 +60,9 @@ class QELCORVIX_API CFileSp : public CBaseObject {
   // Makes path absolute against folder (the current folder when folder is null), without
   // changing the process's current folder. A leading '|' marks a universal path.
   static long ResolveRelativeTo(const char* folder, const char* path, CFileSp& out);
+  // Points platform at the platform form of path: a universal path converted into buffer, any
+  // other path itself. The conversion's status (kErrTooManyEntries when buffer is too small).
+  static long PlatformForm(const char* path, char* buffer, unsigned long bufferSize, const char*& platform);
 
   // Redirects: one step (name$.ext beside the file) and the whole chain.
   static long ResolveARP(const CFileSp& in, FSSpec& out, unsigned char* resolved);

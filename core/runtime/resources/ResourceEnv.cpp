@@ -911,30 +911,30 @@ unsigned char CResourceEnv::GetResEntry(const CResRef& ref, CResEntry& row, CRes
   return status ? Fail(status) : 1;
 }
 
-unsigned char CResourceEnv::GetResEntryUser(const CResRef& ref, unsigned long index, long& value) {
+unsigned char CResourceEnv::FindEntryForUser(const CResRef& ref, unsigned long index, CResTypeTable*& table,
+                                             unsigned long& row, CResEntry& entry) {
   result = 0;
   if (index > 3) return Fail(kErrInvalidParameter);
   long identity;
   if (!ResolveIdentity(ref, identity)) return 0;
-  CResTypeTable* table;
   CSpoolDynTable<long>* linkIds;
+  return FindRowById(ref.Type(), identity, table, linkIds, row, entry);
+}
+
+unsigned char CResourceEnv::GetResEntryUser(const CResRef& ref, unsigned long index, long& value) {
+  CResTypeTable* table;
   unsigned long row;
   CResEntry entry;
-  if (!FindRowById(ref.Type(), identity, table, linkIds, row, entry)) return 0;
+  if (!FindEntryForUser(ref, index, table, row, entry)) return 0;
   value = entry.User(index);
   return 1;
 }
 
 unsigned char CResourceEnv::SetResEntryUser(const CResRef& ref, unsigned long index, long value) {
-  result = 0;
-  if (index > 3) return Fail(kErrInvalidParameter);
-  long identity;
-  if (!ResolveIdentity(ref, identity)) return 0;
   CResTypeTable* table;
-  CSpoolDynTable<long>* linkIds;
   unsigned long row;
   CResEntry entry;
-  if (!FindRowById(ref.Type(), identity, table, linkIds, row, entry)) return 0;
+  if (!FindEntryForUser(ref, index, table, row, entry)) return 0;
   entry.SetUser(index, value);
   long status = WriteRow<CResEntry>(table, row, entry);
   return status ? Fail(status) : 1;

@@ -197,6 +197,9 @@ class QELCORVIX_API CResourceEnv : public CSpoolSys {
   // The row of an identity in the type's table (kErrNotFound when missing).
   unsigned char FindRowById(const char* type, long identity, CResTypeTable*& table, CSpoolDynTable<long>*& linkIds,
                             unsigned long& index, CResEntry& row);
+  // The row of ref whose user value index (0 to 3) is read or written.
+  unsigned char FindEntryForUser(const CResRef& ref, unsigned long index, CResTypeTable*& table,
+                                 unsigned long& row, CResEntry& entry);
   unsigned char IsLinkedId(CSpoolDynTable<long>* linkIds, long identity, unsigned char& linked);
   unsigned char GetUnlinkedTTt(const char* type, long identity, CResTypeTable*& table,
                                CSpoolDynTable<long>*& linkIds);

@@ -6,24 +6,19 @@
 
 #include <string>
 
-#include "core/runtime/files/FileSpec.h"
 #include "core/runtime/resources/IxText.h"
 #include "core/runtime/resources/ResourceEnv.h"
 #include "core/runtime/status/CorvixStatus.h"
 #include "testsupport/ResTestSupport.h"
-#include "testsupport/SharedData.h"
+#include "testsupport/SharedResFile.h"
 
 namespace {
 
 TEST(DataFolder, SystemFileHoldsTheMessageTables) {
   CResTestAppl appl;
-  const std::string path = SharedDataPath("data\\system.dat");
-  CFileSp file;
-  ASSERT_EQ(kErrNone, file.Set(path.c_str(), 0, 0));
-  CResourceEnv env(file, CFile::kPermRead, CResourceEnv::DefFormat(), CResourceEnv::DefCreator(),
-                   CResourceEnv::DefType(), nullptr, CSpoolSys::kSortByAccess, 0, nullptr, CSpoolSys::kDefaultPriority,
-                   0);
-  ASSERT_TRUE(env.IsValid()) << path;
+  CSharedResFile systemFile("data\\system.dat");
+  ASSERT_TRUE(systemFile.IsValid()) << systemFile.Path();
+  CResourceEnv& env = systemFile.Env();
 
   CIxTextLocal errors(env, errors_, kIxNoIndex);
   ASSERT_EQ(kErrNone, errors.Result());

@@ -19,7 +19,7 @@
 #include "core/runtime/status/CorvixStatus.h"
 #include "core/tests/imaging/FontTestSupport.h"
 #include "core/tests/imaging/ImageTestSupport.h"
-#include "testsupport/SharedData.h"
+#include "testsupport/SharedResFile.h"
 
 namespace {
 
@@ -541,13 +541,9 @@ namespace {
 // has ink, and the blank between words has none.
 TEST(SharedDataFont, ARealFontDrawsALineOfText) {
   CResTestAppl appl;
-  const std::string path = SharedDataPath("data\\system.dat");
-  CFileSp file;
-  ASSERT_EQ(kErrNone, file.Set(path.c_str(), 0, 0));
-  CResourceEnv env(file, CFile::kPermRead, CResourceEnv::DefFormat(), CResourceEnv::DefCreator(),
-                   CResourceEnv::DefType(), nullptr, CSpoolSys::kSortByAccess, 0, nullptr, CSpoolSys::kDefaultPriority,
-                   0);
-  ASSERT_TRUE(env.IsValid()) << path;
+  CSharedResFile systemFile("data\\system.dat");
+  ASSERT_TRUE(systemFile.IsValid()) << systemFile.Path();
+  CResourceEnv& env = systemFile.Env();
   CFoStyle style(C22Matrix(24.0f, 0.0f, 0.0f, 24.0f), CImVector(0xFFFFFFFFul), 0, 0);
   char sans[] = "Sans";
   ASSERT_EQ(kErrNone, style.SetFont(env, sans, 1));

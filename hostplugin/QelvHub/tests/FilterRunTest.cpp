@@ -10,21 +10,10 @@
 #include "examples/TestHost/HostEditor.h"
 #include "examples/tests/TempPrefs.h"
 #include "hostplugin/QelvHub/zCPSApplFilter.h"
+#include "testsupport/TintRunSupport.h"
 
 namespace {
-std::vector<std::string> shownMessages;
-
-int RecordMessage(const char* text, const char*, unsigned int) {
-  shownMessages.push_back(text ? text : "");
-  return IDOK;
-}
-
-std::string Block(long amount, const char* color) {
-  std::string text = "!Begin!QelvTint::amount::" + std::to_string(amount) + ";color::" + color +
-                     ";;zCComponent::oid::0;;!!!End!";
-  text.push_back('\0');
-  return text;
-}
+using namespace TintRun;
 
 SHostImage MakeImage(long width, long height, long channels, unsigned char value) {
   SHostImage image;

@@ -103,18 +103,7 @@ class CMemdotRecords {
 
  private:
   static bool Put(CResourceEnv* env, const char* type, long id, const char* name, const std::string& data) {
-    CResRef ref(type, id, 0);
-    ref.SetName(name);
-    if (!env->AddResEntry(ref)) return false;
-    CSubscriber* block = new CSubscriber(CSuCreation(env, (unsigned long)data.size(), 0));
-    bool ok = block->IsValid() && block->Subscribe(CSuParms(0, CResRef(type, id, 0)));
-    if (ok) {
-      CHolder holder(block, 1, 1, nullptr, 1);
-      ok = holder.IsHeld();
-      if (ok && !data.empty()) std::memcpy(block->Get(), data.data(), data.size());
-    }
-    delete block;
-    return ok;
+    return PutResource(env, type, id, name, data);
   }
   static bool PutImage(CResourceEnv* env, long id, unsigned long colour) {
     CImResRef ref(id, 0);

@@ -1,8 +1,10 @@
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "core/application/ReceiverData.h"
 #include "core/application/canvas/TeCanvas.h"
+#include "core/runtime/resources/IxText.h"
 #include "core/runtime/status/CorvixStatus.h"
 #include "core/tests/application/canvas/CanvasFixture.h"
 
@@ -139,6 +141,33 @@ TEST_F(TeCanvas, PastesClipboardTextWithinItsLimit) {
   PutOnClipboard(canvas.DestWindow(), "xyz");
   SendMessageA(canvas.DestWindow(), WM_PASTE, 0, 0);
   EXPECT_EQ("xyz", Text(canvas));
+}
+
+// The text of an entry of an indexed text: given as the object, or opened by id or by name.
+TEST_F(TeCanvas, SetAndInsertTakeAnEntryOfAnIndexedText) {
+  ASSERT_TRUE(Put(env, "ixtx", 70, "words", IxTextBlock(0, {"zero", "one", "two"})));
+  CIxText texts(*env, 70, kIxNoIndex);
+  ASSERT_TRUE(texts.IsValid());
+  CTeCanvas canvas;
+  Begin(canvas, CTecaFields());
+  struct {
+    const char* what;
+    std::function<long()> set;
+    std::function<long()> insert;
+  } cases[] = {
+      {"object", [&] { return canvas.TeSet(texts, 1, 0); }, [&] { return canvas.TeInsert(texts, 2, 0); }},
+      {"id", [&] { return canvas.TeSet(*env, 70, 1, 0); }, [&] { return canvas.TeInsert(*env, 70, 2, 0); }},
+      {"name", [&] { return canvas.TeSet(*env, "words", 1, 0); }, [&] { return canvas.TeInsert(*env, "words", 2, 0); }},
+  };
+  for (auto& c : cases) {
+    ASSERT_EQ(kErrNone, c.set()) << c.what;
+    EXPECT_EQ("one", Text(canvas)) << c.what;
+    canvas.TeSelectEnd();
+    ASSERT_EQ(kErrNone, c.insert()) << c.what;
+    EXPECT_EQ("onetwo", Text(canvas)) << c.what;
+  }
+  EXPECT_EQ(kErrNotFound, canvas.TeSet(*env, 71, 0, 0));
+  EXPECT_EQ(kErrNotFound, canvas.TeInsert(*env, "none", 0, 0));
 }
 
 TEST_F(TeCanvas, SetCutsAtReturnAndAtTheMaximum) {
