@@ -1,5 +1,8 @@
 #include "uicore/menus/PopupItem.h"
 
+#include <windows.h>
+
+#include <new>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,32 @@
 #include "uicore/tests/menus/MenuTestSupport.h"
 
 namespace {
+// One page of zeroed memory that can be made inaccessible: an object placed on it and then
+// destroyed cannot be read by mistake without a fault.
+class CGuardedPage {
+ public:
+  CGuardedPage() : base(VirtualAlloc(nullptr, Size(), MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE)) {}
+  ~CGuardedPage() {
+    if (base) VirtualFree(base, 0, MEM_RELEASE);
+  }
+  CGuardedPage(const CGuardedPage&) = delete;
+  CGuardedPage& operator=(const CGuardedPage&) = delete;
+  bool IsValid() const { return base != nullptr; }
+  void* Data() const { return base; }
+  bool Revoke() {
+    DWORD previous = 0;
+    return VirtualProtect(base, Size(), PAGE_NOACCESS, &previous) != 0;
+  }
+
+ private:
+  static SIZE_T Size() {
+    SYSTEM_INFO system;
+    GetSystemInfo(&system);
+    return system.dwPageSize;
+  }
+  void* base;
+};
+
 // A root that keeps the UI messages that climb to it.
 class CNoticeRoot : public CElement {
  public:
@@ -130,9 +159,14 @@ TEST_F(PopupItemTest, ChopButtonWithoutItsSelector) {
   EXPECT_EQ(missing.Setup(group), kErrUnexpectedType);  // no "chops button"
   EXPECT_FALSE(missing.IsSetup());
 
-  zCChopsItem* chops = new zCChopsItem;
+  // The selector lives on a page of its own that becomes inaccessible once it is gone: the
+  // button keeps the stale word, and a press that read the selector would fault.
+  CGuardedPage page;
+  ASSERT_TRUE(page.IsValid());
+  zCChopsItem* chops = ::new (page.Data()) zCChopsItem;
   ASSERT_EQ(chops->Setup(root), kErrNone);
-  delete chops;  // the button keeps the stale word; pressing it must not read the selector
+  chops->~zCChopsItem();
+  ASSERT_TRUE(page.Revoke());
   CElement* target = nullptr;
   CPlatformData data(nullptr, 0, 0, 0, 0);
   EXPECT_EQ(zCChopsItem::ChopsButton(button, target, C2iVector(1, 1), data), kErrNone);
