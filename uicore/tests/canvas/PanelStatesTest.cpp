@@ -157,6 +157,61 @@ TEST_F(PanelStatesTest, DefaultsNeedShiftOrOptionAndAreStoredBigEndian) {
   delete env;
 }
 
+// A panel whose state is a fixed record with a different value in every word, and that keeps the
+// record it is given.
+class CFixedStatePanel : public zCUIPanel {
+ public:
+  using zCUIPanel::zCUIPanel;
+  static int32_t Word(unsigned long i) {
+    const uint32_t b = 0x10u + (uint32_t)i;  // bytes b, b + 0x20, b + 0x40, b + 0x60, first to last
+    return (int32_t)(b << 24 | (b + 0x20u) << 16 | (b + 0x40u) << 8 | (b + 0x60u));
+  }
+  long GetPanelStateInfo(SPanelStateInfo& info) override {
+    for (unsigned long i = 0; i < SPanelStateInfo::kWords; ++i) info.words[i] = Word(i);
+    return 0;
+  }
+  long SetPanelStateInfo(SPanelStateInfo info) override {
+    given.assign(info.words, info.words + SPanelStateInfo::kWords);
+    return 0;
+  }
+  std::vector<int32_t> given;
+};
+
+// "defaults.dat" holds every one of the 19 words most significant byte first, and gives each
+// back to the panel unchanged.
+TEST_F(PanelStatesTest, EveryWordOfADefaultIsStoredBigEndian) {
+  CElement* container = new CElement(CElemCreate(CiRect(300, 300, 340, 380), 1, 1, 0, "fixed"));
+  ASSERT_EQ(kErrNone, canvas->HoElement()->AddDescendent(container, 100, 0));
+  CFixedStatePanel fixed(container, nullptr);
+  canvas->AddToActivatable(&fixed);
+  CScriptedInput input;
+  input.shift = 1;
+  ASSERT_EQ(kErrNone, canvas->SaveLastPanelStates(5));
+  std::string expected;
+  for (unsigned long i = 0; i < zCUIPanel::SPanelStateInfo::kWords; ++i)
+    for (int shift = 24; shift >= 0; shift -= 8) expected += (char)((uint32_t)CFixedStatePanel::Word(i) >> shift);
+
+  CResourceEnv* env = nullptr;
+  ASSERT_EQ(kErrNone, zCResEnvUtils::CreateData(env, (char*)"defaults.dat", CFile::kPermRead));
+  CSubscriber block(CSuCreation(platform->SpoolEnv(), 0, 0));
+  CSuParms parms(1, CResRef("States", "fixed800600", 0));  // the raw bytes, no flipping
+  ASSERT_EQ(kErrNone, zCResEnvUtils::LoadResource(env, block, parms, 0));
+  {
+    CHolder holder(&block, 0, 0, nullptr, 1);
+    ASSERT_TRUE(holder.IsHeld());
+    ASSERT_EQ(76ul, block.Size());
+    EXPECT_EQ(expected, std::string(static_cast<const char*>(block.Get()), 76));
+  }
+  block.Unsubscribe();
+  delete env;
+
+  ASSERT_EQ(kErrNone, canvas->RestoreLastPanelStates(5, 0));
+  std::vector<int32_t> words;
+  for (unsigned long i = 0; i < zCUIPanel::SPanelStateInfo::kWords; ++i) words.push_back(CFixedStatePanel::Word(i));
+  EXPECT_EQ(words, fixed.given);
+  canvas->ClearActivatable();
+}
+
 // Spool memory that refuses the first block of a panel state's 76 bytes and gives every other
 // block what it asks for: a pool that is always full, whose recovery makes room for the request.
 class CStarvedSpool {
