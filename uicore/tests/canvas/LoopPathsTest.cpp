@@ -21,13 +21,13 @@
 #include "core/imaging/Image.h"
 #include "core/runtime/status/CorvixStatus.h"
 #include "elements/element/RenderEntries.h"
-#include "elements/kinds/ColorElement.h"
 #include "elements/kinds/ImageElement.h"
 #include "testsupport/Keystroke.h"
 #include "uicore/canvas/UICanvas.h"
 #include "uicore/menus/MenuClock.h"
 #include "uicore/menus/PopUpMenu.h"
 #include "uicore/panels/UIPanel.h"
+#include "uicore/tests/menus/MenuTestSupport.h"
 #include "uicore/tests/support/UICanvasFixture.h"
 
 namespace {
@@ -218,16 +218,8 @@ TEST_F(LoopPathsTest, AMenuEntryUnderThePointerIsChosenByTheLoop) {
   CMenuClockSwap clock(nullptr, Micro, nullptr);
   CElement* root = canvas->HoElement();
   root->SetWanted(kWantsHeartbeat, 1);
-  CPopUpMenu* menu = new CPopUpMenu(root, 1000);
+  CPopUpMenu* menu = NewSolidMenu(root, 3);
   ASSERT_TRUE(menu->IsValid());
-  for (long i = 0; i < 3; ++i) {
-    CCoElement* entry = new CCoElement(CElemCreate(CiRect(0, 0, 18, 120), 1, 1, 0));
-    entry->SetSolidFill(1, 0);
-    entry->SetFillColor(CImVector(0xFF404040ul), 0);
-    menu->AppendCustomMenuItem(entry, 0);
-    CPopUpMenu::GetMenuItemData(entry)->callerOwned = 0;
-    menu->SetDefaultCallbackState(i, 1);
-  }
   menu->SetMenuAction(1ul, CountChoice, 1);
   menu->ResizeContainer();
   menu->SetLocation(C2iVector(20, 10), 1, 1);

@@ -98,6 +98,22 @@ class PanelStatesTest : public CanvasFixture {
     zCUICanvas::Terminate();
     CanvasFixture::TearDown();
   }
+  // The bytes of a default in "defaults.dat" as the file holds them (not flipped); empty when
+  // there is none.
+  std::string StoredDefault(const char* entry) {
+    CResourceEnv* env = nullptr;
+    if (zCResEnvUtils::CreateData(env, (char*)"defaults.dat", CFile::kPermRead)) return std::string();
+    std::string bytes;
+    CSubscriber block(CSuCreation(platform->SpoolEnv(), 0, 0));
+    CSuParms parms(1, CResRef("States", entry, 0));
+    if (!zCResEnvUtils::LoadResource(env, block, parms, 0)) {
+      CHolder holder(&block, 0, 0, nullptr, 1);
+      if (holder.IsHeld()) bytes.assign(static_cast<const char*>(block.Get()), block.Size());
+    }
+    block.Unsubscribe();
+    delete env;
+    return bytes;
+  }
   CTestFolder root;
   CStateCanvas* canvas = nullptr;
   zCUIPanel* panels[2] = {};
@@ -140,21 +156,12 @@ TEST_F(PanelStatesTest, DefaultsNeedShiftOrOptionAndAreStoredBigEndian) {
   EXPECT_EQ(300, panels[1]->PanelLocation().x);
   EXPECT_EQ(300, panels[1]->PanelLocation().y);
   EXPECT_EQ(kErrNone, canvas->ClearLastPanelStates(5));  // the defaults are not cleared
-  ASSERT_EQ(kErrNone, zCResEnvUtils::CreateData(env, (char*)"defaults.dat", CFile::kPermRead));
-  CSubscriber block(CSuCreation(platform->SpoolEnv(), 0, 0));
-  CSuParms parms(1, CResRef("States", "second panel800600", 0));  // the raw bytes, no flipping
-  ASSERT_EQ(kErrNone, zCResEnvUtils::LoadResource(env, block, parms, 0));
-  {
-    CHolder holder(&block, 0, 0, nullptr, 1);
-    ASSERT_TRUE(holder.IsHeld());
-    ASSERT_EQ(76ul, block.Size());
-    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(block.Get());
-    EXPECT_EQ(0u, bytes[8]);  // word 2, x = 300 = 0x0000012C, most significant byte first
-    EXPECT_EQ(0x01u, bytes[10]);
-    EXPECT_EQ(0x2Cu, bytes[11]);
-  }
-  block.Unsubscribe();
-  delete env;
+  const std::string stored = StoredDefault("second panel800600");
+  ASSERT_EQ(76u, stored.size());
+  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(stored.data());
+  EXPECT_EQ(0u, bytes[8]);  // word 2, x = 300 = 0x0000012C, most significant byte first
+  EXPECT_EQ(0x01u, bytes[10]);
+  EXPECT_EQ(0x2Cu, bytes[11]);
 }
 
 // A panel whose state is a fixed record with a different value in every word, and that keeps the
@@ -190,20 +197,7 @@ TEST_F(PanelStatesTest, EveryWordOfADefaultIsStoredBigEndian) {
   std::string expected;
   for (unsigned long i = 0; i < zCUIPanel::SPanelStateInfo::kWords; ++i)
     for (int shift = 24; shift >= 0; shift -= 8) expected += (char)((uint32_t)CFixedStatePanel::Word(i) >> shift);
-
-  CResourceEnv* env = nullptr;
-  ASSERT_EQ(kErrNone, zCResEnvUtils::CreateData(env, (char*)"defaults.dat", CFile::kPermRead));
-  CSubscriber block(CSuCreation(platform->SpoolEnv(), 0, 0));
-  CSuParms parms(1, CResRef("States", "fixed800600", 0));  // the raw bytes, no flipping
-  ASSERT_EQ(kErrNone, zCResEnvUtils::LoadResource(env, block, parms, 0));
-  {
-    CHolder holder(&block, 0, 0, nullptr, 1);
-    ASSERT_TRUE(holder.IsHeld());
-    ASSERT_EQ(76ul, block.Size());
-    EXPECT_EQ(expected, std::string(static_cast<const char*>(block.Get()), 76));
-  }
-  block.Unsubscribe();
-  delete env;
+  EXPECT_EQ(expected, StoredDefault("fixed800600"));
 
   ASSERT_EQ(kErrNone, canvas->RestoreLastPanelStates(5, 0));
   std::vector<int32_t> words;

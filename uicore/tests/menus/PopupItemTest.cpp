@@ -1,7 +1,5 @@
 #include "uicore/menus/PopupItem.h"
 
-#include <windows.h>
-
 #include <new>
 #include <string>
 #include <vector>
@@ -11,6 +9,7 @@
 #include "core/runtime/resources/ResourceEnv.h"
 #include "core/runtime/status/CorvixStatus.h"
 #include "elements/kinds/ImageElement.h"
+#include "testsupport/GuardedBytes.h"
 #include "uicore/menus/ChopsItem.h"
 #include "uicore/menus/PopUpMenu.h"
 #include "uicore/menus/PopUpScrollMenu.h"
@@ -18,32 +17,6 @@
 #include "uicore/tests/menus/MenuTestSupport.h"
 
 namespace {
-// One page of zeroed memory that can be made inaccessible: an object placed on it and then
-// destroyed cannot be read by mistake without a fault.
-class CGuardedPage {
- public:
-  CGuardedPage() : base(VirtualAlloc(nullptr, Size(), MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE)) {}
-  ~CGuardedPage() {
-    if (base) VirtualFree(base, 0, MEM_RELEASE);
-  }
-  CGuardedPage(const CGuardedPage&) = delete;
-  CGuardedPage& operator=(const CGuardedPage&) = delete;
-  bool IsValid() const { return base != nullptr; }
-  void* Data() const { return base; }
-  bool Revoke() {
-    DWORD previous = 0;
-    return VirtualProtect(base, Size(), PAGE_NOACCESS, &previous) != 0;
-  }
-
- private:
-  static SIZE_T Size() {
-    SYSTEM_INFO system;
-    GetSystemInfo(&system);
-    return system.dwPageSize;
-  }
-  void* base;
-};
-
 // A root that keeps the UI messages that climb to it.
 class CNoticeRoot : public CElement {
  public:
@@ -159,14 +132,14 @@ TEST_F(PopupItemTest, ChopButtonWithoutItsSelector) {
   EXPECT_EQ(missing.Setup(group), kErrUnexpectedType);  // no "chops button"
   EXPECT_FALSE(missing.IsSetup());
 
-  // The selector lives on a page of its own that becomes inaccessible once it is gone: the
-  // button keeps the stale word, and a press that read the selector would fault.
-  CGuardedPage page;
-  ASSERT_TRUE(page.IsValid());
-  zCChopsItem* chops = ::new (page.Data()) zCChopsItem;
+  // The selector lives in memory that becomes inaccessible once it is gone: the button keeps
+  // the stale word, and a press that read the selector would fault.
+  CGuardedBytes memory(std::string(sizeof(zCChopsItem), '\0'));
+  ASSERT_TRUE(memory.IsValid());
+  zCChopsItem* chops = ::new (memory.Data()) zCChopsItem;
   ASSERT_EQ(chops->Setup(root), kErrNone);
   chops->~zCChopsItem();
-  ASSERT_TRUE(page.Revoke());
+  ASSERT_TRUE(memory.Revoke());
   CElement* target = nullptr;
   CPlatformData data(nullptr, 0, 0, 0, 0);
   EXPECT_EQ(zCChopsItem::ChopsButton(button, target, C2iVector(1, 1), data), kErrNone);
