@@ -34,6 +34,12 @@ class CGuardedBytes {
   CGuardedBytes& operator=(const CGuardedBytes&) = delete;
 
   bool IsValid() const { return base != nullptr; }
+  // Makes the bytes themselves inaccessible as well: an object kept in them and then destroyed
+  // faults whoever still reads it.
+  bool Revoke() {
+    DWORD previous = 0;
+    return base && VirtualProtect(base, reserved, PAGE_NOACCESS, &previous);
+  }
   // The first byte; one past the last is inaccessible. Writable, as some readers mark their
   // place in the text they read and put it back.
   char* Data() const { return data; }

@@ -330,6 +330,10 @@ long CHoCanvas::Heartbeat(intptr_t canvas, const CCFEntryParms* message, CCFEntr
 long CHoCanvas::Beat() {
   if (!root->Wanted(kWantsHeartbeat) || !(root->Visible() || root->InvisibleBeats())) return 0;
   if (!BeatDue()) return 0;
+  return BeatRoot();
+}
+
+long CHoCanvas::BeatRoot() {
   CAppl* appl = CAppl::Appl();
   const C2iVector point = root->ParentToLocal(CorvixDesktopToLocal(appl ? appl->PointerLoc() : C2iVector(0, 0)));
   long status = root->Heartbeat(point);

@@ -90,6 +90,9 @@ class QELCORVIXUI_API CHoCanvas : public CImCanvas {
   virtual unsigned long Now() const;
   // True, with the beat recorded, when the heartbeat interval has passed since the last beat.
   unsigned char BeatDue();
+  // One beat of the root: the pointer in the root's coordinates, its heartbeat, and a reportable
+  // failure told after the quiet time; answers 0 so that the heartbeat list goes on.
+  long BeatRoot();
   // Tells a reportable status when the quiet time has passed; every failure restarts it.
   void TellThrottled(long told);
   // Marks a repaint as running (a derived canvas's own repaint); pointer events wait meanwhile.

@@ -200,8 +200,9 @@ long zCUICanvas::Heartbeat() {
   CHoElement* root = HoElement();
   if (!Visible() || ModalCheck() || !root || !root->Wanted(kWantsHeartbeat)) return 0;
   if (!root->Visible() && !root->InvisibleBeats()) return 0;
-  // The host canvas's beat: its interval, the pointer position and the throttled error report.
-  CHoCanvas::Heartbeat(reinterpret_cast<intptr_t>(this), nullptr, nullptr);
+  // Panels fade only on the beats that the heartbeat interval lets through.
+  if (!BeatDue()) return 0;
+  BeatRoot();
   if (panelMode == 0) FadePanels();
   return 0;
 }

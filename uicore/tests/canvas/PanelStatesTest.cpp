@@ -98,6 +98,22 @@ class PanelStatesTest : public CanvasFixture {
     zCUICanvas::Terminate();
     CanvasFixture::TearDown();
   }
+  // The bytes of a default in "defaults.dat" as the file holds them (not flipped); empty when
+  // there is none.
+  std::string StoredDefault(const char* entry) {
+    CResourceEnv* env = nullptr;
+    if (zCResEnvUtils::CreateData(env, (char*)"defaults.dat", CFile::kPermRead)) return std::string();
+    std::string bytes;
+    CSubscriber block(CSuCreation(platform->SpoolEnv(), 0, 0));
+    CSuParms parms(1, CResRef("States", entry, 0));
+    if (!zCResEnvUtils::LoadResource(env, block, parms, 0)) {
+      CHolder holder(&block, 0, 0, nullptr, 1);
+      if (holder.IsHeld()) bytes.assign(static_cast<const char*>(block.Get()), block.Size());
+    }
+    block.Unsubscribe();
+    delete env;
+    return bytes;
+  }
   CTestFolder root;
   CStateCanvas* canvas = nullptr;
   zCUIPanel* panels[2] = {};
@@ -140,21 +156,54 @@ TEST_F(PanelStatesTest, DefaultsNeedShiftOrOptionAndAreStoredBigEndian) {
   EXPECT_EQ(300, panels[1]->PanelLocation().x);
   EXPECT_EQ(300, panels[1]->PanelLocation().y);
   EXPECT_EQ(kErrNone, canvas->ClearLastPanelStates(5));  // the defaults are not cleared
-  ASSERT_EQ(kErrNone, zCResEnvUtils::CreateData(env, (char*)"defaults.dat", CFile::kPermRead));
-  CSubscriber block(CSuCreation(platform->SpoolEnv(), 0, 0));
-  CSuParms parms(1, CResRef("States", "second panel800600", 0));  // the raw bytes, no flipping
-  ASSERT_EQ(kErrNone, zCResEnvUtils::LoadResource(env, block, parms, 0));
-  {
-    CHolder holder(&block, 0, 0, nullptr, 1);
-    ASSERT_TRUE(holder.IsHeld());
-    ASSERT_EQ(76ul, block.Size());
-    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(block.Get());
-    EXPECT_EQ(0u, bytes[8]);  // word 2, x = 300 = 0x0000012C, most significant byte first
-    EXPECT_EQ(0x01u, bytes[10]);
-    EXPECT_EQ(0x2Cu, bytes[11]);
+  const std::string stored = StoredDefault("second panel800600");
+  ASSERT_EQ(76u, stored.size());
+  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(stored.data());
+  EXPECT_EQ(0u, bytes[8]);  // word 2, x = 300 = 0x0000012C, most significant byte first
+  EXPECT_EQ(0x01u, bytes[10]);
+  EXPECT_EQ(0x2Cu, bytes[11]);
+}
+
+// A panel whose state is a fixed record with a different value in every word, and that keeps the
+// record it is given.
+class CFixedStatePanel : public zCUIPanel {
+ public:
+  using zCUIPanel::zCUIPanel;
+  static int32_t Word(unsigned long i) {
+    const uint32_t b = 0x10u + (uint32_t)i;  // bytes b, b + 0x20, b + 0x40, b + 0x60, first to last
+    return (int32_t)(b << 24 | (b + 0x20u) << 16 | (b + 0x40u) << 8 | (b + 0x60u));
   }
-  block.Unsubscribe();
-  delete env;
+  long GetPanelStateInfo(SPanelStateInfo& info) override {
+    for (unsigned long i = 0; i < SPanelStateInfo::kWords; ++i) info.words[i] = Word(i);
+    return 0;
+  }
+  long SetPanelStateInfo(SPanelStateInfo info) override {
+    given.assign(info.words, info.words + SPanelStateInfo::kWords);
+    return 0;
+  }
+  std::vector<int32_t> given;
+};
+
+// "defaults.dat" holds every one of the 19 words most significant byte first, and gives each
+// back to the panel unchanged.
+TEST_F(PanelStatesTest, EveryWordOfADefaultIsStoredBigEndian) {
+  CElement* container = new CElement(CElemCreate(CiRect(300, 300, 340, 380), 1, 1, 0, "fixed"));
+  ASSERT_EQ(kErrNone, canvas->HoElement()->AddDescendent(container, 100, 0));
+  CFixedStatePanel fixed(container, nullptr);
+  canvas->AddToActivatable(&fixed);
+  CScriptedInput input;
+  input.shift = 1;
+  ASSERT_EQ(kErrNone, canvas->SaveLastPanelStates(5));
+  std::string expected;
+  for (unsigned long i = 0; i < zCUIPanel::SPanelStateInfo::kWords; ++i)
+    for (int shift = 24; shift >= 0; shift -= 8) expected += (char)((uint32_t)CFixedStatePanel::Word(i) >> shift);
+  EXPECT_EQ(expected, StoredDefault("fixed800600"));
+
+  ASSERT_EQ(kErrNone, canvas->RestoreLastPanelStates(5, 0));
+  std::vector<int32_t> words;
+  for (unsigned long i = 0; i < zCUIPanel::SPanelStateInfo::kWords; ++i) words.push_back(CFixedStatePanel::Word(i));
+  EXPECT_EQ(words, fixed.given);
+  canvas->ClearActivatable();
 }
 
 // Spool memory that refuses the first block of a panel state's 76 bytes and gives every other

@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include "core/runtime/resources/ResourceEnv.h"
+#include "elements/kinds/ColorElement.h"
+#include "uicore/menus/PopUpMenu.h"
 #include "testsupport/ResTestSupport.h"
 
 unsigned long CTestClock::nowMs = 0;
@@ -31,4 +33,17 @@ bool CSharedMenuFile::Make(const std::vector<std::pair<std::string, std::vector<
     ok = ok && CResWriter::Put(env, "ixtx", identity++, table.first.c_str(), IxTextBlock(0, table.second));
   delete env;
   return ok;
+}
+
+CPopUpMenu* NewSolidMenu(CElement* parent, long n) {
+  CPopUpMenu* menu = new CPopUpMenu(parent, 1000);
+  for (long i = 0; menu && i < n; ++i) {
+    CCoElement* entry = new CCoElement(CElemCreate(CiRect(0, 0, 18, 120), 1, 1, 0));
+    entry->SetSolidFill(1, 0);
+    entry->SetFillColor(CImVector(0xFF404040ul), 0);
+    menu->AppendCustomMenuItem(entry, 0);
+    CPopUpMenu::GetMenuItemData(entry)->callerOwned = 0;
+    menu->SetDefaultCallbackState(i, 1);
+  }
+  return menu;
 }

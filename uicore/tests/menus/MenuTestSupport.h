@@ -43,6 +43,12 @@ class CSharedMenuFile {
   const CTestFolder& folder;
 };
 
+class CPopUpMenu;
+
+// A menu under parent of n entries of solid grey, 18 x 120 each, that every choice closes; the
+// menu owns its entries.
+CPopUpMenu* NewSolidMenu(CElement* parent, long n);
+
 class MenuTest : public ::testing::Test {
  protected:
   MenuTest() : clock(CTestClock::MilliSeconds, CTestClock::MicroSeconds, CTestClock::Delay) {}

@@ -8,7 +8,6 @@
 #include "core/runtime/resources/ResourceEnv.h"
 #include "core/runtime/status/CorvixStatus.h"
 #include "elements/element/ElSystem.h"
-#include "elements/kinds/ColorElement.h"
 #include "uicore/canvas/UICanvas.h"
 #include "uicore/menus/ChopsItem.h"
 #include "uicore/menus/MenuClock.h"
@@ -105,16 +104,8 @@ TEST_F(MenuWindowTest, AClickedEntryMayDeleteItsMenu) {
   button->SetWanted(kWantsButton, 1);
   button->SetButtonProcedure(OpenMenu);
   ASSERT_EQ(kErrNone, root->AddDescendent(button, 10, 0));
-  gMenu = new CPopUpMenu(root, 1000);
+  gMenu = NewSolidMenu(root, 3);
   ASSERT_TRUE(gMenu->IsValid());
-  for (long i = 0; i < 3; ++i) {
-    CCoElement* entry = new CCoElement(CElemCreate(CiRect(0, 0, 18, 120), 1, 1, 0));
-    entry->SetSolidFill(1, 0);
-    entry->SetFillColor(CImVector(0xFF404040ul), 0);
-    gMenu->AppendCustomMenuItem(entry, 0);
-    CPopUpMenu::GetMenuItemData(entry)->callerOwned = 0;
-    gMenu->SetDefaultCallbackState(i, 1);
-  }
   gMenu->SetMenuAction(0ul, ChooseAndDelete, 1);
   gMenu->ResizeContainer();
   gChosen = 0;

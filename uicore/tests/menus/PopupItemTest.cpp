@@ -1,5 +1,6 @@
 #include "uicore/menus/PopupItem.h"
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "core/runtime/resources/ResourceEnv.h"
 #include "core/runtime/status/CorvixStatus.h"
 #include "elements/kinds/ImageElement.h"
+#include "testsupport/GuardedBytes.h"
 #include "uicore/menus/ChopsItem.h"
 #include "uicore/menus/PopUpMenu.h"
 #include "uicore/menus/PopUpScrollMenu.h"
@@ -130,9 +132,14 @@ TEST_F(PopupItemTest, ChopButtonWithoutItsSelector) {
   EXPECT_EQ(missing.Setup(group), kErrUnexpectedType);  // no "chops button"
   EXPECT_FALSE(missing.IsSetup());
 
-  zCChopsItem* chops = new zCChopsItem;
+  // The selector lives in memory that becomes inaccessible once it is gone: the button keeps
+  // the stale word, and a press that read the selector would fault.
+  CGuardedBytes memory(std::string(sizeof(zCChopsItem), '\0'));
+  ASSERT_TRUE(memory.IsValid());
+  zCChopsItem* chops = ::new (memory.Data()) zCChopsItem;
   ASSERT_EQ(chops->Setup(root), kErrNone);
-  delete chops;  // the button keeps the stale word; pressing it must not read the selector
+  chops->~zCChopsItem();
+  ASSERT_TRUE(memory.Revoke());
   CElement* target = nullptr;
   CPlatformData data(nullptr, 0, 0, 0, 0);
   EXPECT_EQ(zCChopsItem::ChopsButton(button, target, C2iVector(1, 1), data), kErrNone);

@@ -302,6 +302,70 @@ TEST_F(PanelSlidersTest, HoverHighlightPassesFromSliderToSlider) {
   EXPECT_EQ(kErrNone, zCBasePanel::SelectSlider(nullptr, 1, 1));
 }
 
+// The paths of the running loop into the panel: a press posted to the canvas's window drags a
+// slider's arrow, the application's heartbeat gives the hover highlight, and time passing between
+// heartbeats fades the panel that the pointer left.
+TEST_F(PanelSlidersTest, APressPostedToTheWindowDragsTheSlider) {
+  MakePanel(2);
+  CTxElement* slider = panel->Slider(0);
+  const zCBasePanel::SPanelSliderData data(-100.0f, 100.0f, 1.0f);
+  panel->InitZSlider(slider, &data, 0.5f, 0, 1);
+  Pump();
+  CScriptedInput input;
+  const C2iVector press = slider->LocalToCorvixDesktop(C2iVector(95, 18));
+  ASSERT_TRUE(SetCursorPos(press.x, press.y));
+  input.pointer = press;
+  input.steps = {{press + C2iVector(17, 0), 17}, {press, 17}};
+  const C2iVector client = canvas->CorvixDesktopToLocal(press);
+  PostMessageA(canvas->DestWindow(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(client.x, client.y));
+  PostMessageA(canvas->DestWindow(), WM_LBUTTONUP, 0, MAKELPARAM(client.x, client.y));
+  Pump();
+  EXPECT_EQ(std::vector<float>({0.53f, 0.63f}), canvas->reals);
+  const float x = 5.0f + 0.63f * 170.0f;
+  EXPECT_NEAR(x, Arrow(slider)->Positioning().x, 1e-3f);
+  EXPECT_NEAR(x, static_cast<CDiElement*>(Arrow(slider))->ImLocation().x, 1e-3f);
+}
+
+TEST_F(PanelSlidersTest, TheApplicationsHeartbeatHighlightsTheSliderUnderThePointer) {
+  MakePanel(2);
+  zCUIPanel::SetLastHilited(nullptr);
+  CTxElement* a = panel->Slider(0);
+  CTxElement* b = panel->Slider(1);
+  // The parts between the canvas and the sliders let heartbeats through, as a panel's resources do.
+  for (CElement* e = a->Parent(); e; e = e->Parent()) e->SetWanted(kWantsHeartbeat, 1);
+  const C2iVector onA = a->LocalToCorvixDesktop(C2iVector(20, 5));
+  ASSERT_TRUE(SetCursorPos(onA.x, onA.y));
+  for (int i = 0; i < 2; ++i) platform->Heartbeat(1, 1, 1);
+  EXPECT_EQ(a, zCUIPanel::LastHilited());
+  const C2iVector onB = b->LocalToCorvixDesktop(C2iVector(20, 5));
+  ASSERT_TRUE(SetCursorPos(onB.x, onB.y));
+  for (int i = 0; i < 2; ++i) platform->Heartbeat(1, 1, 1);
+  EXPECT_EQ(b, zCUIPanel::LastHilited());
+  ASSERT_TRUE(SetCursorPos(480, 450));
+  for (int i = 0; i < 2; ++i) platform->Heartbeat(1, 1, 1);
+  EXPECT_EQ(nullptr, zCUIPanel::LastHilited());
+}
+
+TEST_F(PanelSlidersTest, APanelThePointerLeftFadesAfterItsTime) {
+  MakePanel(1);
+  ASSERT_EQ(kErrNone, canvas->AddToActivatable(panel));
+  canvas->SetGlobalPanelMode(0);
+  panel->SetPanelExpandState(zCUIPanel::kNormal, 1, 1);
+  ASSERT_TRUE(panel->BaseContent()->Visible());
+  CScriptedInput input;
+  input.pointer = panel->Slider(0)->LocalToCorvixDesktop(C2iVector(20, 5));
+  platform->Heartbeat(1, 1, 1);  // the pointer on the panel wakes it
+  input.pointer = C2iVector(480, 450);
+  input.ms += (zCBasePanel::kFadeTicks - 10) * 50 / 3;
+  platform->Heartbeat(1, 1, 1);
+  EXPECT_TRUE(panel->BaseContent()->Visible());
+  input.ms += 20 * 50 / 3;
+  platform->Heartbeat(1, 1, 1);
+  EXPECT_EQ(zCUIPanel::kSmall, panel->State());
+  EXPECT_FALSE(panel->BaseContent()->Visible());
+  canvas->ClearActivatable();
+}
+
 TEST_F(PanelSlidersTest, TypingTheZValueInItsTextField) {
   MakePanel(1);
   CTxElement* slider = panel->Slider(0);
