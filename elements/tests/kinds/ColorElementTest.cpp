@@ -2,6 +2,8 @@
 #include "core/imaging/ShadowData.h"
 #include "core/runtime/status/CorvixStatus.h"
 #include "elements/kinds/ColorElement.h"
+#include "elements/tests/TestRecords.h"
+#include "elements/tests/kinds/KindRecordFile.h"
 #include "elements/tests/kinds/KindTestSupport.h"
 
 namespace {
@@ -126,6 +128,51 @@ TEST_F(ColorElementTest, TheColourTableFieldsChooseTableAndEntry) {
     CCoElement* element = Create(env, c.id, coel);
     ASSERT_NE(nullptr, element) << c.id;
     EXPECT_EQ(c.fill, element->FillColor().Word) << c.id;
+    delete element;
+  }
+}
+
+// The setup procedure's text by its identity, its name or the record's own identity; each text
+// tells the fixture procedure a mark of its own.
+class ColorElementProcTest : public KindRecordTest {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(KindRecordTest::SetUp());
+    ASSERT_TRUE(CopyTestFragment(folder.Path()));
+    appl.SetApplFolder(folder.Path());
+    CFragmentSys* system = new CFragmentSys;
+    appl.SetFragmentSys(system);
+    Put("ixtx", 90, "path", IxTextBlock(0, {"code"}));
+    ASSERT_EQ(kErrNone, system->SetSearchPath(*env, "path"));
+  }
+  void TearDown() override {
+    appl.SetFragmentSys(nullptr);
+    KindRecordTest::TearDown();
+  }
+};
+
+TEST_F(ColorElementProcTest, TheProcedureFieldsChooseTheText) {
+  Put("ixtx", 31, "", IxTextBlock(0, {"elfrag|Mark", "mark=1"}));
+  Put("ixtx", 32, "prepare", IxTextBlock(0, {"elfrag|Mark", "mark=2"}));
+  Put("ixtx", 50, "", IxTextBlock(0, {"elfrag|Mark", "mark=3"}));
+  const struct {
+    long id;
+    unsigned long flags;
+    long mark;
+  } cases[] = {
+      {40, 0x80, 1},          // identity 31 at offset 68
+      {41, 0x80 | 0x100, 2},  // the name at offset 72
+      {50, 0x80 | 0x200, 3},  // the record's own identity
+      {42, 0, 0},             // no procedure
+  };
+  for (const auto& c : cases) {
+    std::string coel = CoelOfFields(c.flags);
+    coel.replace(68, 36, CBeBytes().U32(31).Text("prepare", 32).Str());
+    Put("elem", c.id, "", ElemRecord(CiRect(0, 0, 5, 5), 1));
+    Put("coel", c.id, "", coel);
+    CCoElement* element = nullptr;
+    ASSERT_EQ(kErrNone, CCoElement::CreateFromRes(element, *env, c.id)) << c.id;
+    EXPECT_EQ(c.mark, element->UserData3()) << c.id;
     delete element;
   }
 }
