@@ -214,9 +214,10 @@ TEST_F(DistortTest, StretchIsAppliedAlongTheImageAxesBeforeRotation) {
   ASSERT_EQ(kErrNone, element.SetImage(NewImage(8, 2, {0xFF000000}), 0, 1, 0));
   element.SetImStretchX(2, 0);
   element.SetImRotation(1.5707964f, 1);
-  const CiRect r = element.Location();
-  EXPECT_NEAR(15, r.Height(), 1);  // 2 x (8 - 1) + 1
-  EXPECT_NEAR(2, r.Width(), 1);
+  // Pivot (4, 1) on (0.5, 0.5): the corners' columns 0 and 7 land on rows -7.5 and 6.5, their
+  // rows 0 and 1 on columns 1.5 and 0.5; each far edge takes one more pixel, then the
+  // rectangle is widened to whole pixels.
+  EXPECT_EQ(CiRect(-8, 0, 8, 3), element.Location());
 }
 
 TEST_F(DistortTest, PivotKeepsOrMovesTheImage) {

@@ -27,6 +27,16 @@ class CRowEffect : public CSteppingEffect {
   }
 };
 
+// The pixels of one row of image, as 0xAARRGGBB words.
+std::vector<unsigned long> RowWords(CImage* image, unsigned long y) {
+  std::vector<unsigned long> words;
+  CImNavigator nav(image);
+  if (!nav.Pixels()) return words;
+  const CImVector* row = nav.Row(y);
+  for (unsigned long x = 0; x < image->Width(); ++x) words.push_back(row[x].Word);
+  return words;
+}
+
 class CanvasPreview : public PreviewPanelFixture {
  protected:
   CPreviewClock clock{5000};
@@ -76,7 +86,9 @@ TEST_F(CanvasPreview, SetupPreviewMakesThePanelAndTheRecord) {
 }
 
 TEST_F(CanvasPreview, LevelsRunOnTheHeartbeatIntoThePanelsImage) {
+  SFakeHost::deliver = true;  // the host's image is a pattern: every pixel of a row differs
   ASSERT_EQ(kErrNone, SetUpPreview(zCPSPreviewLook::kFullSize));
+  ASSERT_EQ(kErrNone, ps->CalcPreviewParms(1));  // read in, as before the canvas is first shown
   ps->SetEffect(&effect);
   Mark();
   EXPECT_EQ(std::vector<intptr_t>({2}), effect.levels);
@@ -91,8 +103,13 @@ TEST_F(CanvasPreview, LevelsRunOnTheHeartbeatIntoThePanelsImage) {
   EXPECT_EQ(ps->Preview()->SrcPreview(), effect.seen.source);
   ps->Heartbeat();  // complete: nothing runs until the effect is marked again
   EXPECT_EQ(3, effect.steps);
-  // Row 0 was inverted three times: the effect's output is in the panel's image.
-  EXPECT_NE(Pixel(ps->Preview()->SrcPreview(), 0, 0).r, Pixel(ps->PreviewDestination(), 0, 0).r);
+  // Row 0 was inverted three times, once per level, over the copy of the source: the effect's
+  // output is in the panel's image, and the rows it did not report are the source's.
+  const std::vector<unsigned long> source0 = RowWords(ps->Preview()->SrcPreview(), 0);
+  std::vector<unsigned long> inverted(source0);
+  for (unsigned long& w : inverted) w ^= 0x00FFFFFF;
+  EXPECT_EQ(inverted, RowWords(ps->PreviewDestination(), 0));
+  EXPECT_EQ(RowWords(ps->Preview()->SrcPreview(), 1), RowWords(ps->PreviewDestination(), 1));
 }
 
 TEST_F(CanvasPreview, PacingOfOneCall) {

@@ -341,17 +341,163 @@ TEST_F(BasePanelTest, ToggleStatesByOpacity) {
   EXPECT_EQ(1, zCBasePanel::GetToggleState(e));
 }
 
-TEST_F(BasePanelTest, TheGivenPreviewImageIsShownInThePreview) {
-  CImage* image = new CImage(CImCreation(CAppl::Appl()->SpoolEnv(), 20, 10), CImParms());
+// A panel set up with its own preview image below a recorder of repaints.
+CPresetPanel* SetUpRecordedPanel(CElement* recorder, CElement*& root) {
+  CPresetPanel* p = new CPresetPanel;
+  p->SetMessageParms("effect canvas", "effect");
+  root = CPanelTreeBuilder().Build(recorder);
+  EXPECT_EQ(kErrNone, p->Setup(root, 0, 1));
+  return p;
+}
+
+// Where e lies in the coordinates in which the recorder keeps its repaints.
+CiRect PlaceInRecorder(const CElement* e, const CElement* recorder) {
+  CiRect r = e->Location();
+  for (const CElement* p = e->Parent(); p && p != recorder->Parent(); p = p->Parent()) r = p->LocalToParent(r);
+  return r;
+}
+
+bool Encloses(const std::vector<CiRect>& areas, const CiRect& r) {
+  for (const CiRect& a : areas)
+    if (a.left <= r.left && a.top <= r.top && a.right >= r.right && a.bottom >= r.bottom) return true;
+  return false;
+}
+
+TEST_F(BasePanelTest, PreviewImageFlagsDeleteTheOldImageAndRedrawApart) {
+  CImage* early = new CImage(CImCreation(CAppl::Appl()->SpoolEnv(), 20, 10), CImParms());
   panel = new CPresetPanel;
-  EXPECT_EQ(kErrNotFound, panel->SetPreviewImage(image, 1, 0));  // not set up: no preview element
+  EXPECT_EQ(kErrNotFound, panel->SetPreviewImage(early, 1, 0));  // not set up: no preview element
   delete panel;
   panel = nullptr;
-  SetUpPanel(1);
-  EXPECT_EQ(0, panel->SetPreviewImage(image, 1, 1));  // the preview's own image is deleted
-  EXPECT_EQ(image, panel->PanelPreview()->Image());
-  EXPECT_EQ(0, panel->SetPreviewImage(nullptr, 0, 0));
-  delete image;
+  delete early;
+
+  CRepaintRecorder* recorder = new CRepaintRecorder(CiRect(40, 30, 380, 480));
+  ASSERT_EQ(0, canvas->HoElement()->AddDescendent(recorder, 10, 0));
+  const struct {
+    unsigned char destroyOld, update;
+  } cases[] = {{1, 0}, {0, 1}};
+  CSpoolEnv* spool = CAppl::Appl()->SpObjectsEnv();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.destroyOld);
+    CPresetPanel* p = SetUpRecordedPanel(recorder, root);
+    CImage* own = p->PanelPreview()->Image();
+    ASSERT_NE(nullptr, own);
+    CImage* given = new CImage(CImCreation(CAppl::Appl()->SpoolEnv(), 20, 10), CImParms());
+    const unsigned long images = spool->SubscribersCF()->Count();
+    recorder->repaints.clear();
+    EXPECT_EQ(kErrNone, p->SetPreviewImage(given, c.destroyOld, c.update));
+    EXPECT_EQ(given, p->PanelPreview()->Image());
+    // The preview's own image is deleted only when asked; the preview is redrawn only when asked.
+    const unsigned long left = spool->SubscribersCF()->Count();
+    EXPECT_EQ(images - c.destroyOld, left);
+    EXPECT_EQ(c.update != 0, Encloses(recorder->repaints, PlaceInRecorder(p->PanelPreview(), recorder)));
+    if (left == images) delete own;  // kept: the caller's to delete
+    p->SetPreviewImage(nullptr, 0, 0);
+    delete given;
+    delete p;
+    recorder->DestroyDescendent(root, 1, 0);
+  }
+  root = nullptr;
+}
+
+// Without memory for the preview's image the panel says so, in its message class, and goes on.
+TEST_F(BasePanelTest, APreviewWithoutMemoryIsToldAndThePanelWorksWithoutIt) {
+  panel = new CPresetPanel;
+  panel->SetMessageParms("effect canvas", "Twirl");
+  root = BuildTree();
+  // A spool environment whose file cannot be made takes no image.
+  CFileSp nowhere;
+  nowhere.Set(Path("no such folder\\spool.tmp").c_str(), 0, 0);
+  CSpoolEnv unusable(&nowhere, nullptr, CDynParms(4, 4), CSpoolSys::kSortByAccess, 1, CSpoolSys::MRCFProc,
+                 CSpoolSys::kDefaultPriority);
+  platform->SetSpoolEnv(&unusable);
+  boxes().clear();
+  const long status = panel->Setup(root, 0, 1);
+  platform->SetSpoolEnv(nullptr);
+  EXPECT_EQ(kErrNone, status);
+  EXPECT_TRUE(panel->IsSetup());
+  EXPECT_EQ(nullptr, panel->PanelPreview()->Image());
+  ASSERT_EQ(1u, boxes().size());
+  EXPECT_NE(std::string::npos, boxes()[0].find("Not enough memory to create preview in Twirl")) << boxes()[0];
+  EXPECT_EQ(kErrHandled, panel->SetPanelExpandState(zCUIPanel::kSmall, 0, 1));
+}
+
+// The title is the panel's own copy of the text; it is redrawn only when asked.
+TEST_F(BasePanelTest, TheTitleTakesACopyOfTheTextAndRedrawsWhenAsked) {
+  panel = new CPresetPanel;
+  char early[] = "Early";
+  EXPECT_EQ(kErrNone, panel->SetPanelTitle(early, 1));  // not set up: no title element
+  delete panel;
+  panel = nullptr;
+
+  CRepaintRecorder* recorder = new CRepaintRecorder(CiRect(40, 30, 380, 480));
+  ASSERT_EQ(0, canvas->HoElement()->AddDescendent(recorder, 10, 0));
+  panel = SetUpRecordedPanel(recorder, root);
+  const CiRect title = PlaceInRecorder(panel->PanelTitle(), recorder);
+  const struct {
+    const char* text;
+    unsigned char update;
+  } cases[] = {{"Twirl", 0}, {"Ripple", 1}};
+  for (const auto& c : cases) {
+    char text[32];
+    std::strcpy(text, c.text);
+    recorder->repaints.clear();
+    EXPECT_EQ(kErrNone, panel->SetPanelTitle(text, c.update)) << c.text;
+    std::strcpy(text, "changed");
+    ASSERT_NE(nullptr, panel->PanelTitle()->TxString()) << c.text;
+    EXPECT_STREQ(c.text, panel->PanelTitle()->TxString());
+    EXPECT_EQ(c.update != 0, Encloses(recorder->repaints, title)) << c.text;
+  }
+}
+
+namespace {
+// A canvas of a given name that keeps the tracking and end-track messages it is sent.
+class CTrackCanvas : public zCUICanvas {
+ public:
+  struct SSeen {
+    zCUIMsg::EUIMsgType type;
+    std::string name, cls, group;
+  };
+  explicit CTrackCanvas(const char* name) : zCUICanvas(zCUIMsgSys::MsgSys(), kStylePopup), name(name) {}
+  const char* CanvasName() const override { return name; }
+  long DispatchTracking(zCUIMsg* msg, unsigned char) override { return Keep(msg); }
+  long DispatchEndTrack(zCUIMsg* msg, unsigned char) override { return Keep(msg); }
+  long Keep(const zCUIMsg* msg) {
+    seen.push_back(SSeen{msg->MsgType(), msg->IDName(), msg->IDClass(), msg->IDGroup()});
+    return kErrHandled;
+  }
+  const char* name;
+  std::vector<SSeen> seen;
+};
+}  // namespace
+
+// The panel's tracking report leaves its own canvas for the canvas its root names as group,
+// under the panel's message class.
+TEST_F(BasePanelTest, UIMessagesReachTheCanvasOfTheRootsGroup) {
+  CTrackCanvas target("effect canvas"), other("other canvas");
+  ASSERT_TRUE(ShowCanvas(&target, C2iVector(20, 20), C2iVector(200, 100)));
+  ASSERT_TRUE(ShowCanvas(&other, C2iVector(240, 20), C2iVector(200, 100)));
+  ASSERT_TRUE(ShowCanvas(canvas, C2iVector(20, 140), C2iVector(500, 400)));
+  panel = new CPresetPanel;
+  EXPECT_EQ(kErrNone, panel->SendUIMessage(1));  // not set up: no root to raise it from
+  panel->SetMessageParms("effect canvas", "effect");
+  root = BuildTree();
+  root->SetClass("panel class");
+  root->SetGroup("effect canvas");  // as the owner names the canvas that takes the panel's messages
+  ASSERT_EQ(kErrNone, panel->Setup(root, 0, 0));
+  EXPECT_EQ(kErrHandled, panel->SendUIMessage(1));
+  EXPECT_EQ(kErrHandled, panel->SendUIMessage(0));
+  ASSERT_EQ(2u, target.seen.size());
+  EXPECT_EQ(zCUIMsg::kTracking, target.seen[0].type);
+  EXPECT_EQ(zCUIMsg::kEndTrack, target.seen[1].type);
+  for (const CTrackCanvas::SSeen& m : target.seen) {
+    EXPECT_EQ("panel", m.name);
+    EXPECT_EQ("effect", m.cls);
+    EXPECT_EQ("effect canvas", m.group);
+  }
+  EXPECT_TRUE(other.seen.empty());
+  delete panel;
+  panel = nullptr;
 }
 
 TEST_F(BasePanelTest, MessageNamesAreBounded) {

@@ -29,6 +29,8 @@ class CCanvasTestPlatform : public CPlatform {
   void SetCover(CCanvas* canvas) { cover = canvas; }
   void SetResEnv(CResourceEnv* env) { resEnv = env; }
   void SetModalityDepth(unsigned long depth) { modality = depth; }
+  // Another spool environment for the objects made from now on; null puts the own one back.
+  void SetSpoolEnv(CSpoolEnv* env) { spoolEnv = env ? env : ownSpool; }
 
  private:
   CSpoolEnv* ownSpool = nullptr;
