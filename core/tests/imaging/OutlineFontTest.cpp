@@ -19,6 +19,7 @@
 #include "core/runtime/status/CorvixStatus.h"
 #include "core/tests/imaging/FontTestSupport.h"
 #include "core/tests/imaging/ImageTestSupport.h"
+#include "testsupport/GuardedBytes.h"
 #include "testsupport/SharedResFile.h"
 
 namespace {
@@ -104,6 +105,76 @@ TEST_F(OutlineFontTest, TheLargestGlyphCountIsAccepted) {
   std::unique_ptr<COutlineFont> font(Load(9));
   EXPECT_EQ(1, font->ValidFont());
   EXPECT_EQ(32768ul, font->NumGlyphs());
+}
+
+// An ink-box cache whose boxes end where an inaccessible page begins.
+class CGuardedInkBoxes : public CMemBlock {
+ public:
+  explicit CGuardedInkBoxes(const CMemBlock& boxes) : CMemBlock(0, nullptr, 0, 1), bytes(boxes.Get(), boxes.Size()) {
+    Attach(bytes.Data(), boxes.Size(), CMemPool::Data());
+  }
+  ~CGuardedInkBoxes() override {
+    char* base;
+    unsigned long size;
+    CMemPool* pool;
+    Detach(base, size, pool);  // the guarded bytes are not the pool's
+  }
+
+ private:
+  CGuardedBytes bytes;
+};
+
+class CInkFont : public COutlineFont {
+ public:
+  using COutlineFont::COutlineFont;
+  // Moves the ink boxes measured so far to the end of a guarded page.
+  void GuardInkBoxes() {
+    CMemBlock*& cache = InkBoxCache_();
+    ASSERT_NE(nullptr, cache);
+    CMemBlock* guarded = new CGuardedInkBoxes(*cache);
+    delete cache;
+    cache = guarded;
+  }
+};
+
+// The same font object restored again from a header with more glyphs measures from the new
+// header: neither the ink boxes nor the two-byte tables made for the old glyph count are used.
+TEST_F(OutlineFontTest, AFontRestoredWithMoreGlyphsMeasuresTheNewOnes) {
+  SFontSpec twoByte;
+  twoByte.twoByte = true;
+  ASSERT_TRUE(PutTestFont(env, 1, "", twoByte));
+  std::vector<SFontGlyph> glyphs = TestGlyphs();
+  glyphs.resize(39, glyphs[0]);
+  glyphs.push_back(SFontGlyph{3.0f, {{0.0f, -2.0f, 1}, {3.0f, -2.0f, 1}, {3.0f, 0.0f, 1}, {0.0f, 0.0f, 1}}});
+  std::pair<std::string, std::string> more = TestFontBytes(twoByte, glyphs);
+  more.second['Z'] = 39;  // CMap: the last glyph
+  ASSERT_TRUE(PutWithHeader(env, "OutlineFont", 2, "", more.first, more.second));
+  char text[] = "Z";
+  auto measure = [&](COutlineFont* font) {
+    float descent = 0.0f;
+    EXPECT_TRUE(font->Hold());
+    CRect box = font->Bounds(descent, text, 0.0f, 1.0f);
+    font->Release(0, 0);
+    return box;
+  };
+  std::unique_ptr<COutlineFont> fresh(Load(2));
+  const CRect expected = measure(fresh.get());
+  EXPECT_FLOAT_EQ(3.0f, expected.right - expected.left);
+  fresh.reset();  // a resource takes one subscriber
+
+  std::unique_ptr<CInkFont> font(new CInkFont(CSuCreation(env, 0, 0)));
+  ASSERT_TRUE(font->Subscribe(CFoParms(1, CFoResRef(1, 0))));
+  ASSERT_EQ(6ul, font->NumGlyphs());
+  measure(font.get());
+  font->GuardInkBoxes();
+  ASSERT_TRUE(font->Unsubscribe());
+  ASSERT_TRUE(font->Subscribe(CFoParms(1, CFoResRef(2, 0))));
+  ASSERT_EQ(40ul, font->NumGlyphs());
+  const CRect box = measure(font.get());
+  EXPECT_FLOAT_EQ(expected.left, box.left);
+  EXPECT_FLOAT_EQ(expected.top, box.top);
+  EXPECT_FLOAT_EQ(expected.right, box.right);
+  EXPECT_FLOAT_EQ(expected.bottom, box.bottom);
 }
 
 // A font made in memory that nobody zero-filled (on the stack, inside another object) starts
