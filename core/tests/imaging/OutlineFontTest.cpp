@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <memory>
@@ -345,6 +346,89 @@ TEST_F(OutlineFontTest, CurvesCoverTheirAreaAndOutlinesStayThin) {
   ASSERT_EQ(1, font->RasterizeGlyph(5, C2Vector(16, 16), C22Matrix(r, 0.0f, 0.0f, r), ring.get(), &white, 1));
   EXPECT_LT(Coverage(ring.get()), exact / 3);
   EXPECT_EQ(kBlack, ImageWords(ring.get())[16 * 32 + 16]);
+  font->Release(0, 0);
+}
+
+// Small glyphs drawn into the alpha channel, pixel for pixel (alpha 255 - mask): what the row
+// and column passes, the outline passes and the alpha blend light, and the image's active area
+// after a drawing. The 1.5-pixel square lies off the grid, so that only the column pass reaches
+// the pixels above and below its middle row.
+TEST_F(OutlineFontTest, SmallGlyphsLightTheirExactPixels) {
+  std::vector<SFontGlyph> glyphs = TestGlyphs();
+  glyphs.push_back(SFontGlyph{1.5f, {{0.0f, 0.0f, 1}, {1.5f, 0.0f, 1}, {1.5f, 1.5f, 1}, {0.0f, 1.5f, 1}}});
+  glyphs.push_back(SFontGlyph{10.0f, {{0.0f, 0.0f, 1}, {5.0f, 10.0f, 0}, {10.0f, 0.0f, 1}}});
+  const unsigned short kUnitSquare = 1, kSquare = 6, kCap = 7;
+  std::pair<std::string, std::string> bytes = TestFontBytes(SFontSpec(), glyphs);
+  ASSERT_TRUE(PutWithHeader(env, "OutlineFont", 1, "", bytes.first, bytes.second));
+  std::unique_ptr<COutlineFont> font(Load(1));
+  ASSERT_TRUE(font->Hold());
+  struct SCase {
+    const char* name;
+    unsigned short glyph;
+    C2Vector origin;
+    unsigned char outline;
+    unsigned long background;
+    CiRect area;                      // the active area while drawing (empty: the whole image)
+    std::vector<std::string> alpha;  // rows of hex bytes; the image's size
+  };
+  const SCase cases[] = {
+      {"1.5-pixel square", kSquare, C2Vector(3.25f, 2.25f), 0, 0x00102030ul, CiRect(),
+       {"00 00 00 00 00 00 00 00",
+        "00 00 00 00 00 00 00 00",
+        "00 00 00 00 3F 00 00 00",
+        "00 00 00 3F FF 40 00 00",
+        "00 00 00 00 40 00 00 00",
+        "00 00 00 00 00 00 00 00"}},
+      {"over alpha 0x80", kSquare, C2Vector(3.25f, 2.25f), 0, 0x80102030ul, CiRect(),
+       {"80 80 80 80 80 80 80 80",
+        "80 80 80 80 80 80 80 80",
+        "80 80 80 80 80 80 80 80",
+        "80 80 80 80 FF 80 80 80",
+        "80 80 80 80 80 80 80 80",
+        "80 80 80 80 80 80 80 80"}},
+      {"cut by the active area", kSquare, C2Vector(3.25f, 2.25f), 0, 0x00102030ul, CiRect(0, 0, 6, 4),
+       {"00 00 00 00 00 00 00 00",
+        "00 00 00 00 00 00 00 00",
+        "00 00 00 00 00 00 00 00",
+        "00 00 00 3F 00 00 00 00",
+        "00 00 00 00 00 00 00 00",
+        "00 00 00 00 00 00 00 00"}},
+      {"parabolic cap", kCap, C2Vector(1.25f, 1.25f), 0, 0x00102030ul, CiRect(),
+       {"00 00 00 00 00 00 00 00 00 00 00 00 00 00",
+        "00 00 3F 3F 3F 3F 3F 3F 3F 3F 3F 3F 00 00",
+        "00 00 DC FF FF FF FF FF FF FF FF 5C 00 00",
+        "00 00 47 FF FF FF FF FF FF FF C7 00 00 00",
+        "00 00 00 9A FF FF FF FF FF FF 1A 00 00 00",
+        "00 00 00 00 BC FF FF FF FF 40 00 00 00 00",
+        "00 00 00 00 00 70 BC A3 23 00 00 00 00 00",
+        "00 00 00 00 00 00 00 00 00 00 00 00 00 00"}},
+      {"one-pixel square's outline", kUnitSquare, C2Vector(3.0f, 3.0f), 1, 0x00102030ul, CiRect(),
+       {"00 00 00 00 00 00",
+        "00 00 00 00 00 00",
+        "00 00 00 7F 00 00",
+        "00 00 7F 80 80 00",
+        "00 00 00 80 00 00",
+        "00 00 00 00 00 00"}},
+  };
+  for (const SCase& c : cases) {
+    const unsigned long h = (unsigned long)c.alpha.size(), w = (unsigned long)(c.alpha[0].size() + 1) / 3;
+    std::unique_ptr<CImage> image = Canvas(w, h, c.background);
+    const CiRect area = c.area.Empty() ? CiRect(0, 0, (long)h, (long)w) : c.area;
+    ASSERT_TRUE(image->SetActiveArea(area)) << c.name;
+    ASSERT_EQ(1, font->RasterizeGlyph(c.glyph, c.origin, kIdentity, image.get(), nullptr, c.outline)) << c.name;
+    EXPECT_EQ(area, image->ActiveArea()) << c.name;
+    const CPixelWords pixels = ImageWords(image.get());
+    for (unsigned long y = 0; y < h; ++y) {
+      std::string row;
+      for (unsigned long x = 0; x < w; ++x) {
+        char hex[4];
+        std::snprintf(hex, sizeof hex, x ? " %02X" : "%02X", (unsigned)(pixels[y * w + x] >> 24));
+        row += hex;
+        EXPECT_EQ(c.background & 0xFFFFFFul, pixels[y * w + x] & 0xFFFFFFul) << c.name;  // colours kept
+      }
+      EXPECT_EQ(c.alpha[y], row) << c.name << ", row " << y;
+    }
+  }
   font->Release(0, 0);
 }
 
