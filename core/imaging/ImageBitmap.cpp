@@ -31,7 +31,9 @@ unsigned long long RowBytes(const BITMAPINFOHEADER& h) {
   return (((unsigned long long)h.biBitCount * (unsigned long)h.biWidth + 31) / 32) * 4;
 }
 
-unsigned long long RowsSize(const BITMAPINFOHEADER& h) { return (unsigned long long)(unsigned long)h.biHeight * RowBytes(h); }
+unsigned long long RowsSize(const BITMAPINFOHEADER& h) {
+  return (unsigned long long)(unsigned long)h.biHeight * RowBytes(h);
+}
 
 // Where the header and its colour table end, counted from the header's first byte.
 unsigned long long TableEnd(const BITMAPINFOHEADER& h) { return (unsigned long long)h.biSize + 4ull * h.biClrUsed; }
