@@ -166,7 +166,10 @@ class QELCORVIX_API CImage : public CSpoolGridT<CImVector> {
   unsigned char FlipFormat();
 
  private:
-  unsigned char ImportPacked(const unsigned char* packed, unsigned long bytes, unsigned char processAlpha);
+  // The rows start bitsAt bytes behind the header (a file's bits offset) or, for ~0, right
+  // behind the header and its colour table.
+  unsigned char ImportPacked(const unsigned char* packed, unsigned long bytes, unsigned long long bitsAt,
+                             unsigned char processAlpha);
 
   HBITMAP dib;
 

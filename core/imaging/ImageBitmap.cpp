@@ -1,7 +1,9 @@
 // Images from device-independent bitmaps: bitmap resources, ".bmp" files and packed DIBs in
 // memory. Only uncompressed bottom-up bitmaps of 24 or 32 bits are taken. Every size a header
-// gives is checked against the bytes really there before a pixel is read. The rows are read
-// backwards from where the header says the bits end; a ".bmp" file's bits offset is not used.
+// gives is checked against the bytes really there before a pixel is read. The rows start where
+// the bits start (a file's bits offset, else right behind the header and its colour table) and
+// run for the rows' own length; biSizeImage only bounds them, as writers differ in whether it
+// counts the last row's padding or trailing bytes.
 #include <cstring>
 #include <memory>
 
@@ -18,28 +20,35 @@ const unsigned long kFileHeaderSize = 14;  // BITMAPFILEHEADER
 const unsigned short kFileMagic = 0x4D42;  // "BM"
 const unsigned long kAlphaProbes = 1000;
 
-// The checked description of a packed DIB: its header, its row length and where its bits end.
+// The checked description of a packed DIB: its header, its row length and where its rows start.
 struct SDibLayout {
   BITMAPINFOHEADER header;
   unsigned long long rowBytes;
-  unsigned long long bitsEnd;
+  unsigned long long rowsStart;
 };
 
 unsigned long long RowBytes(const BITMAPINFOHEADER& h) {
   return (((unsigned long long)h.biBitCount * (unsigned long)h.biWidth + 31) / 32) * 4;
 }
 
-// Where the header says the bits end, counted from its first byte: behind the header, its colour
-// table and biSizeImage bytes (biHeight rows when that is 0).
-unsigned long long BitsEnd(const BITMAPINFOHEADER& h) {
-  const unsigned long long bits =
-      h.biSizeImage ? h.biSizeImage : (unsigned long long)(unsigned long)h.biHeight * RowBytes(h);
-  return (unsigned long long)h.biSize + 4ull * h.biClrUsed + bits;
+unsigned long long RowsSize(const BITMAPINFOHEADER& h) {
+  return (unsigned long long)(unsigned long)h.biHeight * RowBytes(h);
 }
 
-// False for anything but an uncompressed bottom-up 24- or 32-bit bitmap whose bits hold its rows
-// and lie wholly inside the bytes.
-bool ReadLayout(const unsigned char* packed, unsigned long bytes, SDibLayout& layout) {
+// Where the header and its colour table end, counted from the header's first byte.
+unsigned long long TableEnd(const BITMAPINFOHEADER& h) { return (unsigned long long)h.biSize + 4ull * h.biClrUsed; }
+
+// How long a packed DIB in memory is by its own header: the rows, or biSizeImage when longer.
+unsigned long long ClaimedLength(const BITMAPINFOHEADER& h) {
+  const unsigned long long rows = RowsSize(h);
+  return TableEnd(h) + (h.biSizeImage > rows ? h.biSizeImage : rows);
+}
+
+// False for anything but an uncompressed bottom-up 24- or 32-bit bitmap whose rows, starting at
+// bitsAt (kBitsBehindTable: right behind the header and its colour table), and whose biSizeImage
+// lie wholly inside the bytes. Bits that begin inside the header or its table are refused.
+const unsigned long long kBitsBehindTable = ~0ull;
+bool ReadLayout(const unsigned char* packed, unsigned long bytes, unsigned long long bitsAt, SDibLayout& layout) {
   if (!packed || bytes < kInfoHeaderSize) return false;
   BITMAPINFOHEADER& h = layout.header;
   std::memcpy(&h, packed, kInfoHeaderSize);
@@ -47,10 +56,11 @@ bool ReadLayout(const unsigned char* packed, unsigned long bytes, SDibLayout& la
       h.biWidth < 1 || h.biHeight < 1)
     return false;
   layout.rowBytes = RowBytes(h);
-  layout.bitsEnd = BitsEnd(h);
-  const unsigned long long bitsStart = (unsigned long long)h.biSize + 4ull * h.biClrUsed;
-  const unsigned long long rows = (unsigned long long)(unsigned long)h.biHeight * layout.rowBytes;
-  return layout.bitsEnd - bitsStart >= rows && layout.bitsEnd <= bytes;
+  const unsigned long long tableEnd = TableEnd(h);
+  layout.rowsStart = bitsAt == kBitsBehindTable ? tableEnd : bitsAt;
+  if (layout.rowsStart < tableEnd || layout.rowsStart > bytes) return false;
+  const unsigned long long room = bytes - layout.rowsStart;
+  return RowsSize(h) <= room && h.biSizeImage <= room;
 }
 
 void CopyRow32(const unsigned char* from, CImVector* to, unsigned long count) {
@@ -65,7 +75,7 @@ void CopyRow24(const unsigned char* from, CImVector* to, unsigned long count) {
 // A ".bmp" file read whole from the system heap, freed when it goes.
 class CBmpFileBytes {
  public:
-  explicit CBmpFileBytes(CFile& file) : bytes(nullptr), size(0) { Load(file); }
+  explicit CBmpFileBytes(CFile& file) : bytes(nullptr), size(0), bitsAt(0) { Load(file); }
   CBmpFileBytes(const CBmpFileBytes&) = delete;
   CBmpFileBytes& operator=(const CBmpFileBytes&) = delete;
   ~CBmpFileBytes() {
@@ -75,6 +85,9 @@ class CBmpFileBytes {
   // The packed DIB behind the file header (null when the file was refused).
   const unsigned char* Packed() const { return bytes; }
   unsigned long PackedSize() const { return size; }
+  // Where the file header says the bits start, counted from the packed DIB's first byte (0 when
+  // it points into the file header itself, which no bits can start in).
+  unsigned long long BitsAt() const { return bitsAt; }
 
  private:
   void Load(CFile& named) {
@@ -85,6 +98,8 @@ class CBmpFileBytes {
     unsigned long count = kFileHeaderSize;
     if (file.GetSize(fileSize) == 0 && fileSize >= kFileHeaderSize + kInfoHeaderSize &&
         file.Read(count, reinterpret_cast<char*>(head), 1) == 0 && (head[0] | (head[1] << 8)) == kFileMagic) {
+      const unsigned long offBits = head[10] | (head[11] << 8) | (head[12] << 16) | ((unsigned long)head[13] << 24);
+      bitsAt = offBits >= kFileHeaderSize ? offBits - kFileHeaderSize : 0;
       size = fileSize - kFileHeaderSize;
       bytes = static_cast<unsigned char*>(CMemPool::AllocateSys(size));
       count = size;
@@ -100,6 +115,7 @@ class CBmpFileBytes {
 
   unsigned char* bytes;
   unsigned long size;
+  unsigned long long bitsAt;
 };
 
 // A bitmap resource of the registered resource modules, with its real size.
@@ -140,9 +156,10 @@ unsigned char CImage::PictDimensions(CFile& file, unsigned long& width, unsigned
 
 // --- Filling ---
 
-unsigned char CImage::ImportPacked(const unsigned char* packed, unsigned long bytes, unsigned char processAlpha) {
+unsigned char CImage::ImportPacked(const unsigned char* packed, unsigned long bytes, unsigned long long bitsAt,
+                                   unsigned char processAlpha) {
   SDibLayout layout;
-  if (!ReadLayout(packed, bytes, layout)) return 0;
+  if (!ReadLayout(packed, bytes, bitsAt, layout)) return 0;
   const BITMAPINFOHEADER& h = layout.header;
   const CiRect active = ActiveArea();
   const unsigned long activeW = active.right - active.left, activeH = active.bottom - active.top;
@@ -152,10 +169,11 @@ unsigned char CImage::ImportPacked(const unsigned char* packed, unsigned long by
     CiRect area(active.top, active.left, active.top + (long)n, active.left + (long)w);
     CImNavigator navigator(this, &area, 1);
     if (!navigator.IsValid()) return 0;
-    // Read backwards from the end of the bits: the last stored row is the picture's top.
-    const unsigned char* end = packed + layout.bitsEnd;
+    // Bottom-up: the last stored row is the picture's top.
+    const unsigned char* rows = packed + layout.rowsStart;
+    const unsigned long stored = (unsigned long)h.biHeight;
     for (unsigned long r = 0; r < n; ++r) {
-      const unsigned char* row = end - (r + 1) * layout.rowBytes;
+      const unsigned char* row = rows + (stored - 1 - r) * layout.rowBytes;
       if (h.biBitCount == 32)
         CopyRow32(row, navigator.Row(r), w);
       else
@@ -168,24 +186,24 @@ unsigned char CImage::ImportPacked(const unsigned char* packed, unsigned long by
 unsigned char CImage::From(const BITMAPINFOHEADER* header, unsigned char processAlpha, unsigned long bytes) {
   if (!header) return 0;
   if (bytes == 0) {
-    const unsigned long long claimed = BitsEnd(*header);
+    const unsigned long long claimed = ClaimedLength(*header);
     if (claimed > 0xFFFFFFFFull) return 0;
     bytes = (unsigned long)claimed;
   }
-  return ImportPacked(reinterpret_cast<const unsigned char*>(header), bytes, processAlpha);
+  return ImportPacked(reinterpret_cast<const unsigned char*>(header), bytes, kBitsBehindTable, processAlpha);
 }
 
 unsigned char CImage::From(long resourceId, unsigned char processAlpha) {
   unsigned long bytes;
   const BITMAPINFOHEADER* header = ResourceDIB(resourceId, bytes);
   if (!header || bytes == 0) return 0;
-  return ImportPacked(reinterpret_cast<const unsigned char*>(header), bytes, processAlpha);
+  return ImportPacked(reinterpret_cast<const unsigned char*>(header), bytes, kBitsBehindTable, processAlpha);
 }
 
 unsigned char CImage::From(CFile& file, unsigned char processAlpha) {
   CBmpFileBytes bmp(file);
   if (!bmp.Packed()) return 0;
-  return ImportPacked(bmp.Packed(), bmp.PackedSize(), processAlpha);
+  return ImportPacked(bmp.Packed(), bmp.PackedSize(), bmp.BitsAt(), processAlpha);
 }
 
 // --- New images ---

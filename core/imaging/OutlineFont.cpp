@@ -51,7 +51,12 @@ void COutlineFont::CountNewFont() {
 COutlineFont::~COutlineFont() {
   if (fontcnt && --fontcnt == 0) Terminate();
   invalid = 1;
-  // A font made later at this address must not be served this font's cached glyph.
+  ForgetHeaderData();
+}
+
+// A font made later at this address must not be served this font's cached glyph, and a font
+// restored from another header must not index what was sized by the old counts.
+void COutlineFont::ForgetHeaderData() {
   if (cachefont == this) {
     cachefont = nullptr;
     cachechar = -1;
@@ -352,6 +357,7 @@ unsigned char COutlineFont::FlipFormat_() {
 }
 
 unsigned char COutlineFont::SpRestore_(CMemBlock* header) {
+  ForgetHeaderData();
   if (!header || header->Size() < kHeaderSize) {
     SetSmResult(kErrInvalidFormat);
     return 0;

@@ -185,6 +185,10 @@ class QELCORVIX_API COutlineFont : public CSubscriber {
   static void CalcYSects1(const float* cubic, float c, float step, unsigned long n, unsigned char* nums,
                           float** solnp);
 
+  // The block of unit-scale ink boxes by glyph (null until measured), so that tests can put it
+  // where an access past its end faults.
+  CMemBlock*& InkBoxCache_() const { return inkBoxes; }
+
  private:
   friend class CFontHolder;
   void CountNewFont();
@@ -207,6 +211,9 @@ class QELCORVIX_API COutlineFont : public CSubscriber {
   SCodeMetrics* CodeMetrics() const;
   // Deletes the caches of ink boxes, code metrics and mapped glyphs (made again when needed).
   void DropMeasures() const;
+  // Drops everything made from the data under the last header: the measures, the two-byte
+  // tables and map, and this font's glyph in the shared glyph cache.
+  void ForgetHeaderData();
   // A glyph's points under a matrix (without the origin) and their extent, from a per-font cache
   // of the last matrix drawn with (one-byte fonts; null for two-byte fonts or without memory).
   struct SMappedGlyph;

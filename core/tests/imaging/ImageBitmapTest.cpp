@@ -235,46 +235,93 @@ TEST_F(ImageBitmap, PackedBitmapsAreReadWithinTheirLength) {
   }
 }
 
-// The rows are read backwards from where the header says the bits end (biSizeImage bytes behind
-// the header, or the rows' own length when it is 0); the file header's bits offset is not used.
-TEST_F(ImageBitmap, BmpFilesAreReadFromTheEndOfTheirBits) {
-  const std::string dib = ThreeByTwo();
+// The rows start where the bits start (a file's bits offset; in memory right behind the header
+// and its colour table) and run for their own length. biSizeImage only bounds them: writers
+// count the last row's padding or trailing bytes in it, or leave the padding out.
+TEST_F(ImageBitmap, RowsStartWhereTheBitsStart) {
+  SDib wide;  // 3 x 2 at 32 bits: rows of 12 bytes
+  wide.bitCount = 32;
+  SDib narrow;  // 1 x 2 at 24 bits: a pixel of 3 bytes padded to 4
+  narrow.width = 1;
   const unsigned long rows = 2 * 12;
+  const auto sized = [](SDib d, unsigned long sizeImage) {
+    d.sizeImage = sizeImage;
+    return d;
+  };
+  struct Case {
+    const char* name;
+    SDib dib;
+    std::string trailing;  // bytes behind the rows
+    unsigned long gap;     // bytes between the header and the rows of the file
+    long offBits;          // the file's bits offset (-1: where its rows start)
+    bool accepted;
+    bool memoryToo;  // the packed DIB behind the file header is a sound in-memory form
+  } const cases[] = {
+      {"plain", wide, "", 0, -1, true, true},
+      {"biSizeImage of the rows", sized(wide, rows), "", 0, -1, true, true},
+      {"biSizeImage counting trailing bytes", sized(wide, rows + 2), "\x55\x55", 0, -1, true, true},
+      {"biSizeImage without the rows' padding", sized(narrow, 6), "", 0, -1, true, true},
+      {"biSizeImage short of the rows", sized(wide, rows - 12), "", 0, -1, true, true},
+      {"a gap before the bits", wide, "", 12, -1, true, false},
+      {"a gap and trailing bytes in biSizeImage", sized(wide, rows + 4), "\x55\x55\x55\x55", 8, -1, true, false},
+      {"biSizeImage past the end", sized(wide, rows + 4), "", 0, -1, false, true},
+      {"biSizeImage at its largest", sized(wide, 0xFFFFFFFFul), "", 0, -1, false, true},
+      {"bits offset past the end", wide, "", 0, 4000, false, false},
+      {"bits offset one byte late", wide, "", 0, 55, false, false},
+      {"bits offset into the header", wide, "", 0, 20, false, false},
+      {"bits offset into the file header", wide, "", 0, 4, false, false},
+  };
+  for (const Case& c : cases) {
+    const std::string dib = PackedDib(c.dib) + c.trailing;
+    const std::string bmp = BmpFile(dib, c.gap, c.offBits);
+    const unsigned long w = (unsigned long)c.dib.width, h = (unsigned long)c.dib.height;
+    const CPixelWords picture = Expected(w, h, c.dib.bitCount == 24 ? 0xFFFFFF : 0xFFFFFFFF, 0);
+    CFile file(WriteFile("picture.bmp", bmp));
+    auto image = NewTestImage(&env, w, h);
+    EXPECT_EQ(c.accepted ? 1 : 0, image->From(file, 0)) << c.name;
+    if (c.accepted) {
+      EXPECT_EQ(picture, ImageWords(image.get())) << c.name;
+    }
+    CImCreation creation(&env, 0, 0);
+    std::unique_ptr<CImage> made(CImage::CreateFrom(creation, CImParms(), file, 0));
+    EXPECT_EQ(c.accepted, made != nullptr) << c.name;
+    if (made) {
+      EXPECT_EQ(picture, ImageWords(made.get())) << c.name;
+    }
+    if (!c.memoryToo) continue;
+    CGuardedBytes packed(dib);
+    ASSERT_TRUE(packed.IsValid());
+    auto fromMemory = NewTestImage(&env, w, h);
+    EXPECT_EQ(c.accepted ? 1 : 0, fromMemory->From(packed.As<BITMAPINFOHEADER>(), 0, packed.Length())) << c.name;
+    if (!c.accepted) continue;
+    EXPECT_EQ(picture, ImageWords(fromMemory.get())) << c.name;
+    // Without a length the header's own sizes tell how far the bytes go.
+    auto unmeasured = NewTestImage(&env, w, h);
+    EXPECT_EQ(1, unmeasured->From(packed.As<BITMAPINFOHEADER>(), 0)) << c.name;
+    EXPECT_EQ(picture, ImageWords(unmeasured.get())) << c.name;
+  }
+}
+
+TEST_F(ImageBitmap, BmpFilesThatAreNotBitmapsAreRefused) {
+  const std::string bmp = BmpFile(ThreeByTwo(), 0);
   struct Case {
     const char* name;
     std::string file;
-    unsigned char accepted;
-  } cases[] = {
-      {"plain", BmpFile(dib, 0), 1},
-      {"biSizeImage of the rows", BmpFile(ThreeByTwo(rows), 0), 1},
-      {"a gap counted in biSizeImage", BmpFile(ThreeByTwo(rows + 12), 12), 1},
-      {"bits offset past the end", BmpFile(dib, 0, 4000), 1},
-      {"bits offset into the header", BmpFile(dib, 0, 20), 1},
-      {"biSizeImage past the end of the file", BmpFile(ThreeByTwo(rows + 4), 0), 0},
-      {"biSizeImage at its largest", BmpFile(ThreeByTwo(0xFFFFFFFFul), 0), 0},
-      {"biSizeImage short of the rows", BmpFile(ThreeByTwo(rows - 12), 0), 0},
-      {"53 bytes", BmpFile(dib, 0).substr(0, 53), 0},
-      {"not BM", "MB" + BmpFile(dib, 0).substr(2), 0},
-      {"rows cut", BmpFile(dib, 0).substr(0, BmpFile(dib, 0).size() - 2), 0},
+    unsigned long width;  // as PictDimensions answers it
+  } const cases[] = {
+      {"53 bytes", bmp.substr(0, 53), 0},
+      {"not BM", "MB" + bmp.substr(2), 0},
+      {"rows cut", bmp.substr(0, bmp.size() - 2), 3},
   };
   for (const Case& c : cases) {
     CFile file(WriteFile("picture.bmp", c.file));
     auto image = NewTestImage(&env, 3, 2);
-    EXPECT_EQ(c.accepted, image->From(file, 0)) << c.name;
-    if (c.accepted) {
-      EXPECT_EQ(Expected(3, 2, 0xFFFFFFFF, 0), ImageWords(image.get())) << c.name;
-    }
+    EXPECT_EQ(0, image->From(file, 0)) << c.name;
     unsigned long w = 9, h = 9;
     CImage::PictDimensions(file, w, h);
-    EXPECT_EQ(c.file.size() >= 54 && c.file[0] == 'B' ? 3ul : 0ul, w) << c.name;
+    EXPECT_EQ(c.width, w) << c.name;
     CImCreation creation(&env, 0, 0);
-    std::unique_ptr<CImage> made(CImage::CreateFrom(creation, CImParms(), file, 1));
-    EXPECT_EQ(c.accepted != 0, made != nullptr) << c.name;
-    if (made) {
-      EXPECT_EQ(3ul, made->Width());
-      EXPECT_EQ(2ul, made->Rows());
-      EXPECT_EQ(Expected(3, 2, 0xFFFFFFFF, 0), ImageWords(made.get()));
-    }
+    EXPECT_EQ(nullptr, CImage::CreateFrom(creation, CImParms(), file, 1)) << c.name;
   }
   CFileSp nowhere;
   nowhere.Set((folder / "missing.bmp").c_str(), 0, 0);

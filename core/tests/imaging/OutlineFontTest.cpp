@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <memory>
@@ -19,6 +20,7 @@
 #include "core/runtime/status/CorvixStatus.h"
 #include "core/tests/imaging/FontTestSupport.h"
 #include "core/tests/imaging/ImageTestSupport.h"
+#include "testsupport/GuardedBytes.h"
 #include "testsupport/SharedResFile.h"
 
 namespace {
@@ -104,6 +106,76 @@ TEST_F(OutlineFontTest, TheLargestGlyphCountIsAccepted) {
   std::unique_ptr<COutlineFont> font(Load(9));
   EXPECT_EQ(1, font->ValidFont());
   EXPECT_EQ(32768ul, font->NumGlyphs());
+}
+
+// An ink-box cache whose boxes end where an inaccessible page begins.
+class CGuardedInkBoxes : public CMemBlock {
+ public:
+  explicit CGuardedInkBoxes(const CMemBlock& boxes) : CMemBlock(0, nullptr, 0, 1), bytes(boxes.Get(), boxes.Size()) {
+    Attach(bytes.Data(), boxes.Size(), CMemPool::Data());
+  }
+  ~CGuardedInkBoxes() override {
+    char* base;
+    unsigned long size;
+    CMemPool* pool;
+    Detach(base, size, pool);  // the guarded bytes are not the pool's
+  }
+
+ private:
+  CGuardedBytes bytes;
+};
+
+class CInkFont : public COutlineFont {
+ public:
+  using COutlineFont::COutlineFont;
+  // Moves the ink boxes measured so far to the end of a guarded page.
+  void GuardInkBoxes() {
+    CMemBlock*& cache = InkBoxCache_();
+    ASSERT_NE(nullptr, cache);
+    CMemBlock* guarded = new CGuardedInkBoxes(*cache);
+    delete cache;
+    cache = guarded;
+  }
+};
+
+// The same font object restored again from a header with more glyphs measures from the new
+// header: neither the ink boxes nor the two-byte tables made for the old glyph count are used.
+TEST_F(OutlineFontTest, AFontRestoredWithMoreGlyphsMeasuresTheNewOnes) {
+  SFontSpec twoByte;
+  twoByte.twoByte = true;
+  ASSERT_TRUE(PutTestFont(env, 1, "", twoByte));
+  std::vector<SFontGlyph> glyphs = TestGlyphs();
+  glyphs.resize(39, glyphs[0]);
+  glyphs.push_back(SFontGlyph{3.0f, {{0.0f, -2.0f, 1}, {3.0f, -2.0f, 1}, {3.0f, 0.0f, 1}, {0.0f, 0.0f, 1}}});
+  std::pair<std::string, std::string> more = TestFontBytes(twoByte, glyphs);
+  more.second['Z'] = 39;  // CMap: the last glyph
+  ASSERT_TRUE(PutWithHeader(env, "OutlineFont", 2, "", more.first, more.second));
+  char text[] = "Z";
+  auto measure = [&](COutlineFont* font) {
+    float descent = 0.0f;
+    EXPECT_TRUE(font->Hold());
+    CRect box = font->Bounds(descent, text, 0.0f, 1.0f);
+    font->Release(0, 0);
+    return box;
+  };
+  std::unique_ptr<COutlineFont> fresh(Load(2));
+  const CRect expected = measure(fresh.get());
+  EXPECT_FLOAT_EQ(3.0f, expected.right - expected.left);
+  fresh.reset();  // a resource takes one subscriber
+
+  std::unique_ptr<CInkFont> font(new CInkFont(CSuCreation(env, 0, 0)));
+  ASSERT_TRUE(font->Subscribe(CFoParms(1, CFoResRef(1, 0))));
+  ASSERT_EQ(6ul, font->NumGlyphs());
+  measure(font.get());
+  font->GuardInkBoxes();
+  ASSERT_TRUE(font->Unsubscribe());
+  ASSERT_TRUE(font->Subscribe(CFoParms(1, CFoResRef(2, 0))));
+  ASSERT_EQ(40ul, font->NumGlyphs());
+  const CRect box = measure(font.get());
+  EXPECT_FLOAT_EQ(expected.left, box.left);
+  EXPECT_FLOAT_EQ(expected.top, box.top);
+  EXPECT_FLOAT_EQ(expected.right, box.right);
+  EXPECT_FLOAT_EQ(expected.bottom, box.bottom);
 }
 
 // A font made in memory that nobody zero-filled (on the stack, inside another object) starts
@@ -274,6 +346,89 @@ TEST_F(OutlineFontTest, CurvesCoverTheirAreaAndOutlinesStayThin) {
   ASSERT_EQ(1, font->RasterizeGlyph(5, C2Vector(16, 16), C22Matrix(r, 0.0f, 0.0f, r), ring.get(), &white, 1));
   EXPECT_LT(Coverage(ring.get()), exact / 3);
   EXPECT_EQ(kBlack, ImageWords(ring.get())[16 * 32 + 16]);
+  font->Release(0, 0);
+}
+
+// Small glyphs drawn into the alpha channel, pixel for pixel (alpha 255 - mask): what the row
+// and column passes, the outline passes and the alpha blend light, and the image's active area
+// after a drawing. The 1.5-pixel square lies off the grid, so that only the column pass reaches
+// the pixels above and below its middle row.
+TEST_F(OutlineFontTest, SmallGlyphsLightTheirExactPixels) {
+  std::vector<SFontGlyph> glyphs = TestGlyphs();
+  glyphs.push_back(SFontGlyph{1.5f, {{0.0f, 0.0f, 1}, {1.5f, 0.0f, 1}, {1.5f, 1.5f, 1}, {0.0f, 1.5f, 1}}});
+  glyphs.push_back(SFontGlyph{10.0f, {{0.0f, 0.0f, 1}, {5.0f, 10.0f, 0}, {10.0f, 0.0f, 1}}});
+  const unsigned short kUnitSquare = 1, kSquare = 6, kCap = 7;
+  std::pair<std::string, std::string> bytes = TestFontBytes(SFontSpec(), glyphs);
+  ASSERT_TRUE(PutWithHeader(env, "OutlineFont", 1, "", bytes.first, bytes.second));
+  std::unique_ptr<COutlineFont> font(Load(1));
+  ASSERT_TRUE(font->Hold());
+  struct SCase {
+    const char* name;
+    unsigned short glyph;
+    C2Vector origin;
+    unsigned char outline;
+    unsigned long background;
+    CiRect area;                      // the active area while drawing (empty: the whole image)
+    std::vector<std::string> alpha;  // rows of hex bytes; the image's size
+  };
+  const SCase cases[] = {
+      {"1.5-pixel square", kSquare, C2Vector(3.25f, 2.25f), 0, 0x00102030ul, CiRect(),
+       {"00 00 00 00 00 00 00 00",
+        "00 00 00 00 00 00 00 00",
+        "00 00 00 00 3F 00 00 00",
+        "00 00 00 3F FF 40 00 00",
+        "00 00 00 00 40 00 00 00",
+        "00 00 00 00 00 00 00 00"}},
+      {"over alpha 0x80", kSquare, C2Vector(3.25f, 2.25f), 0, 0x80102030ul, CiRect(),
+       {"80 80 80 80 80 80 80 80",
+        "80 80 80 80 80 80 80 80",
+        "80 80 80 80 80 80 80 80",
+        "80 80 80 80 FF 80 80 80",
+        "80 80 80 80 80 80 80 80",
+        "80 80 80 80 80 80 80 80"}},
+      {"cut by the active area", kSquare, C2Vector(3.25f, 2.25f), 0, 0x00102030ul, CiRect(0, 0, 6, 4),
+       {"00 00 00 00 00 00 00 00",
+        "00 00 00 00 00 00 00 00",
+        "00 00 00 00 00 00 00 00",
+        "00 00 00 3F 00 00 00 00",
+        "00 00 00 00 00 00 00 00",
+        "00 00 00 00 00 00 00 00"}},
+      {"parabolic cap", kCap, C2Vector(1.25f, 1.25f), 0, 0x00102030ul, CiRect(),
+       {"00 00 00 00 00 00 00 00 00 00 00 00 00 00",
+        "00 00 3F 3F 3F 3F 3F 3F 3F 3F 3F 3F 00 00",
+        "00 00 DC FF FF FF FF FF FF FF FF 5C 00 00",
+        "00 00 47 FF FF FF FF FF FF FF C7 00 00 00",
+        "00 00 00 9A FF FF FF FF FF FF 1A 00 00 00",
+        "00 00 00 00 BC FF FF FF FF 40 00 00 00 00",
+        "00 00 00 00 00 70 BC A3 23 00 00 00 00 00",
+        "00 00 00 00 00 00 00 00 00 00 00 00 00 00"}},
+      {"one-pixel square's outline", kUnitSquare, C2Vector(3.0f, 3.0f), 1, 0x00102030ul, CiRect(),
+       {"00 00 00 00 00 00",
+        "00 00 00 00 00 00",
+        "00 00 00 7F 00 00",
+        "00 00 7F 80 80 00",
+        "00 00 00 80 00 00",
+        "00 00 00 00 00 00"}},
+  };
+  for (const SCase& c : cases) {
+    const unsigned long h = (unsigned long)c.alpha.size(), w = (unsigned long)(c.alpha[0].size() + 1) / 3;
+    std::unique_ptr<CImage> image = Canvas(w, h, c.background);
+    const CiRect area = c.area.Empty() ? CiRect(0, 0, (long)h, (long)w) : c.area;
+    ASSERT_TRUE(image->SetActiveArea(area)) << c.name;
+    ASSERT_EQ(1, font->RasterizeGlyph(c.glyph, c.origin, kIdentity, image.get(), nullptr, c.outline)) << c.name;
+    EXPECT_EQ(area, image->ActiveArea()) << c.name;
+    const CPixelWords pixels = ImageWords(image.get());
+    for (unsigned long y = 0; y < h; ++y) {
+      std::string row;
+      for (unsigned long x = 0; x < w; ++x) {
+        char hex[4];
+        std::snprintf(hex, sizeof hex, x ? " %02X" : "%02X", (unsigned)(pixels[y * w + x] >> 24));
+        row += hex;
+        EXPECT_EQ(c.background & 0xFFFFFFul, pixels[y * w + x] & 0xFFFFFFul) << c.name;  // colours kept
+      }
+      EXPECT_EQ(c.alpha[y], row) << c.name << ", row " << y;
+    }
+  }
   font->Release(0, 0);
 }
 
