@@ -46,7 +46,8 @@ unsigned long long ClaimedLength(const BITMAPINFOHEADER& h) {
 
 // False for anything but an uncompressed bottom-up 24- or 32-bit bitmap whose rows, starting at
 // bitsAt (kBitsBehindTable: right behind the header and its colour table), and whose biSizeImage
-// lie wholly inside the bytes. Bits that begin inside the header or its table are refused.
+// lie wholly inside the bytes. A bits offset that points into the header or its table cannot be
+// where the bits are (some writers leave it 0): the bits are then taken right behind the table.
 const unsigned long long kBitsBehindTable = ~0ull;
 bool ReadLayout(const unsigned char* packed, unsigned long bytes, unsigned long long bitsAt, SDibLayout& layout) {
   if (!packed || bytes < kInfoHeaderSize) return false;
@@ -57,8 +58,8 @@ bool ReadLayout(const unsigned char* packed, unsigned long bytes, unsigned long 
     return false;
   layout.rowBytes = RowBytes(h);
   const unsigned long long tableEnd = TableEnd(h);
-  layout.rowsStart = bitsAt == kBitsBehindTable ? tableEnd : bitsAt;
-  if (layout.rowsStart < tableEnd || layout.rowsStart > bytes) return false;
+  layout.rowsStart = bitsAt == kBitsBehindTable || bitsAt < tableEnd ? tableEnd : bitsAt;
+  if (layout.rowsStart > bytes) return false;
   const unsigned long long room = bytes - layout.rowsStart;
   return RowsSize(h) <= room && h.biSizeImage <= room;
 }
@@ -86,7 +87,8 @@ class CBmpFileBytes {
   const unsigned char* Packed() const { return bytes; }
   unsigned long PackedSize() const { return size; }
   // Where the file header says the bits start, counted from the packed DIB's first byte (0 when
-  // it points into the file header itself, which no bits can start in).
+  // it points into the file header itself, which no bits can start in: the reader then takes them
+  // behind the colour table).
   unsigned long long BitsAt() const { return bitsAt; }
 
  private:

@@ -268,8 +268,11 @@ TEST_F(ImageBitmap, RowsStartWhereTheBitsStart) {
       {"biSizeImage at its largest", sized(wide, 0xFFFFFFFFul), "", 0, -1, false, true},
       {"bits offset past the end", wide, "", 0, 4000, false, false},
       {"bits offset one byte late", wide, "", 0, 55, false, false},
-      {"bits offset into the header", wide, "", 0, 20, false, false},
-      {"bits offset into the file header", wide, "", 0, 4, false, false},
+      // An offset that points into the headers is not where bits can be: they are read behind
+      // the table, as files whose writer left the offset 0 need.
+      {"bits offset into the header", wide, "", 0, 20, true, false},
+      {"bits offset into the file header", wide, "", 0, 4, true, false},
+      {"bits offset 0", wide, "", 0, 0, true, false},
   };
   for (const Case& c : cases) {
     const std::string dib = PackedDib(c.dib) + c.trailing;
