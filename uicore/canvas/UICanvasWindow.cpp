@@ -108,7 +108,8 @@ unsigned char zCUICanvas::Repaint(const CiRect* r) {
   }
   SetRendering(1);
   long status = RepaintDriver(area);
-  // Without memory for the root's own cache the tree still renders straight into the window.
+  // Without memory for the root's own cache the repaint is tried once more without it: the
+  // background, direct images and elements with caches of their own still reach the window.
   CHoElement* root = HoElement();
   while (status == kErrOutOfMemory && root && root->Blitter()) {
     root->DisableBlitter(0);
