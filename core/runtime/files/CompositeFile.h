@@ -237,6 +237,8 @@ class QELCORVIX_API CCmFile : public CFile {
   long BeginWalk(SChainBounds& bounds, unsigned char askFileSize);
   long CollectChain(unsigned long first, SChainBounds& bounds, CDynTable<SBlockRun>& runs,
                     unsigned long& dataBytes);
+  long CollectFreeList(SChainBounds& bounds, unsigned char askFileSize, CDynTable<SBlockRun>& runs,
+                       unsigned long& dataBytes);
   long CheckChains();
   long ResizeFile(unsigned long size);
   long SettleSize();

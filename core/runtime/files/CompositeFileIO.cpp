@@ -272,12 +272,9 @@ long CCmFile::OptimizeEFree() {
     return kErrNone;
   }
   SChainBounds bounds;
-  long status = BeginWalk(bounds, 1);
-  if (status) return status;
   CDynTable<SRun> runs(CDynParms(128, 128));
-  if (!runs.IsValid()) return kErrOutOfMemory;
   unsigned long dataBytes = 0;
-  status = CollectChain(directory.freeEntry.first, bounds, runs, dataBytes);
+  long status = CollectFreeList(bounds, 1, runs, dataBytes);
   if (status) return status;
   unsigned long n = runs.Count();
   if (n == 0) return kErrDamagedCompositeFile;  // free bytes without free blocks
@@ -321,6 +318,15 @@ long CCmFile::CollectChain(unsigned long first, SChainBounds& bounds, CDynTable<
   return kErrNone;
 }
 
+// Begins a walk and collects the free list's blocks.
+long CCmFile::CollectFreeList(SChainBounds& bounds, unsigned char askFileSize, CDynTable<SRun>& runs,
+                              unsigned long& dataBytes) {
+  long status = BeginWalk(bounds, askFileSize);
+  if (status) return status;
+  if (!runs.IsValid()) return kErrOutOfMemory;
+  return CollectChain(directory.freeEntry.first, bounds, runs, dataBytes);
+}
+
 // Before a file is written to, every chain that a write follows (the directory's, the free
 // list's, and that of every entry with data) is walked, all within one bound. A block in two
 // chains or twice in one, blocks that share bytes, or free bytes that the free list does not
@@ -328,12 +334,9 @@ long CCmFile::CollectChain(unsigned long first, SChainBounds& bounds, CDynTable<
 // would be damaged further by each write: such a file is refused.
 long CCmFile::CheckChains() {
   SChainBounds bounds;
-  long status = BeginWalk(bounds, 0);
-  if (status) return status;
   CDynTable<SRun> runs(CDynParms(128, 128));
-  if (!runs.IsValid()) return kErrOutOfMemory;
   unsigned long dataBytes = 0;
-  status = CollectChain(directory.freeEntry.first, bounds, runs, dataBytes);
+  long status = CollectFreeList(bounds, 0, runs, dataBytes);
   if (status) return status;
   if (dataBytes != directory.freeEntry.size) return kErrDamagedCompositeFile;
   status = CollectChain(directory.dirEntry.first, bounds, runs, dataBytes);
