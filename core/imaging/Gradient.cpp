@@ -199,16 +199,12 @@ bool CSpGradient::StorageP(CSpoolMem* block, EStorageMsg message, unsigned long*
   }
 }
 
-// An empty data entry is a gradient not written yet. A stored gradient resource's form is never
-// empty: a restored one without it is damaged.
+// An empty data entry is a gradient never written (a new resource, or one never changed): the
+// samples stay as they are.
 unsigned char CSpGradient::SpRead() {
   CCmFile* file = SpoolF();
   unsigned long entry = SpoolFRef().DataR();
   unsigned long stored = file->EntrySize(entry);
-  if (stored == 0 && restored && InResourceEnv()) {
-    SetSmResult(kErrDamagedData);
-    return 0;
-  }
   if (stored == 0) return 1;
   if (!InResourceEnv()) return CSpoolMem::StorageP(this, kSmRead, nullptr);
   CMemBlock form(stored, CMemPool::Data());
@@ -246,7 +242,6 @@ unsigned char CSpGradient::SpWrite() {
 }
 
 unsigned char CSpGradient::SpRestore() {
-  restored = 1;
   unsigned long headerSize = 0;
   CSpoolMem::StorageP(this, kSmHeaderSize, &headerSize);
   if (SpoolF()->EntrySize(SpoolFRef().PersR()) != headerSize) {

@@ -127,10 +127,6 @@ class QELCORVIX_API CSpGradient : public CSpoolTableT<CImVector64> {
 
   unsigned long rangeStart;
   unsigned long rangeEnd;
-  // Set when the gradient was restored from stored entries, whose form must then be there. Not in
-  // the constructors' initialisers: a subscription with restore in the base's constructor sets it
-  // first (objects come zero-filled).
-  unsigned char restored;
 };
 
 template <class TEdit>

@@ -113,20 +113,14 @@ unsigned char CImage::SpRestore_(CMemBlock* header) {
 
 // --- Data ---
 
-// An empty data entry reads as success: an image without pixels stores nothing, and a new one
-// has not been written yet. An image resource whose header was written has its pixels written
-// too (the pixels go first); without them it is damaged, not black.
+// An empty data entry reads as success and leaves the memory as it is: an image without pixels
+// stores nothing, and one that was never changed has had only its header written.
 unsigned char CImage::SpRead() {
   CCmFile* file = SpoolF();
   const unsigned long entry = SpoolFRef().DataR();
   const unsigned long stored = file->EntrySize(entry);
-  const unsigned char inResources = IsResourceSystem(SystemPhy());
-  if (stored == 0 && inResources && Size_() != 0 && file->EntrySize(SpoolFRef().PersR()) != 0) {
-    SetSmResult(kErrDamagedData);
-    return 0;
-  }
   if (stored == 0) return 1;
-  if (inResources) return CompressorRead_(stored);
+  if (IsResourceSystem(SystemPhy())) return CompressorRead_(stored);
   const unsigned long raw = Size_();
   long status = stored <= raw ? file->ReadEntry_(entry, *this) : file->ReadEntryPartial_(entry, *this, 0, raw);
   SetSmResult(status);

@@ -281,8 +281,8 @@ TEST_F(PresetFileTest, ALastFileThatDoesNotCloseWholeKeepsTheOldOne) {
 
 // Damaged forms of a preset file (five presets and free blocks left by a removed resource): the
 // file cut at its header's and directory's boundaries and halfway, an entry that reaches past the
-// file and one whose size has no blocks. Opening refuses what it cannot trust (a block that ends
-// past the file is refused when it is read); closing with forced compaction never leaves a larger
+// file and one whose size has no blocks. Opening for writing refuses what it cannot trust (a
+// chain that runs past the end of the file); closing with forced compaction never leaves a larger
 // file nor a file beside it, and keeps a file it cannot rebuild.
 TEST_F(PresetFileTest, DamagedFilesAreRefusedAndNeverCompactedLarger) {
   MakeFivePresets();
@@ -319,7 +319,9 @@ TEST_F(PresetFileTest, DamagedFilesAreRefusedAndNeverCompactedLarger) {
       {"cut in the header", pristine.substr(0, 584), kErrCompositeFileExpected},
       {"cut after the directory block", pristine.substr(0, 656), kErrCompositeFileExpected},
       {"cut halfway", pristine.substr(0, pristine.size() / 2), -1},
-      {"cut by one byte", pristine.substr(0, pristine.size() - 1), kErrNone},  // the last block is refused when read
+      // The last block runs past the end: a file to be written to is refused before a write lands
+      // on it.
+      {"cut by one byte", pristine.substr(0, pristine.size() - 1), kErrDamagedCompositeFile},
       {"an entry past the file", patched(slot + 4, (unsigned long)pristine.size()), kErrDamagedCompositeFile},
       {"an entry without blocks", patched(slot + 8, 0), kErrNone},
   };

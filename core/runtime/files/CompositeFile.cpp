@@ -627,6 +627,7 @@ long CCmFile::OpenFile(EPermission permission, const char* format, unsigned char
   positionKnown = 1;  // a file opens with its pointer at 0
   position = 0;
   status = LoadDirectory(format);
+  if (!status && permission != kPermRead) status = CheckChains();
   if (status) {
     DiscardDirectory();
     (void)CFile::Close();

@@ -62,6 +62,11 @@ class QELCORVIX_API CCmFile : public CFile {
     unsigned long dataLength;  // bytes of the chain's data in this block
     unsigned long next;        // offset of the next block of the chain, 0 at the end
   };
+  // Where a block lies: its offset and its whole length, tag included.
+  struct SBlockRun {
+    unsigned long offset;
+    unsigned long length;
+  };
 
   // The directory block in native order.
   struct SDirectory {
@@ -231,6 +236,11 @@ class QELCORVIX_API CCmFile : public CFile {
   void ForgetBytes();
   long ReadHeaderRecord(char* record);
   long BeginWalk(SChainBounds& bounds, unsigned char askFileSize);
+  long CollectChain(unsigned long first, SChainBounds& bounds, CDynTable<SBlockRun>& runs,
+                    unsigned long& dataBytes);
+  long CollectFreeList(SChainBounds& bounds, unsigned char askFileSize, CDynTable<SBlockRun>& runs,
+                       unsigned long& dataBytes);
+  long CheckChains();
   long ResizeFile(unsigned long size);
   long SettleSize();
   long AskFileSize();

@@ -240,20 +240,18 @@ long CCmFile::FreeE(SEntry& slot) {
 
 namespace {
 
-struct SFreeRun {
-  unsigned long offset;
-  unsigned long length;
-};
+typedef CCmFile::SBlockRun SRun;
 
-bool RunBefore(const SFreeRun& a, const SFreeRun& b) { return a.offset < b.offset; }
+bool RunBefore(const SRun& a, const SRun& b) { return a.offset < b.offset; }
 
-// Merges runs that touch, in place; answers the number of merged runs, or 0 for overlapping
-// blocks (a damaged free list).
-unsigned long MergeRuns(SFreeRun* runs, unsigned long n) {
+// Sorts the runs by offset and merges those that touch, in place; answers the number of merged
+// runs, or 0 for overlapping blocks (a block met twice, or two that share bytes).
+unsigned long SortAndMergeRuns(SRun* runs, unsigned long n) {
+  std::sort(runs, runs + n, RunBefore);
   unsigned long merged = 0;
   for (unsigned long i = 0; i < n; ++i) {
     if (merged) {
-      SFreeRun& previous = runs[merged - 1];
+      SRun& previous = runs[merged - 1];
       unsigned long previousEnd = previous.offset + previous.length;  // inside the file: no wrap
       if (previousEnd > runs[i].offset) return 0;
       if (previousEnd == runs[i].offset) {
@@ -274,26 +272,17 @@ long CCmFile::OptimizeEFree() {
     return kErrNone;
   }
   SChainBounds bounds;
-  long status = BeginWalk(bounds, 1);
+  CDynTable<SRun> runs(CDynParms(128, 128));
+  unsigned long dataBytes = 0;
+  long status = CollectFreeList(bounds, 1, runs, dataBytes);
   if (status) return status;
-  CDynTable<SFreeRun> runs(CDynParms(128, 128));
-  if (!runs.IsValid()) return kErrOutOfMemory;
-  for (unsigned long offset = directory.freeEntry.first; offset;) {
-    STag tag;
-    status = ReadChainTag(offset, tag, bounds);
-    if (status) return status;
-    SFreeRun run = {offset, tag.length};
-    if (!runs.InsertEntries(&run, 1)) return kErrOutOfMemory;
-    offset = tag.next;
-  }
   unsigned long n = runs.Count();
   if (n == 0) return kErrDamagedCompositeFile;  // free bytes without free blocks
-  std::sort(runs.Entry(0), runs.Entry(0) + n, RunBefore);
-  n = MergeRuns(runs.Entry(0), n);
+  n = SortAndMergeRuns(runs.Entry(0), n);
   if (n == 0) return kErrDamagedCompositeFile;
 
   // A run that ends the file is cut off the file.
-  const SFreeRun& tail = *runs.Entry(n - 1);
+  const SRun& tail = *runs.Entry(n - 1);
   if (tail.offset + tail.length == bounds.fileSize) {
     status = ResizeFile(tail.offset);
     if (status) return status;
@@ -301,7 +290,7 @@ long CCmFile::OptimizeEFree() {
   }
   unsigned long total = 0;
   for (unsigned long i = 0; i < n; ++i) {
-    const SFreeRun& run = *runs.Entry(i);
+    const SRun& run = *runs.Entry(i);
     STag tag = {run.length, run.length - kTagSize, i + 1 < n ? runs.Entry(i + 1)->offset : 0};
     status = WriteTag(run.offset, tag);
     if (status) return status;
@@ -311,6 +300,53 @@ long CCmFile::OptimizeEFree() {
   directory.freeEntry.size = total;
   freeListChanged = 0;
   directoryChanged = 1;
+  return kErrNone;
+}
+
+// Adds the blocks of the chain from first to runs and their data lengths to dataBytes.
+long CCmFile::CollectChain(unsigned long first, SChainBounds& bounds, CDynTable<SRun>& runs,
+                           unsigned long& dataBytes) {
+  for (unsigned long offset = first; offset;) {
+    STag tag;
+    long status = ReadChainTag(offset, tag, bounds);
+    if (status) return status;
+    SRun run = {offset, tag.length};
+    if (!runs.InsertEntries(&run, 1)) return kErrOutOfMemory;
+    dataBytes += tag.dataLength;  // bounded by the file size: the walk is
+    offset = tag.next;
+  }
+  return kErrNone;
+}
+
+// Begins a walk and collects the free list's blocks.
+long CCmFile::CollectFreeList(SChainBounds& bounds, unsigned char askFileSize, CDynTable<SRun>& runs,
+                              unsigned long& dataBytes) {
+  long status = BeginWalk(bounds, askFileSize);
+  if (status) return status;
+  if (!runs.IsValid()) return kErrOutOfMemory;
+  return CollectChain(directory.freeEntry.first, bounds, runs, dataBytes);
+}
+
+// Before a file is written to, every chain that a write follows (the directory's, the free
+// list's, and that of every entry with data) is walked, all within one bound. A block in two
+// chains or twice in one, blocks that share bytes, or free bytes that the free list does not
+// hold would make allocation hand out bytes that something else still holds, and the file
+// would be damaged further by each write: such a file is refused.
+long CCmFile::CheckChains() {
+  SChainBounds bounds;
+  CDynTable<SRun> runs(CDynParms(128, 128));
+  unsigned long dataBytes = 0;
+  long status = CollectFreeList(bounds, 0, runs, dataBytes);
+  if (status) return status;
+  if (dataBytes != directory.freeEntry.size) return kErrDamagedCompositeFile;
+  status = CollectChain(directory.dirEntry.first, bounds, runs, dataBytes);
+  for (unsigned long i = 0; !status && i < table->Count(); ++i) {
+    const SEntry& slot = *table->Entry(i);
+    if (slot.used && slot.size) status = CollectChain(slot.first, bounds, runs, dataBytes);
+  }
+  if (status) return status;
+  const unsigned long n = runs.Count();
+  if (n && SortAndMergeRuns(runs.Entry(0), n) == 0) return kErrDamagedCompositeFile;
   return kErrNone;
 }
 

@@ -155,8 +155,8 @@ TEST_F(GradientTest, ResourceFilesHoldTheCompactFormAndReadItBack) {
 }
 
 // Damaged forms of a stored gradient: the resource form of runs of 256 samples (the start colour,
-// two colour segments, the start alpha and two alpha segments: 16 bytes) empty and cut at each
-// field boundary fails the hold with damaged data; run bytes of 1 and 255 read as sound forms.
+// two colour segments, the start alpha and two alpha segments: 16 bytes) cut at each field
+// boundary fails the hold with damaged data; run bytes of 1 and 255 read as sound forms.
 TEST_F(GradientTest, ShortOrDamagedResourceEntriesFailTheHoldWithDamagedData) {
   const std::string whole("\x10\x20\x30\x00\x40\x50\x60\x00\x70\x80\x90\xFF\x00\x80\x00\x00", 16);
   auto runsOf = [](unsigned run) {
@@ -174,7 +174,7 @@ TEST_F(GradientTest, ShortOrDamagedResourceEntriesFailTheHoldWithDamagedData) {
   };
   std::vector<SCase> cases = {
       {"runs of 256", whole, true}, {"runs of 1", runsOf(1), true}, {"runs of 255", runsOf(255), true}};
-  for (size_t cut : {0, 1, 2, 3, 4, 5, 6, 7, 11, 12, 13, 14, 15})
+  for (size_t cut : {1, 2, 3, 4, 5, 6, 7, 11, 12, 13, 14, 15})
     cases.push_back({"cut at " + std::to_string(cut), whole.substr(0, cut), false});
   CResourceEnv* env = Open("damaged.res");
   long id = 1;
@@ -187,6 +187,51 @@ TEST_F(GradientTest, ShortOrDamagedResourceEntriesFailTheHoldWithDamagedData) {
     if (!c.sound) {
       EXPECT_EQ(kErrDamagedData, g->SmResult()) << c.name;
     }
+  }
+}
+
+// A gradient resource just added has an empty data entry: it is filled like any gradient, and
+// stored through Update it reads back in a new environment. One that was never changed stores
+// nothing and reads back as its memory holds.
+TEST_F(GradientTest, NewGradientResourcesAreFilledStoredAndReadBack) {
+  struct SCase {
+    const char* name;
+    unsigned char (*fill)(CSpGradient&);
+    CImVector64 at256;  // sample 256 after the fill
+  };
+  const SCase cases[] = {
+      {"never changed", nullptr, CImVector64(0, 0, 0, 0)},
+      {"Linearize", [](CSpGradient& g) { return g.Linearize(); }, CImVector64(65535, 32512, 32512, 32512)},
+      {"Colorize", [](CSpGradient& g) { return g.Colorize(CImVector(0xFF204080ul)); },
+       CImVector64(65535, 255 * 0x20, 255 * 0x40, 255 * 0x80)},
+      {"ApplyAlpha", [](CSpGradient& g) { return g.ApplyAlpha(255, 512); }, CImVector64(32512, 0, 0, 0)},
+  };
+  CResourceEnv* env = Open("new.res");
+  long id = 1;
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(env->AddResEntry(CGradResRef(id, 0)));
+    CSpGradient g{CGradCreation(env)};
+    ASSERT_TRUE(g.Subscribe(CGradParms(0, CGradResRef(id++, 0))));
+    if (c.fill) {
+      EXPECT_TRUE(c.fill(g));
+    }
+    EXPECT_TRUE(g.Update());
+  }
+  Close(env);
+  env = Open("new.res", CFile::kPermRead);
+  id = 1;
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<CSpGradient> back(new CSpGradient(CGradCreation(env)));
+    ASSERT_TRUE(back->Subscribe(CGradParms(1, CGradResRef(id++, 0))));
+    CStScannerT<CImVector64> scanner(back.get());
+    ASSERT_TRUE(scanner.IsValid());
+    const CImVector64& s = reinterpret_cast<const CImVector64*>(scanner.B_())[256];
+    EXPECT_NEAR((double)c.at256.A_(), (double)s.A_(), 512 + 257);
+    EXPECT_NEAR((double)c.at256.R_(), (double)s.R_(), 512 + 257);
+    EXPECT_NEAR((double)c.at256.G_(), (double)s.G_(), 512 + 257);
+    EXPECT_NEAR((double)c.at256.B_(), (double)s.B_(), 512 + 257);
   }
 }
 

@@ -191,6 +191,50 @@ TEST_F(ImageResources, AStreamOfExactlyTheRawSizeIsStoredFlipped) {
   EXPECT_EQ(pixel(0, 0), ImageWords(image.get()).front());
 }
 
+// An image resource that was never changed has nothing in its data entry: Update and Preserve
+// store its header alone, and the image reads back with its geometry, keeping what its memory
+// holds.
+TEST_F(ImageResources, AnImageNeverChangedReadsBackFromItsHeaderAlone) {
+  struct Case {
+    const char* name;
+    bool (*store)(CImage&);
+  } cases[] = {
+      {"Update", [](CImage& image) { return image.Update(); }},
+      {"Preserve", [](CImage& image) { return image.Preserve(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string name = std::string(c.name) + ".res";
+    CResourceEnv* env = Open(name);
+    ASSERT_TRUE(env->AddResEntry(CImResRef(5l, 0)));
+    unsigned long data = 0, header = 0;
+    {
+      CImage image(CImCreation(env, 3, 2));
+      ASSERT_TRUE(image.Subscribe(CImParms(0, CImResRef(5l, 0))));
+      image.SetLogicalOrigin(C2iVector(4, 5));
+      {
+        CImNavigator navigator(&image);
+        ASSERT_TRUE(navigator.IsValid());
+      }
+      ASSERT_TRUE(c.store(image));
+      data = image.SpoolFRef().DataR();
+      header = image.SpoolFRef().PersR();
+      ASSERT_TRUE(image.Unsubscribe());
+    }
+    Close(env);
+    EXPECT_EQ("", EntryBytes(name, data));
+    ASSERT_EQ(80u, EntryBytes(name, header).size());
+
+    long status = -1;
+    auto image = Load(name.c_str(), status);
+    ASSERT_EQ(kErrNone, status);
+    EXPECT_EQ(3ul, image->Width());
+    EXPECT_EQ(2ul, image->Rows());
+    EXPECT_EQ(C2iVector(4, 5), image->LogicalOrigin());
+    EXPECT_EQ(CPixelWords(6, 0), ImageWords(image.get()));
+  }
+}
+
 // Damaged forms of a stored image: the data entry (lead block and ARLE stream) and the header
 // entry cut at their field boundaries, and header fields at their extremes. Each is refused with
 // a status, the image keeps no pixels, and the intact entries read again afterwards.
@@ -214,7 +258,6 @@ TEST_F(ImageResources, DamagedEntriesAreRefused) {
     long status;
   };
   std::vector<Case> cases = {
-      {"no pixels", entry, "", kErrDamagedData},
       {"the lead's tag alone", entry, good.substr(0, 4), kErrInvalidFormat},
       {"shorter than the lead block", entry, std::string("arle", 4) + std::string(50, '\0'), kErrInvalidFormat},
       {"the lead block alone", entry, good.substr(0, 64), kErrInvalidFormat},

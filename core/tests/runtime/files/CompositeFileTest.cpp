@@ -76,6 +76,16 @@ class CompositeFileTest : public ::testing::Test {
     return file.DirTable()->Entry(index)->first;
   }
 
+  // Writes a big-endian word into an open file through its own transfers: damage that appears
+  // while the file is open for writing, which opening refuses in a file on disk.
+  static void PatchOpen(CCmFile& file, unsigned long offset, unsigned long word) {
+    char bytes[4];
+    CorvixPutBE32_(bytes, word);
+    ASSERT_EQ(kErrNone, file.SetFilePos(CFile::kPosStart, (long)offset));
+    unsigned long count = 4;
+    ASSERT_EQ(kErrNone, file.Write(count, bytes));
+  }
+
   static unsigned long SizeOnDisk(CCmFile& file) {
     unsigned long size = 0;
     EXPECT_EQ(kErrNone, file.GetSize(size));
@@ -549,13 +559,10 @@ TEST_F(CompositeFileTest, LoopingFreeListIsReportedNotFollowed) {
     for (unsigned long i = 0; i < 3; ++i) AddEntry(*file, i, 100, i);
     ASSERT_EQ(kErrNone, file->FreeEntry(0));
   }
-  std::string bytes = CTestFolder::Read(PathOf("loop.cmf"));
-  ASSERT_EQ(2204ul, GetBE32(bytes, 604));  // the free block
-  PutBE32(bytes, 2204 + 8, 2204);          // now points at itself
-  ASSERT_TRUE(CTestFolder::Write(PathOf("loop.cmf"), bytes));
-
   CCmFile file(FileAt("loop.cmf"));
   ASSERT_EQ(kErrNone, file.Open(CFile::kPermReadWrite, nullptr));
+  ASSERT_EQ(2204ul, file.DirData().freeEntry.first);  // the free block
+  PatchOpen(file, 2204 + 8, 2204);                     // now points at itself
   CCmFile::SInfo info;
   EXPECT_EQ(kErrDamagedCompositeFile, file.GetInfo(info));
   ASSERT_EQ(kErrNone, file.FreeEntry(1));
@@ -570,18 +577,91 @@ TEST_F(CompositeFileTest, EntryChainIntoTheHeaderIsRefused) {
     AddEntry(*file, 0, 100);
     AddEntry(*file, 1, 100);
   }
-  std::string bytes = CTestFolder::Read(PathOf("hdr.cmf"));
-  PutBE32(bytes, 2204 + 8, 16);  // entry 0's block continues inside the banner
-  PutBE32(bytes, 2204 + 4, 50);
-  ASSERT_TRUE(CTestFolder::Write(PathOf("hdr.cmf"), bytes));
   CCmFile file(FileAt("hdr.cmf"));
   ASSERT_EQ(kErrNone, file.Open(CFile::kPermReadWrite, nullptr));
+  PatchOpen(file, 2204 + 8, 16);  // entry 0's block continues inside the banner
+  PatchOpen(file, 2204 + 4, 50);
   std::vector<char> data(100, 'Q');
   EXPECT_EQ(kErrDamagedCompositeFile, file.WriteEntry(0, data.data()));
   EXPECT_EQ(kErrDamagedCompositeFile, file.FreeEntry(0));
   ASSERT_EQ(kErrNone, file.Close());
   std::string after = CTestFolder::Read(PathOf("hdr.cmf"));
   EXPECT_EQ(0, std::memcmp(after.data(), kBanner9, sizeof kBanner9 - 1));
+}
+
+// A file to be written to has its chains walked as it opens: blocks that two chains share, that
+// a chain meets twice or that overlap, and free bytes that the free list does not hold are
+// refused (28) before a byte is written, while opening for reading takes the file as before. The
+// forms the system writes (chains of several blocks, slack, a free list) open for writing.
+TEST_F(CompositeFileTest, OpeningForWritingRefusesCrossedChains) {
+  {
+    auto file = OpenNew("chains.cmf", 4, 4);
+    AddEntry(*file, 0, 100);
+    AddEntry(*file, 1, 100);
+    AddEntry(*file, 2, 100);
+    AddEntry(*file, 3, 40);
+    ASSERT_EQ(kErrNone, file->FreeEntry(1));
+    AddEntry(*file, 1, 150);  // the freed block, then a new one at the end
+    ASSERT_EQ(kErrNone, file->FreeEntry(2));
+    ASSERT_EQ(kErrNone, file->UseEntry(2));
+    ASSERT_EQ(kErrNone, file->AllocateEntry(2, 60));  // the freed block whole, with slack
+    ASSERT_EQ(kErrNone, file->FreeEntry(3));
+  }
+  const std::string sound = CTestFolder::Read(PathOf("chains.cmf"));
+  unsigned long e0, e1, e1b, e2, freeBlock;
+  {
+    CCmFile file(FileAt("chains.cmf"));
+    ASSERT_EQ(kErrNone, file.Open(CFile::kPermRead, nullptr));
+    e0 = FirstOf(file, 0), e1 = FirstOf(file, 1), e2 = FirstOf(file, 2);
+    freeBlock = file.DirData().freeEntry.first;
+    e1b = GetBE32(sound, e1 + 8);
+    ASSERT_NE(0ul, e1b);             // entry 1 has two blocks
+    ASSERT_NE(0ul, freeBlock);       // and the free list one
+    ASSERT_EQ(112ul, GetBE32(sound, e2));  // entry 2's 60 bytes lie in a block of 100
+  }
+  auto patched = [&](std::initializer_list<std::pair<unsigned long, unsigned long>> words) {
+    std::string bytes = sound;
+    for (const auto& word : words) PutBE32(bytes, word.first, word.second);
+    return bytes;
+  };
+  auto swapped = [&](unsigned long a, unsigned long b) {
+    std::string bytes = sound;
+    for (unsigned long i = 0; i < 12; ++i) std::swap(bytes[a + i], bytes[b + i]);
+    return bytes;
+  };
+  const unsigned long freeBytes = GetBE32(sound, 600);
+  struct SCase {
+    const char* name;
+    std::string bytes;
+    long forWriting;
+  } cases[] = {
+      {"as written", sound, kErrNone},
+      {"tags of two chains swapped", swapped(e0, e1b), kErrDamagedCompositeFile},
+      {"tags of a chain and the free list swapped", swapped(e2, freeBlock), kErrDamagedCompositeFile},
+      {"a chain going on into another's block", patched({{e0 + 8, e2}}), kErrDamagedCompositeFile},
+      {"a chain looping back", patched({{e1b + 8, e1}}), kErrDamagedCompositeFile},
+      {"the free list looping", patched({{freeBlock + 8, freeBlock}}), kErrDamagedCompositeFile},
+      {"a block reaching into the next", patched({{e0, GetBE32(sound, e0) + 12}}), kErrDamagedCompositeFile},
+      {"a chain going on into the header", patched({{e0 + 8, 16}}), kErrDamagedCompositeFile},
+      {"free bytes beyond the free list", patched({{600, freeBytes + 1}}), kErrDamagedCompositeFile},
+      {"free bytes short of the free list", patched({{600, freeBytes - 1}}), kErrDamagedCompositeFile},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(CTestFolder::Write(PathOf("case.cmf"), c.bytes));
+    {
+      CCmFile file(FileAt("case.cmf"));
+      EXPECT_EQ(kErrNone, file.Open(CFile::kPermRead, nullptr));
+    }
+    CCmFile file(FileAt("case.cmf"));
+    EXPECT_EQ(c.forWriting, file.Open(CFile::kPermReadWrite, nullptr));
+    EXPECT_EQ(c.forWriting == kErrNone, file.IsOpen() != 0);
+    if (file.IsOpen()) {
+      EXPECT_EQ(Pattern(150, 1), EntryBytes(file, 1));
+      EXPECT_EQ(kErrNone, file.Close());
+    }
+    EXPECT_TRUE(c.bytes == CTestFolder::Read(PathOf("case.cmf")));
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -883,13 +963,10 @@ TEST_F(CompositeFileTest, AnOverwrittenTagIsNotTrustedAgain) {
     AddEntry(*file, 1, 100, 5);
     ASSERT_EQ(2316ul, FirstOf(*file, 1));
   }
-  std::string bytes = CTestFolder::Read(PathOf("overlap.cmf"));
-  PutBE32(bytes, 2316 + 4, 50);    // entry 1: 50 bytes here,
-  PutBE32(bytes, 2316 + 8, 2236);  // and 50 in the block inside entry 0
-  ASSERT_TRUE(CTestFolder::Write(PathOf("overlap.cmf"), bytes));
-
   CCmFile file(FileAt("overlap.cmf"));
   ASSERT_EQ(kErrNone, file.Open(CFile::kPermReadWrite, nullptr));
+  PatchOpen(file, 2316 + 4, 50);    // entry 1: 50 bytes here,
+  PatchOpen(file, 2316 + 8, 2236);  // and 50 in the block inside entry 0
   std::vector<char> expected = Pattern(100, 5);
   std::memcpy(expected.data() + 50, zero.data() + 32, 50);
   EXPECT_EQ(expected, EntryBytes(file, 1));
@@ -909,12 +986,10 @@ TEST_F(CompositeFileTest, ALoopIsRefusedEveryTime) {
     AddEntry(*file, 0, 100);
     AddEntry(*file, 1, 100);
   }
-  std::string bytes = CTestFolder::Read(PathOf("loops.cmf"));
-  PutBE32(bytes, 2316 + 4, 40);    // entry 1 holds 40 bytes, then goes on
-  PutBE32(bytes, 2316 + 8, 2316);  // at itself
-  ASSERT_TRUE(CTestFolder::Write(PathOf("loops.cmf"), bytes));
   CCmFile file(FileAt("loops.cmf"));
   ASSERT_EQ(kErrNone, file.Open(CFile::kPermReadWrite, nullptr));
+  PatchOpen(file, 2316 + 4, 40);    // entry 1 holds 40 bytes, then goes on
+  PatchOpen(file, 2316 + 8, 2316);  // at itself
   for (int pass = 0; pass < 2; ++pass) {
     SCOPED_TRACE(pass);
     std::vector<char> data(100);

@@ -630,3 +630,72 @@ TEST_F(ResourceEnv, DamagedTableFormsAreRefused) {
   CLinked linked(env, CResRef("TEXT", 1L, 0));
   EXPECT_TRUE(linked.subscribed);
 }
+
+namespace {
+
+// The first block of each of the given entries of a closed composite file.
+std::vector<unsigned long> FirstBlocks(const std::string& path, const std::vector<unsigned long>& entries) {
+  CFileSp fsp;
+  fsp.Set(path.c_str(), 0, 0);
+  CCmFile file(fsp);
+  std::vector<unsigned long> firsts;
+  if (file.Open(CFile::kPermRead, nullptr) != 0) return firsts;
+  for (unsigned long entry : entries) firsts.push_back(file.DirTable()->Entry(entry)->first);
+  file.Close();
+  return firsts;
+}
+
+}  // namespace
+
+// A resource file whose chains cross (the tags of two blocks of different entries swapped) still
+// opens after a session that opened it for writing: the opening for writing refuses it before
+// anything is written. The sound file takes the new resource and opens with it.
+TEST_F(ResourceEnv, AFileThatTookAWriteStillOpens) {
+  CResourceEnv* env = Open("crossed.res");
+  const std::string texts[] = {std::string(40, 'a'), std::string(300, 'b'), std::string(90, 'c')};
+  std::vector<unsigned long> entries;
+  for (long id = 1; id <= 3; ++id) {
+    ASSERT_TRUE(Put(env, "DATA", id, "", texts[id - 1]));
+    CResEntry row;
+    ASSERT_TRUE(env->GetResEntry(CResRef("DATA", id, 0), row));
+    entries.push_back(row.Reference().DataR());
+  }
+  entries.push_back(16);  // the master table's rows
+  Close(env);
+  const std::string sound = CTestFolder::Read(Path("crossed.res"));
+  const std::vector<unsigned long> firsts = FirstBlocks(Path("crossed.res"), entries);
+  ASSERT_EQ(4u, firsts.size());
+  auto swapped = [&](size_t a, size_t b) {
+    std::string bytes = sound;
+    for (size_t i = 0; i < 12; ++i) std::swap(bytes[firsts[a] + i], bytes[firsts[b] + i]);
+    return bytes;
+  };
+  struct SCase {
+    const char* name;
+    std::string bytes;
+    long opened;  // for writing
+  } cases[] = {
+      {"sound", sound, kErrNone},
+      {"two resources crossed", swapped(0, 1), kErrDamagedCompositeFile},
+      {"a resource crossed with the master table", swapped(2, 3), kErrDamagedCompositeFile},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(CTestFolder::Write(Path("crossed.res"), c.bytes));
+    env = Open("crossed.res");
+    EXPECT_EQ(c.opened, env->IsValid() ? kErrNone : env->ResResult());
+    if (env->IsValid()) {
+      EXPECT_TRUE(Put(env, "DATA", 9, "", "added"));
+      EXPECT_EQ(kErrNone, env->Close());
+    }
+    Close(env);
+    if (c.opened) {
+      EXPECT_TRUE(c.bytes == CTestFolder::Read(Path("crossed.res")));
+    }
+    env = Open("crossed.res", CFile::kPermRead);
+    EXPECT_TRUE(env->IsValid()) << env->ResResult();
+    unsigned long bytes = 0;
+    EXPECT_EQ(c.opened == kErrNone, env->ResEntryDataSize(CResRef("DATA", 9L, 0), bytes) != 0);
+    Close(env);
+  }
+}
