@@ -142,16 +142,26 @@ void CAppl::RunningLoop() {
   Process();
 }
 
-// Only StopNested ends a nested loop, and only the innermost: the flag is set again on return so
-// that an enclosing nested loop keeps running.
+// StopNested ends the innermost nested loop: the flag is set again on return so that an enclosing
+// nested loop keeps running. StopNestedAt marks one loop's own frame, which only that loop reads.
 void CAppl::RunNested() {
+  SNestedFrame frame = {nestedFrames, 0};
+  nestedFrames = &frame;
   ++nesting;
   nestedLoop = 1;
   do {
     RunningLoop();
-  } while (nestedLoop);
+  } while (nestedLoop && !frame.stopped);
   nestedLoop = 1;
   --nesting;
+  nestedFrames = frame.outer;
+}
+
+void CAppl::StopNestedAt(unsigned long depth) {
+  if (depth == 0 || depth > nesting) return;
+  SNestedFrame* frame = nestedFrames;
+  for (unsigned long d = nesting; frame && d > depth; --d) frame = frame->outer;
+  if (frame) frame->stopped = 1;
 }
 
 void CAppl::RunModal(unsigned char showPointer, unsigned char systemPointer) {

@@ -153,6 +153,9 @@ class QELCORVIX_API CAppl : public CBaseObject {
   virtual void StopNow() { running = 0; }
   virtual void RunNested();
   virtual void StopNested() { nestedLoop = 0; }
+  // Ends the nested loop at depth (1 is the outermost) once control is back in it: the loops
+  // above it run on until they are stopped themselves. A depth that no loop has is ignored.
+  void StopNestedAt(unsigned long depth);
   virtual void RunModal(unsigned char showPointer, unsigned char systemPointer);
   virtual void Process() {}
   virtual void Dispatch() {}  // the platform's message pump
@@ -393,6 +396,12 @@ class QELCORVIX_API CAppl : public CBaseObject {
   CFragmentSys* fragmentSys = nullptr;
   unsigned long nesting = 0;
   unsigned char nestedLoop = 0;
+  // The nested loops now running, innermost first, each with the stop asked for it by depth.
+  struct SNestedFrame {
+    SNestedFrame* outer;
+    unsigned char stopped;
+  };
+  SNestedFrame* nestedFrames = nullptr;
   unsigned long modality = 0;
   unsigned long osModality = 0;
   unsigned long menuBarHeight = 0;

@@ -42,6 +42,7 @@ zCModalDialog::zCModalDialog()
       accepted(0),
       hostSerial(0),
       asking(0),
+      loopDepth(0),
       watchRunning(0),
       watch(this) {}
 
@@ -58,7 +59,7 @@ void zCModalDialog::DeletePanel() {
 }
 
 unsigned char zCModalDialog::Visible() const {
-  if (hostCanvas) return 1;
+  if (HostLive()) return 1;
   if (HostCanvas()) return HostCanvas()->Visible();
   return DestWindow() && IsWindowVisible(DestWindow()) ? 1 : 0;
 }
@@ -91,38 +92,51 @@ long zCModalDialog::AttachToCanvas(zCUICanvas* host) {
   return 0;
 }
 
+CiRect zCModalDialog::PanelArea(const CElement* root) const {
+  return dialogElement->Translate(dialogElement->LocalPhLocation(), root);
+}
+
+// The panel goes into the root of the outermost canvas that shows the host, so that canvas is
+// the one whose window shows it.
 long zCModalDialog::Prepare() {
-  CHoElement* root = hostCanvas ? hostCanvas->UIHoElement() : nullptr;
+  CHoElement* root = HostLive() ? hostCanvas->UIHoElement() : nullptr;
   if (!root || !dialogElement) return kErrInvalidParameter;
   long status = root->AddDescendent(dialogElement, kDefaultPriority, 0);
   if (status) return status;
   status = dialogElement->SetHighestPriority(0);
   if (status) return status;
-  const CiRect area = dialogElement->LocalPhLocation();
+  const CiRect area = PanelArea(root);
   status = root->RenderArea(area, 1);
   root->SetMustRender(0);
   const CiRect onCanvas = root->LocalToParent(area);
-  hostCanvas->Invalidate(&onCanvas);
+  root->Canvas()->Invalidate(&onCanvas);
   return status;
 }
 
+// A host that was deleted behind a host link is not touched; the panel then still lies in the
+// root it was put into, which lives as long as the panel does (the watch says when it goes).
 long zCModalDialog::DetachFromCanvas() {
   if (!hostCanvas) return 0;
-  hostCanvas->SetEmbeddedCanvas(nullptr);
-  CHoElement* root = hostCanvas->UIHoElement();
+  if (HostLive()) hostCanvas->SetEmbeddedCanvas(nullptr);
   if (CCoElement* panel = dialogElement) {
-    const CiRect area = panel->LocalPhLocation();
+    CElement* root = panel->Parent();
+    const CiRect area = PanelArea(root);
     dialogElement = nullptr;  // first, so that the watch does not take it for the host's doing
     // A panel that never became a child (Prepare failed before) is deleted here.
-    if (root && panel->Parent() == root)
+    if (root) {
       root->DestroyDescendent(panel, 1, 0);
-    else
+      root->Invalidated(area, 1);
+    } else {
       delete panel;
-    if (root) root->Invalidated(area, 1);
+    }
   }
   hostCanvas = nullptr;
   return 0;
 }
+
+zCUICanvas* zCModalDialog::Host() const { return HostLive() ? hostCanvas : nullptr; }
+
+unsigned char zCModalDialog::HostLive() const { return hostCanvas && IsLiveCanvas(hostCanvas, hostSerial); }
 
 // --- Choosing and input ---------------------------------------------------------------------------
 
@@ -132,8 +146,7 @@ long zCModalDialog::DispatchSelected(zCUIMsg* msg, unsigned char gate) {
   if (!ok && !msg->NameEqual(CancelName())) return zCUICanvas::DispatchSelected(msg, 1);
   EndModal();
   DetachFromCanvas();
-  if (CAppl::Appl()) CAppl::Appl()->StopNested();
-  asking = 0;
+  StopLoop();
   if (ok) accepted = 1;
   return kErrHandled;
 }
@@ -147,16 +160,26 @@ void zCModalDialog::CPanelWatch::Forget(CElement* element) {
 void zCModalDialog::PanelGone() {
   dialogElement = nullptr;
   // A host that is being destroyed has already left the message system: it is not touched.
-  if (hostCanvas && IsLiveCanvas(hostCanvas, hostSerial) && hostCanvas->EmbeddedCanvas() == this)
+  if (HostLive() && hostCanvas->EmbeddedCanvas() == this)
     hostCanvas->SetEmbeddedCanvas(nullptr);
   hostCanvas = nullptr;
 }
 
 void zCModalDialog::EndQuestion() {
   if (!asking) return;
-  asking = 0;
   EndModal();
-  if (CAppl::Appl()) CAppl::Appl()->StopNested();
+  StopLoop();
+}
+
+// A question stops the loop it runs in, also under another nested loop (a second question, a
+// modal loop): that one runs on, and the question's loop ends when control is back in it.
+void zCModalDialog::StopLoop() {
+  CAppl* appl = CAppl::Appl();
+  if (appl && asking)
+    appl->StopNestedAt(loopDepth);
+  else if (appl)
+    appl->StopNested();
+  asking = 0;
 }
 
 // A program that drives the loop without running the application is not watched.
@@ -166,11 +189,9 @@ unsigned char zCModalDialog::ApplicationStopped() const {
 
 long zCModalDialog::HandleButtonDown(CPlatformData* event) {
   if (EmbeddedCanvas()) return EmbeddedCanvas()->HandleButtonDown(event);
-  if (!dialogElement || !hostCanvas) return 0;
+  if (!dialogElement || !HostLive()) return 0;
   event->SetMessage4(reinterpret_cast<char*>(this));
-  const C2iVector onHost = hostCanvas->CorvixDesktopToLocal(event->PointerLoc());
-  CHoElement* root = hostCanvas->UIHoElement();
-  const C2iVector point = dialogElement->ParentToLocal(root ? root->ParentToLocal(onHost) : onHost);
+  const C2iVector point = dialogElement->CorvixDesktopToLocal(event->PointerLoc());
   CElement* target = nullptr;
   const long status = dialogElement->Button(target, point, *event);
   TellStatus(status);
@@ -187,17 +208,17 @@ long zCModalDialog::HandleKeyDown(CPlatformData* event) {
 }
 
 long zCModalDialog::Heartbeat() {
-  // A question whose panel is gone, or whose application stopped, ends as if cancelled.
-  if (asking && (!dialogElement || ApplicationStopped())) {
+  // A question whose panel or host is gone, or whose application stopped, ends as if cancelled.
+  if (asking && (!dialogElement || !HostLive() || ApplicationStopped())) {
     DetachFromCanvas();
     EndQuestion();
     return 0;
   }
-  if (!Visible() || ModalCheck() || !dialogElement || !hostCanvas || !BeatDue()) return 0;
+  if (!Visible() || ModalCheck() || !dialogElement || !HostLive() || !BeatDue()) return 0;
   CAppl* appl = CAppl::Appl();
-  const C2iVector onHost = hostCanvas->CorvixDesktopToLocal(appl ? appl->PointerLoc() : C2iVector(0, 0));
-  CHoElement* root = hostCanvas->UIHoElement();
-  const long status = dialogElement->Heartbeat(dialogElement->ParentToLocal(root ? root->ParentToLocal(onHost) : onHost));
+  const C2iVector pointer = appl ? appl->PointerLoc() : C2iVector(0, 0);
+  // Through the panel's parents to the canvas whose root holds it, and so to the desktop.
+  const long status = dialogElement->Heartbeat(dialogElement->CorvixDesktopToLocal(pointer));
   if (status && CorvixReportError_(status)) TellThrottled(status);
   return 0;
 }
@@ -214,6 +235,7 @@ long zCModalDialog::Ask(zCUICanvas* host) {
   BeginModal();
   asking = 1;
   watchRunning = appl && appl->IsRunning();
+  loopDepth = appl ? appl->Nesting() + 1 : 0;
   if (appl) appl->RunNested();
   asking = 0;
   return accepted ? 0 : (long)kErrCancelled;

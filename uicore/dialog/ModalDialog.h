@@ -4,8 +4,8 @@
 // panel ("modal dialog" with the text "question" and the buttons "OK" and "Cancel") lives in
 // the host's element tree, and the host hands it messages, presses and keys while attached.
 // OKCancelDialog asks the whole question in a nested running loop of the application; the
-// question also ends, as if cancelled, when the application stops running or when the panel dies
-// with the host's tree (the host canvas going away).
+// question also ends, as if cancelled, when the application stops running, when the panel dies
+// with the host's tree, or when the host canvas goes (also one shown inside another canvas).
 #include "elements/element/ElWatch.h"
 #include "uicore/canvas/UICanvas.h"
 
@@ -27,7 +27,8 @@ class UICORE_API zCModalDialog : public zCUICanvas {
   long Heartbeat() override;
 
   unsigned char Accepted() const { return accepted; }
-  zCUICanvas* Host() const { return hostCanvas; }
+  // Null once the host is gone (also a host deleted behind a host link).
+  zCUICanvas* Host() const;
   CCoElement* DialogElement() const { return dialogElement; }
 
   // Builds the panel "modal dialog" from env with its "question" text set: 0 or the first failure.
@@ -69,6 +70,12 @@ class UICORE_API zCModalDialog : public zCUICanvas {
   void PanelGone();
   // Ends the modal state and the nested loop of a running question.
   void EndQuestion();
+  // Stops the question's own nested loop, or, outside a question, the innermost one.
+  void StopLoop();
+  // The host is still the canvas it was when attached (a deleted one is no longer registered).
+  unsigned char HostLive() const;
+  // The panel's physical place in the coordinates of root, the element that holds it.
+  CiRect PanelArea(const CElement* root) const;
   unsigned char ApplicationStopped() const;
 
   static const char canvasname[];
@@ -79,6 +86,7 @@ class UICORE_API zCModalDialog : public zCUICanvas {
   unsigned char accepted;
   unsigned long hostSerial;     // tells whether the host still lives
   unsigned char asking;         // Ask's nested loop runs
+  unsigned long loopDepth;      // the nesting depth of that loop
   unsigned char watchRunning;   // the application ran when the question began
   CPanelWatch watch;
 };

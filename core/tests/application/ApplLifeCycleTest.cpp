@@ -189,6 +189,67 @@ TEST(ApplLifeCycle, NestedLoopsEndOnlyThroughStopNestedInnermostFirst) {
   EXPECT_EQ(0u, appl.Nesting());
 }
 
+// A stop by depth ends only the loop at that depth: a loop above it runs on until it is stopped
+// itself, and the marked loop ends as soon as control is back in it. Depths that no loop has are
+// ignored.
+struct SDepthStop {
+  const char* what;
+  long (*at3)(CNestedAppl&);  // at pulse 3, inside the inner loop
+  long (*at6)(CNestedAppl&);  // at pulse 6
+  long (*at8)(CNestedAppl&);  // at pulse 8
+  const char* trace;          // where each loop ended, by pulse
+};
+
+const SDepthStop* gDepthStop = nullptr;
+
+long DepthStopHeartbeat(intptr_t identity, const CCFEntryParms* message, CCFEntryData*) {
+  CNestedAppl* appl = reinterpret_cast<CNestedAppl*>(identity);
+  const long pulse = (long)message->Par0();
+  if (pulse == 1 || pulse == 2) {
+    appl->RunNested();
+    appl->trace.push_back((pulse == 1 ? "outer@" : "inner@") + std::to_string(appl->HBCurrentPulse()));
+    if (pulse == 1) appl->StopNow();
+  } else if (pulse == 3 && gDepthStop->at3) {
+    gDepthStop->at3(*appl);
+  } else if (pulse == 6 && gDepthStop->at6) {
+    gDepthStop->at6(*appl);
+  } else if (pulse == 8 && gDepthStop->at8) {
+    gDepthStop->at8(*appl);
+  } else if (pulse >= 50) {
+    appl->StopNested();  // a loop that a lost stop left running ends here, and the test fails
+  }
+  return 0;
+}
+
+TEST(ApplLifeCycle, AStopByDepthEndsOnlyThatNestedLoop) {
+  const SDepthStop cases[] = {
+      {"the outer loop under the inner one", [](CNestedAppl& a) -> long { a.StopNestedAt(1); return 0; },
+       [](CNestedAppl& a) -> long { a.StopNested(); return 0; }, nullptr, "inner@6 outer@6"},
+      {"the inner loop by its depth", [](CNestedAppl& a) -> long { a.StopNestedAt(2); return 0; },
+       [](CNestedAppl& a) -> long { a.StopNestedAt(1); return 0; }, nullptr, "inner@3 outer@6"},
+      {"depths that no loop has",
+       [](CNestedAppl& a) -> long {
+         a.StopNestedAt(0);
+         a.StopNestedAt(3);
+         return 0;
+       },
+       [](CNestedAppl& a) -> long { a.StopNested(); return 0; }, [](CNestedAppl& a) -> long { a.StopNested(); return 0; },
+       "inner@6 outer@8"},
+  };
+  for (const SDepthStop& c : cases) {
+    SCOPED_TRACE(c.what);
+    gDepthStop = &c;
+    CNestedAppl appl;
+    appl.passesBeforeStop = 1000;
+    ASSERT_TRUE(appl.SubscribeToHCF(reinterpret_cast<intptr_t>(&appl), DepthStopHeartbeat));
+    appl.Run();
+    std::string trace;
+    for (const std::string& t : appl.trace) trace += (trace.empty() ? "" : " ") + t;
+    EXPECT_EQ(c.trace, trace);
+    EXPECT_EQ(0u, appl.Nesting());
+  }
+}
+
 // A modal loop is one more modality level with the pointer shown, ready and the system's as
 // asked; StopNested ends it and every pointer state comes back.
 class CModalAppl : public CStepAppl {
