@@ -280,9 +280,9 @@ long CElement::SetHighestPriority(unsigned char update) { return SetOutermostPri
 
 long CElement::SetLowestPriority(unsigned char update) { return SetOutermostPriority(-1, update); }
 
-// Moves the element one step beyond the outermost sibling priority: in front of all (step 1, the
-// rows walked from the first, the largest taken from 0) or behind all (step -1, from the last
-// row, the smallest taken from 0x7FFFFFFF). The result stays within the free priorities.
+// Moves the element one step beyond the outermost sibling priority: in front of all (step 1, past
+// the largest) or behind all (step -1, below the smallest). The result stays within the free
+// priorities.
 long CElement::SetOutermostPriority(long step, unsigned char update) {
   CElSystem* table;
   long status = ParentTable(table);
@@ -294,9 +294,7 @@ long CElement::SetOutermostPriority(long step, unsigned char update) {
   {
     CHolder holder(table);
     if (!holder.IsHeld()) return CorvixError_(table->SmResult());
-    const unsigned long used = table->Used();
-    for (unsigned long n = 0; n < used; ++n) {
-      const unsigned long i = front ? n : used - 1 - n;
+    for (unsigned long i = 0; i < table->Used(); ++i) {
       const long priority = table->Entry(i)->Priority();
       if (table->Entry(i)->ExObject() == this) own = i;
       if (front ? priority > outermost : priority < outermost) outermost = priority;
