@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/bench/BenchFolder.h"
 #include "core/runtime/files/CompositeFile.h"
 #include "core/runtime/files/File.h"
 #include "core/runtime/memory/MemPool.h"
@@ -32,12 +33,6 @@ bool Check(const std::vector<char>& buffer, unsigned long index) {
   for (unsigned long i = 0; i < buffer.size(); i += 4096)
     if (buffer[i] != (char)(index + i / 4096)) return false;
   return true;
-}
-
-CFileSp SpecIn(const std::string& folder, const char* name) {
-  CFileSp fsp;
-  fsp.Set((folder + "\\" + name).c_str(), 0, 0);
-  return fsp;
 }
 
 // Each phase answers its seconds, or a negative number after printing what failed.
@@ -130,19 +125,18 @@ struct SBest {
 }  // namespace
 
 int main() {
-  if (!CMemPool::Initialize(64ul << 20, 64ul << 20, 64ul << 20)) {
+  CBenchPool pool;
+  if (!pool.IsValid()) {
     std::printf("no process pool\n");
     return 1;
   }
-  char temp[MAX_PATH];
-  GetTempPathA(sizeof temp, temp);
-  std::string folder = std::string(temp) + "qelv_cmfile_bench_" + std::to_string(GetCurrentProcessId());
-  if (!CreateDirectoryA(folder.c_str(), nullptr)) {
-    std::printf("cannot make %s\n", folder.c_str());
+  CBenchFolder folder("cmfile_bench");
+  if (!folder.IsValid()) {
+    std::printf("cannot make %s\n", folder.Path().c_str());
     return 1;
   }
-  CFileSp composite = SpecIn(folder, "entries.cmf");
-  CFileSp plain = SpecIn(folder, "plain.bin");
+  CFileSp composite = folder.Spec("entries.cmf");
+  CFileSp plain = folder.Spec("plain.bin");
   std::vector<char> buffer(kEntrySize, 0);
 
   SBest cmWrite, cmRewrite, cmRead, plWrite, plRewrite, plRead;
@@ -161,8 +155,6 @@ int main() {
   }
   DeleteFileA(composite.Path());
   DeleteFileA(plain.Path());
-  RemoveDirectoryA(folder.c_str());
-  CMemPool::Terminate();
   if (failed) return 1;
 
   std::printf("256 MB in %lu entries of %lu KB, best of %d rounds\n", kEntries, kEntrySize / 1024, kRounds);

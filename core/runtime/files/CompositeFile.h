@@ -236,10 +236,10 @@ class QELCORVIX_API CCmFile : public CFile {
   void ForgetBytes();
   long ReadHeaderRecord(char* record);
   long BeginWalk(SChainBounds& bounds, unsigned char askFileSize);
-  long CollectChain(unsigned long first, SChainBounds& bounds, CDynTable<SBlockRun>& runs,
-                    unsigned long& dataBytes);
-  long CollectFreeList(SChainBounds& bounds, unsigned char askFileSize, CDynTable<SBlockRun>& runs,
-                       unsigned long& dataBytes);
+  // The limit of a chain's data when any amount goes.
+  enum : unsigned long { kAnyAmount = 0xFFFFFFFFul };
+  long CollectChain(unsigned long first, unsigned long limit, unsigned long ahead, SChainBounds& bounds,
+                    CDynTable<SBlockRun>& runs, unsigned long& dataBytes);
   long CheckChains();
   long ResizeFile(unsigned long size);
   long SettleSize();

@@ -264,6 +264,18 @@ unsigned long SortAndMergeRuns(SRun* runs, unsigned long n) {
   return merged;
 }
 
+// Tags read by the walk over the whole file bring the bytes behind them along: where blocks lie
+// in order, the next tags then come from memory, and reading a page costs about as much as
+// reading one tag.
+const unsigned long kWalkAhead = 4096;
+
+// Appends one run. A walk may meet hundreds of thousands of blocks: the table doubles when it is
+// full, where growing by its own step would copy it once per step.
+bool AppendRun(CDynTable<SRun>& runs, const SRun& run) {
+  if (runs.Count() == runs.Capacity()) runs.Reserve(2 * runs.Count());  // else the step, below
+  return runs.InsertEntries(&run, 1) != 0;
+}
+
 }  // namespace
 
 long CCmFile::OptimizeEFree() {
@@ -274,7 +286,8 @@ long CCmFile::OptimizeEFree() {
   SChainBounds bounds;
   CDynTable<SRun> runs(CDynParms(128, 128));
   unsigned long dataBytes = 0;
-  long status = CollectFreeList(bounds, 1, runs, dataBytes);
+  long status = BeginWalk(bounds, 1);
+  if (!status) status = CollectChain(directory.freeEntry.first, kAnyAmount, 0, bounds, runs, dataBytes);
   if (status) return status;
   unsigned long n = runs.Count();
   if (n == 0) return kErrDamagedCompositeFile;  // free bytes without free blocks
@@ -303,46 +316,44 @@ long CCmFile::OptimizeEFree() {
   return kErrNone;
 }
 
-// Adds the blocks of the chain from first to runs and their data lengths to dataBytes.
-long CCmFile::CollectChain(unsigned long first, SChainBounds& bounds, CDynTable<SRun>& runs,
-                           unsigned long& dataBytes) {
+// Adds the blocks of the chain from first to runs and answers in dataBytes the data they hold; each
+// tag is read with ahead bytes behind it. A chain that holds more than limit bytes is damaged: a
+// loop through blocks with data ends there at once instead of at the walk's bound.
+long CCmFile::CollectChain(unsigned long first, unsigned long limit, unsigned long ahead, SChainBounds& bounds,
+                           CDynTable<SRun>& runs, unsigned long& dataBytes) {
+  if (!runs.IsValid()) return kErrOutOfMemory;
+  dataBytes = 0;
   for (unsigned long offset = first; offset;) {
     STag tag;
-    long status = ReadChainTag(offset, tag, bounds);
+    long status = ReadChainTag(offset, tag, bounds, ahead);
     if (status) return status;
-    SRun run = {offset, tag.length};
-    if (!runs.InsertEntries(&run, 1)) return kErrOutOfMemory;
-    dataBytes += tag.dataLength;  // bounded by the file size: the walk is
+    if (tag.dataLength > limit - dataBytes) return kErrDamagedCompositeFile;
+    dataBytes += tag.dataLength;
+    if (!AppendRun(runs, SRun{offset, tag.length})) return kErrOutOfMemory;
     offset = tag.next;
   }
   return kErrNone;
 }
 
-// Begins a walk and collects the free list's blocks.
-long CCmFile::CollectFreeList(SChainBounds& bounds, unsigned char askFileSize, CDynTable<SRun>& runs,
-                              unsigned long& dataBytes) {
-  long status = BeginWalk(bounds, askFileSize);
-  if (status) return status;
-  if (!runs.IsValid()) return kErrOutOfMemory;
-  return CollectChain(directory.freeEntry.first, bounds, runs, dataBytes);
-}
-
 // Before a file is written to, every chain that a write follows (the directory's, the free
 // list's, and that of every entry with data) is walked, all within one bound. A block in two
-// chains or twice in one, blocks that share bytes, or free bytes that the free list does not
-// hold would make allocation hand out bytes that something else still holds, and the file
-// would be damaged further by each write: such a file is refused.
+// chains or twice in one, blocks that share bytes, a chain holding more data than its slot says,
+// or free bytes that the free list does not hold would make allocation hand out bytes that
+// something else still holds, and the file would be damaged further by each write: such a file
+// is refused. The walk costs in proportion to the blocks, and the check of the runs a sort.
 long CCmFile::CheckChains() {
   SChainBounds bounds;
   CDynTable<SRun> runs(CDynParms(128, 128));
-  unsigned long dataBytes = 0;
-  long status = CollectFreeList(bounds, 0, runs, dataBytes);
+  unsigned long held = 0;
+  const SEntry& freeList = directory.freeEntry;
+  long status = BeginWalk(bounds, 0);
+  if (!status) status = CollectChain(freeList.first, freeList.size, kWalkAhead, bounds, runs, held);
   if (status) return status;
-  if (dataBytes != directory.freeEntry.size) return kErrDamagedCompositeFile;
-  status = CollectChain(directory.dirEntry.first, bounds, runs, dataBytes);
+  if (held != freeList.size) return kErrDamagedCompositeFile;
+  status = CollectChain(directory.dirEntry.first, directory.dirEntry.size, kWalkAhead, bounds, runs, held);
   for (unsigned long i = 0; !status && i < table->Count(); ++i) {
     const SEntry& slot = *table->Entry(i);
-    if (slot.used && slot.size) status = CollectChain(slot.first, bounds, runs, dataBytes);
+    if (slot.used && slot.size) status = CollectChain(slot.first, slot.size, kWalkAhead, bounds, runs, held);
   }
   if (status) return status;
   const unsigned long n = runs.Count();

@@ -99,8 +99,9 @@ class CDynTable : public CMemBlockT<T> {
   unsigned long GrowStep() const { return growStep; }
   unsigned long AccessCount() const { return accessCount; }
 
- private:
-  // Makes room for needed elements, growing by max(grow step, shortfall).
+  // Makes room for needed elements in all without adding any, growing by max(grow step,
+  // shortfall): a caller that is about to add many grows the table once instead of step by step.
+  // Answers false, with the table unchanged, when it cannot (a table of grow step 0 never grows).
   bool Reserve(unsigned long needed) {
     if (needed <= capacity) return true;
     if (growStep == 0) return false;
@@ -113,6 +114,7 @@ class CDynTable : public CMemBlockT<T> {
     return true;
   }
 
+ private:
   unsigned long growStep;
   unsigned long capacity;
   unsigned long count;

@@ -590,16 +590,19 @@ TEST_F(CompositeFileTest, EntryChainIntoTheHeaderIsRefused) {
 }
 
 // A file to be written to has its chains walked as it opens: blocks that two chains share, that
-// a chain meets twice or that overlap, and free bytes that the free list does not hold are
-// refused (28) before a byte is written, while opening for reading takes the file as before. The
-// forms the system writes (chains of several blocks, slack, a free list) open for writing.
+// a chain meets twice or that overlap, chains holding more than their slot's size, and free bytes
+// that the free list does not hold are refused (28) before a byte is written, while opening for
+// reading takes the file as before. The forms the system writes (chains of several blocks, slack,
+// a free list) open for writing. The directory's last slot is used, so that every slot's chain
+// and the directory's own must be walked to find the damage.
 TEST_F(CompositeFileTest, OpeningForWritingRefusesCrossedChains) {
   {
-    auto file = OpenNew("chains.cmf", 4, 4);
+    auto file = OpenNew("chains.cmf", 5, 5);
     AddEntry(*file, 0, 100);
     AddEntry(*file, 1, 100);
     AddEntry(*file, 2, 100);
     AddEntry(*file, 3, 40);
+    AddEntry(*file, 4, 60, 4);
     ASSERT_EQ(kErrNone, file->FreeEntry(1));
     AddEntry(*file, 1, 150);  // the freed block, then a new one at the end
     ASSERT_EQ(kErrNone, file->FreeEntry(2));
@@ -608,12 +611,15 @@ TEST_F(CompositeFileTest, OpeningForWritingRefusesCrossedChains) {
     ASSERT_EQ(kErrNone, file->FreeEntry(3));
   }
   const std::string sound = CTestFolder::Read(PathOf("chains.cmf"));
-  unsigned long e0, e1, e1b, e2, freeBlock;
+  unsigned long e0, e1, e1b, e2, freeBlock, slots;
   {
     CCmFile file(FileAt("chains.cmf"));
     ASSERT_EQ(kErrNone, file.Open(CFile::kPermRead, nullptr));
+    ASSERT_EQ(5ul, file.DirData().capacity);
     e0 = FirstOf(file, 0), e1 = FirstOf(file, 1), e2 = FirstOf(file, 2);
     freeBlock = file.DirData().freeEntry.first;
+    slots = file.DirData().dirEntry.first + 12;  // the directory table's data
+    ASSERT_EQ(0ul, GetBE32(sound, file.DirData().dirEntry.first + 8));  // in one block
     e1b = GetBE32(sound, e1 + 8);
     ASSERT_NE(0ul, e1b);             // entry 1 has two blocks
     ASSERT_NE(0ul, freeBlock);       // and the free list one
@@ -645,6 +651,9 @@ TEST_F(CompositeFileTest, OpeningForWritingRefusesCrossedChains) {
       {"a chain going on into the header", patched({{e0 + 8, 16}}), kErrDamagedCompositeFile},
       {"free bytes beyond the free list", patched({{600, freeBytes + 1}}), kErrDamagedCompositeFile},
       {"free bytes short of the free list", patched({{600, freeBytes - 1}}), kErrDamagedCompositeFile},
+      {"a slot on the directory's own block", patched({{slots + 4, 60}, {slots + 8, slots - 12}}),
+       kErrDamagedCompositeFile},
+      {"the last slot on another's block", patched({{slots + 4 * 12 + 8, e2}}), kErrDamagedCompositeFile},
   };
   for (const SCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -661,6 +670,38 @@ TEST_F(CompositeFileTest, OpeningForWritingRefusesCrossedChains) {
       EXPECT_EQ(kErrNone, file.Close());
     }
     EXPECT_TRUE(c.bytes == CTestFolder::Read(PathOf("case.cmf")));
+  }
+}
+
+// A chain of a large file that comes back to its own block is refused for writing as soon as it
+// holds more than its slot's size, or, where its block holds no data, at the walk's bound; either
+// way in time proportional to the file, and the file stays as it was.
+TEST_F(CompositeFileTest, ALargeFileWhoseChainLoopsIsRefusedForWriting) {
+  const unsigned long kSize = 6ul << 20;
+  unsigned long first;
+  {
+    auto file = OpenNew("large.cmf", 4, 4);
+    AddEntry(*file, 0, kSize);
+    first = FirstOf(*file, 0);
+  }
+  const std::string sound = CTestFolder::Read(PathOf("large.cmf"));
+  struct SCase {
+    const char* name;
+    unsigned long dataLength;
+  } cases[] = {
+      {"the block with its data", kSize},
+      {"the block without data", 0},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string bytes = sound;
+    PutBE32(bytes, first + 4, c.dataLength);
+    PutBE32(bytes, first + 8, first);
+    ASSERT_TRUE(CTestFolder::Write(PathOf("loop.cmf"), bytes));
+    CCmFile file(FileAt("loop.cmf"));
+    EXPECT_EQ(kErrDamagedCompositeFile, file.Open(CFile::kPermReadWrite, nullptr));
+    EXPECT_FALSE(file.IsOpen());
+    EXPECT_TRUE(bytes == CTestFolder::Read(PathOf("loop.cmf")));
   }
 }
 
@@ -1125,7 +1166,7 @@ TEST_F(CompositeFileTest, DamagedEntriesAreRefusedAndNeverRebuiltLarger) {
       {"first block past the end", patched(slot0 + 8, 5000), kErrDamagedCompositeFile, kErrDamagedCompositeFile},
       {"first block in the header", patched(slot0 + 8, 100), kErrDamagedCompositeFile, kErrDamagedCompositeFile},
       {"a size without a block", patched(slot0 + 8, 0), kErrNone, kErrDamagedData},
-      {"a chain longer than its size", patched(slot1 + 4, 99), kErrNone, kErrDamagedData},
+      {"a chain longer than its size", patched(slot1 + 4, 99), kErrNone, kErrDamagedCompositeFile},
       {"a chain shorter than its size", patched(828 + 4, 90), kErrNone, kErrDamagedData},
   };
   for (size_t cut : {0, 512, 544, 548, 552, 584, 656})
