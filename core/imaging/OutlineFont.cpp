@@ -50,7 +50,14 @@ void COutlineFont::CountNewFont() {
 
 COutlineFont::~COutlineFont() {
   if (fontcnt && --fontcnt == 0) Terminate();
+  ForgetHeader();
+}
+
+void COutlineFont::ForgetHeader() {
   invalid = 1;
+  numPoints = 0;
+  numGlyphs = 0;
+  twoByte = 0;
   ForgetHeaderData();
 }
 
@@ -92,7 +99,10 @@ unsigned long COutlineFont::DataBytesNeeded() const {
   return bytes > 0xFFFFFFFFull ? 0xFFFFFFFFul : (unsigned long)bytes;
 }
 
+// A font without a header (none read, or its restore failed) has no tables, whatever memory its
+// block holds.
 const unsigned char* COutlineFont::CMap() const {
+  if (numGlyphs == 0) return nullptr;
   if (twoByte) return tablesBlock ? reinterpret_cast<const unsigned char*>(tablesBlock->Get()) : nullptr;
   return reinterpret_cast<const unsigned char*>(Get());
 }
@@ -356,8 +366,11 @@ unsigned char COutlineFont::FlipFormat_() {
   return 1;
 }
 
+// The font is valid only once the whole header has been taken and the block sized for its data. A
+// restore that fails leaves it as a font without a header, which measures nothing: neither its old
+// memory nor the new header's counts are used.
 unsigned char COutlineFont::SpRestore_(CMemBlock* header) {
-  ForgetHeaderData();
+  ForgetHeader();
   if (!header || header->Size() < kHeaderSize) {
     SetSmResult(kErrInvalidFormat);
     return 0;
@@ -382,11 +395,16 @@ unsigned char COutlineFont::SpRestore_(CMemBlock* header) {
   // The data entry must hold every section the header declares.
   unsigned long stored = SpoolF() ? SpoolF()->EntrySize(SpoolFRef().DataR()) : 0;
   if (stored < DataBytesNeeded() || DataBytesNeeded() == 0xFFFFFFFFul) {
+    ForgetHeader();
     SetSmResult(kErrDamagedData);
     return 0;
   }
+  if (!Resize(stored, 0, 1)) {
+    ForgetHeader();
+    return 0;
+  }
   invalid = 0;
-  return Resize(stored, 0, 1);
+  return 1;
 }
 
 unsigned char COutlineFont::SpPreserve_(CMemBlock* header) {

@@ -214,6 +214,8 @@ class QELCORVIX_API COutlineFont : public CSubscriber {
   // Drops everything made from the data under the last header: the measures, the two-byte
   // tables and map, and this font's glyph in the shared glyph cache.
   void ForgetHeaderData();
+  // Makes the font one without a header: invalid, without glyphs or points, measuring nothing.
+  void ForgetHeader();
   // A glyph's points under a matrix (without the origin) and their extent, from a per-font cache
   // of the last matrix drawn with (one-byte fonts; null for two-byte fonts or without memory).
   struct SMappedGlyph;

@@ -178,6 +178,46 @@ TEST_F(OutlineFontTest, AFontRestoredWithMoreGlyphsMeasuresTheNewOnes) {
   EXPECT_FLOAT_EQ(expected.bottom, box.bottom);
 }
 
+// A font that held 6 glyphs and is then subscribed to a header it cannot take (one of 40 glyphs
+// whose data entry is short, or one of another kind) stays invalid after the failed restore, and
+// measuring it reads nothing: neither its old memory with the new counts nor the block it holds
+// then, which has no bytes (a read of it faults).
+TEST_F(OutlineFontTest, AFontWhoseRestoreFailedStaysInvalidAndMeasuresNothing) {
+  ASSERT_TRUE(PutTestFont(env, 1, ""));
+  SFontSpec claimsMore;
+  claimsMore.glyphCount = 40;
+  ASSERT_TRUE(PutTestFont(env, 2, "", claimsMore));
+  SFontSpec otherKind;
+  otherKind.kind = "outg";
+  ASSERT_TRUE(PutTestFont(env, 3, "", otherKind));
+  char text[] = "AB";
+  auto measure = [&](COutlineFont* font, float& width) {
+    float descent = 0.0f;
+    font->Hold();
+    CRect box = font->Bounds(descent, text, 0.0f, 1.0f);
+    width = font->LineWidth(text, 0.0f, 1.0f);
+    font->Release(0, 0);
+    return box;
+  };
+  for (long failing : {2, 3}) {
+    SCOPED_TRACE(failing);
+    std::unique_ptr<COutlineFont> font(new COutlineFont(CSuCreation(env, 0, 0)));
+    ASSERT_TRUE(font->Subscribe(CFoParms(1, CFoResRef(1, 0))));
+    float width = 0.0f;
+    CRect box = measure(font.get(), width);
+    ASSERT_GT(width, 0.0f);
+    ASSERT_GT(box.right - box.left, 0.0f);
+    ASSERT_TRUE(font->Unsubscribe());
+
+    EXPECT_FALSE(font->Subscribe(CFoParms(1, CFoResRef(failing, 0))));
+    EXPECT_EQ(0, font->ValidFont());
+    EXPECT_EQ(0ul, font->NumGlyphs());
+    box = measure(font.get(), width);
+    EXPECT_FLOAT_EQ(0.0f, width);
+    EXPECT_FLOAT_EQ(0.0f, box.right - box.left);
+  }
+}
+
 // A font made in memory that nobody zero-filled (on the stack, inside another object) starts
 // empty: it measures nothing and its destruction frees nothing it does not own.
 TEST_F(OutlineFontTest, AFontInUnclearedMemoryStartsEmpty) {
