@@ -1,5 +1,6 @@
 #include "examples/TestHost/HostEditor.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <set>
@@ -32,6 +33,15 @@ const short kHostProcsVersion = 1;
 const short kHostBadParameters = -30100;
 
 bool IsEmpty(const VRect& r) { return r.top >= r.bottom || r.left >= r.right; }
+
+// Dummy planes pad a pixel to the layout a plug-in works in: RGB to a 4-byte word, or a single
+// plane kept at its place among the others. 16 on each side pads any pixel of the image (at most
+// 4 planes) past a 16-byte vector word, and keeps a row of the widest image near 1 MiB; a request
+// for more is no layout, only a way to make the editor hand out gigabytes of padding.
+const int16_t kMostDummyPlanes = 16;
+
+// Bytes of one pixel of a request: its dummy planes and the planes lo to hi.
+int64_t StrideOf(int16_t lo, int16_t hi, int16_t pre, int16_t post) { return (int64_t)pre + (hi - lo + 1) + post; }
 
 bool SameRequest(const VRect& a, const VRect& b) {
   return a.top == b.top && a.left == b.left && a.bottom == b.bottom && a.right == b.right;
@@ -178,11 +188,20 @@ short CHostEditor::Advance() {
   return delivered ? 0 : kHostMemFull;
 }
 
-// Whether a request names only pixels and planes of the image: an empty area asks for nothing.
+// Whether a request names only pixels and planes of the image, with dummy planes the editor pads
+// with, in an area whose row fits the record and whose bytes the host can address. An empty area
+// asks for nothing.
 bool CHostEditor::Servable(const VRect& rect, int16_t lo, int16_t hi, int16_t pre, int16_t post) const {
   if (IsEmpty(rect) || hi < lo) return true;
   const bool inside = rect.top >= 0 && rect.left >= 0 && rect.bottom <= image->height && rect.right <= image->width;
-  return inside && lo >= 0 && pre >= 0 && post >= 0;
+  const long planes = image->channels + (image->HasTransparency() ? 1 : 0);
+  const bool ownPlanes = lo >= 0 && hi < planes;
+  const bool padding = pre >= 0 && pre <= kMostDummyPlanes && post >= 0 && post <= kMostDummyPlanes;
+  if (!inside || !ownPlanes || !padding) return false;
+  // Each factor is now bounded by the image and the dummy bound, so the products cannot wrap 64 bits.
+  const int64_t row = StrideOf(lo, hi, pre, post) * ((int64_t)rect.right - rect.left);
+  const int64_t bytes = row * ((int64_t)rect.bottom - rect.top);
+  return row <= INT32_MAX && (uint64_t)bytes <= SIZE_MAX;
 }
 
 // A refused advance hands out nothing: no pointer of an earlier one stays in the record.
@@ -193,7 +212,7 @@ void CHostEditor::Withhold() {
 }
 
 // Plane p of the image at (x, y): the colour planes, then the transparency plane when the image
-// has one, then nothing (0).
+// has one. Servable refuses planes past these; 0 keeps any other call in bounds.
 unsigned char CHostEditor::PlaneByte(long x, long y, long plane) const {
   const size_t at = (size_t)y * (size_t)image->width + (size_t)x;
   if (plane < image->channels) return image->pixels[at * (size_t)image->channels + (size_t)plane];
@@ -219,7 +238,7 @@ bool CHostEditor::Deliver(SDelivered& side, const VRect& rect, int16_t lo, int16
   if (wanted && side.valid && SameRequest(side.rect, rect) && side.lo == lo && side.hi == hi && side.pre == pre &&
       side.post == post) {
     data = side.data;
-    rowBytes = (int32_t)(side.stride * (rect.right - rect.left));
+    rowBytes = side.RowBytes();
     return true;
   }
   side.valid = false;
@@ -228,18 +247,17 @@ bool CHostEditor::Deliver(SDelivered& side, const VRect& rect, int16_t lo, int16
   if (!wanted) return true;
   side.rect = rect;
   side.lo = lo, side.hi = hi, side.pre = pre, side.post = post;
-  side.stride = pre + (hi - lo + 1) + post;
-  long width = rect.right - rect.left;
-  // Every byte is written below.
-  size_t needed = (size_t)side.stride * (size_t)width * (size_t)(rect.bottom - rect.top);
+  side.stride = (long)StrideOf(lo, hi, pre, post);
+  // Every byte is written below. Servable bounded the area's bytes to size_t.
+  const size_t needed = (size_t)side.RowBytes() * (size_t)(rect.bottom - rect.top);
   side.data = side.bytes.Make(needed, options.moveBuffers);
   if (!side.data) return false;
   unsigned char* to = side.data;
   bool plain = Plain(side);
   for (long y = rect.top; y < rect.bottom; ++y) {
     if (plain) {
-      std::memcpy(to, image->Pixel(rect.left, y), (size_t)(side.stride * width));
-      to += side.stride * width;
+      std::memcpy(to, image->Pixel(rect.left, y), (size_t)side.RowBytes());
+      to += side.RowBytes();
       continue;
     }
     for (long x = rect.left; x < rect.right; ++x) {
@@ -250,19 +268,18 @@ bool CHostEditor::Deliver(SDelivered& side, const VRect& rect, int16_t lo, int16
   }
   side.valid = true;
   data = side.data;
-  rowBytes = (int32_t)(side.stride * width);
+  rowBytes = side.RowBytes();
   return true;
 }
 
 void CHostEditor::CommitOutput() {
   if (!out.valid) return;
   const unsigned char* from = out.data;
-  long width = out.rect.right - out.rect.left;
   bool plain = Plain(out);
   for (long y = out.rect.top; y < out.rect.bottom; ++y) {
     if (plain) {
-      std::memcpy(image->Pixel(out.rect.left, y), from, (size_t)(out.stride * width));
-      from += out.stride * width;
+      std::memcpy(image->Pixel(out.rect.left, y), from, (size_t)out.RowBytes());
+      from += out.RowBytes();
       continue;
     }
     for (long x = out.rect.left; x < out.rect.right; ++x) {

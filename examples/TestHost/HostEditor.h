@@ -84,6 +84,8 @@ class CHostEditor {
     long stride = 0;
     bool valid = false;
 
+    // Bytes of one row of the area; Servable keeps them within the record's int32.
+    int32_t RowBytes() const { return (int32_t)((int64_t)stride * (rect.right - rect.left)); }
     void Reset() {
       bytes.Clear();
       data = nullptr;

@@ -120,11 +120,30 @@ TEST_F(HostProgram, ARunThatEndsEarlyLeavesNothing) {
 }
 
 // The editor serves only what its image has: a plug-in that asks for rows, columns or planes
-// beyond it is refused at the advance, and the run ends with that answer, writing nothing.
+// beyond it, or for more dummy planes than the editor pads with, is refused at the advance, while
+// the requests within it are served; the run ends with the refusal, writing nothing. The plug-in
+// answers 100 + the row of its table that went otherwise. An image with a transparency plane has
+// one plane more to serve.
 TEST_F(HostProgram, RequestsBeyondTheImageAreRefused) {
-  EXPECT_EQ(1, Run({In(), Out(), "--plugin", "qelvstrayingplugin.dll"}));
-  EXPECT_TRUE(ErrSays("the filter answered -30100")) << err;
-  EXPECT_TRUE(Written().empty());
+  SHostImage clear = PatternImage(256, 256, 3);
+  clear.transparency.assign(256 * 256, 128);
+  const struct SCase {
+    const char* name;
+    SHostImage image;
+    const char* kind;
+  } cases[] = {
+      {"opaque.png", PatternImage(256, 256, 3), "256 x 256, RGB\n"},
+      {"clear.png", clear, "256 x 256, RGB with transparency"},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string error;
+    ASSERT_TRUE(wic.Save(folder / c.name, c.image, error)) << error;
+    EXPECT_EQ(CHostProgram::kNotWritten, Run({folder / c.name, Out(), "--plugin", "qelvstrayingplugin.dll"}));
+    EXPECT_TRUE(out.find(c.kind) != std::string::npos) << out;
+    EXPECT_TRUE(ErrSays("the filter answered -30100 (not applied)")) << err;
+    EXPECT_FALSE(CTestFolder::Exists(Out()));
+  }
 }
 
 // A target as long as the system lets a path be is written, though its temporary name beside it
