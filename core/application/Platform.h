@@ -9,6 +9,7 @@
 // activation) when it ends, the current directory right after each path resolution, and a WM_QUIT
 // that its pump took is posted again when the running loop ends.
 #include <windows.h>
+#include <commdlg.h>
 
 #include "core/application/Appl.h"
 #include "core/application/ReceiverData.h"
@@ -133,6 +134,11 @@ class QELCORVIX_API CPlatform : public CAppl {
   typedef int (*CMessageBoxProc)(const char* text, const char* caption, unsigned int style);
   static void SetMessageBoxProc(CMessageBoxProc proc) { messageBoxProc = proc ? proc : DefaultMessageBox; }
   static int ShowMessageBox(const char* text, const char* caption, unsigned int style);
+  // The call that shows the open (save 0) or the save dialog (save 1) of a record; null restores
+  // GetOpenFileNameA and GetSaveFileNameA. Answers the previous one. Lets tests see the record a
+  // dialog is given before they call on.
+  typedef BOOL (*CFileDialogProc)(OPENFILENAMEA* record, unsigned char save);
+  static CFileDialogProc SetFileDialogProc(CFileDialogProc proc);
 
  protected:
   void reset_p() override { show_p(); }
@@ -154,8 +160,10 @@ class QELCORVIX_API CPlatform : public CAppl {
   void GreySystemMenu();
   void RestorePriorityClass();
   static int DefaultMessageBox(const char* text, const char* caption, unsigned int style);
+  static BOOL DefaultFileDialog(OPENFILENAMEA* record, unsigned char save);
 
   static CMessageBoxProc messageBoxProc;
+  static CFileDialogProc fileDialogProc;
 
   HINSTANCE instance = nullptr;
   HWND owner = nullptr;

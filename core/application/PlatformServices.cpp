@@ -14,6 +14,7 @@
 #include "core/runtime/status/CorvixStatus.h"
 
 CPlatform::CMessageBoxProc CPlatform::messageBoxProc = CPlatform::DefaultMessageBox;
+CPlatform::CFileDialogProc CPlatform::fileDialogProc = CPlatform::DefaultFileDialog;
 
 namespace {
 
@@ -253,10 +254,20 @@ long CPlatform::GetDirectory(CFileSp& out, const char* title) {
   return status;
 }
 
+BOOL CPlatform::DefaultFileDialog(OPENFILENAMEA* record, unsigned char save) {
+  return save ? GetSaveFileNameA(record) : GetOpenFileNameA(record);
+}
+
+CPlatform::CFileDialogProc CPlatform::SetFileDialogProc(CFileDialogProc proc) {
+  CFileDialogProc previous = fileDialogProc;
+  fileDialogProc = proc ? proc : DefaultFileDialog;
+  return previous;
+}
+
 long CPlatform::GetFile(CFileSp& out, const char* filter, const char* title, const char* initialName) {
   COsModality modal;
   CFileDialog chooser(menuBarWindow, filter, title, initialName, OFN_FILEMUSTEXIST);
-  if (!GetOpenFileNameA(&chooser.dialog)) return DialogCancelled();
+  if (!fileDialogProc(&chooser.dialog, 0)) return DialogCancelled();
   out.Set(chooser.file, 0, 0);
   return 0;
 }
@@ -266,7 +277,7 @@ long CPlatform::PutFile(CFileSp& out, unsigned char& replacing, const char* filt
   COsModality modal;
   replacing = 0;
   CFileDialog chooser(menuBarWindow, filter, title, initialName, OFN_OVERWRITEPROMPT);
-  if (!GetSaveFileNameA(&chooser.dialog)) return DialogCancelled();
+  if (!fileDialogProc(&chooser.dialog, 1)) return DialogCancelled();
   HANDLE existing =
       CreateFileA(chooser.file, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (existing != INVALID_HANDLE_VALUE) {

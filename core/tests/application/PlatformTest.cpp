@@ -422,8 +422,34 @@ long RunDialog(SDialogScript& script, long (*dialog)(CPlatform*, CFileSp&, unsig
   return status;
 }
 
+// Notes the kind and the flags of the record of every file dialog, which then shows as it would.
+// Wine's classic dialogs act on few of the flags, so they are read from the record itself.
+class CFileDialogRecorder {
+ public:
+  CFileDialogRecorder() { next = CPlatform::SetFileDialogProc(Record); }
+  ~CFileDialogRecorder() { CPlatform::SetFileDialogProc(next); }
+  CFileDialogRecorder(const CFileDialogRecorder&) = delete;
+  CFileDialogRecorder& operator=(const CFileDialogRecorder&) = delete;
+
+  struct SShown {
+    unsigned char save;
+    DWORD flags;
+  };
+  static std::vector<SShown> shown;
+
+ private:
+  static BOOL Record(OPENFILENAMEA* record, unsigned char save) {
+    shown.push_back({save, record->Flags});
+    return next(record, save);
+  }
+  static CPlatform::CFileDialogProc next;
+};
+std::vector<CFileDialogRecorder::SShown> CFileDialogRecorder::shown;
+CPlatform::CFileDialogProc CFileDialogRecorder::next = nullptr;
+
 // The classic open and save dialogs, centred on the screen; a long name with a blank comes back
-// as typed.
+// as typed. Both hide the read-only box and want an existing folder; the open dialog wants an
+// existing file, the save dialog asks before it replaces one.
 TEST_F(Platform, FileDialogsAnswerTheChosenNameOrCancelled) {
   CTestFolder folder;
   ASSERT_TRUE(folder.IsValid());
@@ -437,22 +463,32 @@ TEST_F(Platform, FileDialogsAnswerTheChosenNameOrCancelled) {
     replacing = 0;
     return a->GetFile(out, "Text\0*.txt\0", "Open", nullptr);
   };
+  const DWORD both = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_ENABLEHOOK;
+  const DWORD putFlags = both | OFN_OVERWRITEPROMPT, getFlags = both | OFN_FILEMUSTEXIST;
   struct SCase {
     CDialog dialog;
     const char* name;  // null: cancel
     bool confirmReplace;
     long status;
     unsigned char replacing;
-  } cases[] = {{put, existing.c_str(), true, kErrNone, 1},
-               {put, fresh.c_str(), false, kErrNone, 0},
-               {get, existing.c_str(), false, kErrNone, 0},
-               {get, nullptr, false, kErrCancelled, 0}};
+    unsigned char save;  // the dialog shown: 1 save, 0 open
+    DWORD flags;         // the flags of its record
+  } cases[] = {{put, existing.c_str(), true, kErrNone, 1, 1, putFlags},
+               {put, fresh.c_str(), false, kErrNone, 0, 1, putFlags},
+               {get, existing.c_str(), false, kErrNone, 0, 0, getFlags},
+               {get, nullptr, false, kErrCancelled, 0, 0, getFlags}};
+  CFileDialogRecorder recorder;
   for (const SCase& c : cases) {
     SCOPED_TRACE(c.name ? c.name : "cancel");
     SDialogScript script = {c.name, c.confirmReplace, nullptr, nullptr};
     CFileSp out;
     unsigned char replacing = 2;
+    CFileDialogRecorder::shown.clear();
     EXPECT_EQ(c.status, RunDialog(script, c.dialog, appl, out, replacing));
+    ASSERT_EQ(1u, CFileDialogRecorder::shown.size());
+    const CFileDialogRecorder::SShown& shown = CFileDialogRecorder::shown[0];
+    EXPECT_EQ(c.save, shown.save);
+    EXPECT_EQ(c.flags, shown.flags) << std::hex << "wanted 0x" << c.flags << ", given 0x" << shown.flags;
     EXPECT_EQ(c.replacing, replacing);
     if (c.name) {
       EXPECT_STRCASEEQ(c.name, out.Path());

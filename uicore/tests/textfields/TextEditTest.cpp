@@ -89,10 +89,13 @@ TEST_F(TextEditTest, KeyFilterTable) {
                      {0, 37, 1},   // '%' is no arrow key
                      {13, 13, 1}, {27, 27, 1}, {8, 8, 0}};
   for (const Case& c : cases) EXPECT_EQ(c.refused, numeric->KeyFilter(c.key, c.ch)) << (int)c.key << "/" << (int)c.ch;
+  // A full field refuses what would add a character; Backspace, by its key code or its character
+  // alone, and the Left and Right arrows still pass.
   numeric->SetText("1234", 0, 0);
   numeric->SetSelection(4, 4);
-  EXPECT_EQ(1, numeric->KeyFilter(0, '5'));  // full
-  EXPECT_EQ(0, numeric->KeyFilter(8, 8));
+  const Case full[] = {{0, '5', 1}, {8, 8, 0}, {8, 0, 0}, {0, 8, 0}, {37, 0, 0}, {39, 0, 0}};
+  for (const Case& c : full)
+    EXPECT_EQ(c.refused, numeric->KeyFilter(c.key, c.ch)) << "full, " << (int)c.key << "/" << (int)c.ch;
   numeric->SetSelection(1, 3);
   EXPECT_EQ(0, numeric->KeyFilter(0, '5'));  // a selection will be replaced
   input.command = 1;

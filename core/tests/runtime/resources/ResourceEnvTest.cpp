@@ -280,6 +280,107 @@ TEST_F(ResourceEnv, DataAndUserWordsSurviveReopening) {
   EXPECT_EQ(kErrPermission, env->ResResult());
 }
 
+// User words through a reference by name land on the named resource. The fixture has a resource
+// whose identity is the bare identity such a reference carries (0), so that a name taken for that
+// identity shows.
+TEST_F(ResourceEnv, UserWordsThroughAReferenceByName) {
+  CResourceEnv* env = Open("byname.res");
+  ASSERT_TRUE(env->IsValid());
+  ASSERT_TRUE(Put(env, "DATA", 0, "zero", "0"));
+  ASSERT_TRUE(Put(env, "DATA", 7, "seven", "7"));
+  ASSERT_TRUE(env->SetResEntryUser1(CResRef("DATA", 0L, 0), -100));
+  const CResRef seven("DATA", "seven", 0);
+  ASSERT_TRUE(seven.ByName());
+  ASSERT_EQ(0, seven.Identity());
+
+  ASSERT_TRUE(env->SetResEntryUser1(seven, 77)) << env->ResResult();
+  struct {
+    const char* what;
+    CResRef ref;
+    long value;
+  } const cases[] = {
+      {"by name", seven, 77},
+      {"the named resource by identity", CResRef("DATA", 7L, 0), 77},
+      {"the resource of the bare identity", CResRef("DATA", 0L, 0), -100},
+  };
+  for (const auto& c : cases) {
+    long value = 0;
+    EXPECT_TRUE(env->GetResEntryUser1(c.ref, value)) << c.what;
+    EXPECT_EQ(c.value, value) << c.what;
+  }
+  // A name that no resource has is not taken for the bare identity either.
+  long value = 0;
+  EXPECT_FALSE(env->GetResEntryUser1(CResRef("DATA", "missing", 0), value));
+  EXPECT_EQ(kErrNotFound, env->ResResult());
+  EXPECT_FALSE(env->SetResEntryUser1(CResRef("DATA", "missing", 0), 5));
+  EXPECT_EQ(kErrNotFound, env->ResResult());
+  EXPECT_TRUE(env->GetResEntryUser1(CResRef("DATA", 0L, 0), value));
+  EXPECT_EQ(-100, value);
+}
+
+// The tables written while the environment stays open, by an update of each changed table or by a
+// write of the whole environment: afterwards every resource is still found by identity and by name
+// in the same session, one more is added, and the file reopens with all of them.
+TEST_F(ResourceEnv, TablesWrittenDuringASessionStayUsable) {
+  struct SResource {
+    const char* type;
+    long identity;
+    const char* name;
+    const char* data;
+  } const resources[] = {{"TEXT", 1, "one", "first"}, {"TEXT", 2, "two", "second one"}, {"PICT", 300, "splash", "p"}};
+  const SResource added = {"TEXT", 3, "three", "the third"};
+  auto updateTables = [](CResourceEnv* env) {
+    CMasterTable* master;
+    CResTypeTable* table;
+    CSpoolDynTable<long>* links;
+    env->GetMasterTable(master);
+    bool written = master->Update();
+    for (const char* type : {"TEXT", "PICT"})
+      written = env->GetResTypeTable(type, table, links) && table->Update() && written;
+    return written;
+  };
+  auto writeAll = [](CResourceEnv* env) { return env->WriteAll() != 0; };
+  struct {
+    const char* how;
+    bool (*write)(CResourceEnv*);
+  } const ways[] = {{"update of each table", updateTables}, {"write of the environment", writeAll}};
+  auto expectFound = [](CResourceEnv* env, const SResource& r) {
+    SCOPED_TRACE(r.name);
+    CResEntry byIdentity, byName;
+    ASSERT_TRUE(env->GetResEntry(CResRef(r.type, r.identity, 0), byIdentity)) << env->ResResult();
+    ASSERT_TRUE(env->GetResEntry(CResRef(r.type, r.name, 0), byName)) << env->ResResult();
+    EXPECT_STREQ(r.name, byIdentity.Name());
+    EXPECT_EQ(r.identity, byName.Identity());
+    EXPECT_EQ(r.identity * 10, byName.User2());
+    EXPECT_EQ(byIdentity.Reference().DataR(), byName.Reference().DataR());
+    unsigned long bytes = 0;
+    EXPECT_TRUE(env->ResEntryDataSize(CResRef(r.type, r.name, 0), bytes));
+    EXPECT_EQ(std::strlen(r.data), bytes);
+  };
+  auto put = [](CResourceEnv* env, const SResource& r) {
+    return Put(env, r.type, r.identity, r.name, r.data) &&
+           env->SetResEntryUser2(CResRef(r.type, r.identity, 0), r.identity * 10);
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.how);
+    const std::string name = std::string(way.how) + ".res";
+    CResourceEnv* env = Open(name);
+    ASSERT_TRUE(env->IsValid());
+    for (const SResource& r : resources) ASSERT_TRUE(put(env, r));
+    ASSERT_TRUE(way.write(env));
+    for (const SResource& r : resources) expectFound(env, r);
+    ASSERT_TRUE(put(env, added)) << env->ResResult();
+    expectFound(env, added);
+    Close(env);
+
+    env = Open(name, CFile::kPermRead);
+    ASSERT_TRUE(env->IsValid()) << env->ResResult();
+    for (const SResource& r : resources) expectFound(env, r);
+    expectFound(env, added);
+    Close(env);
+  }
+}
+
 TEST_F(ResourceEnv, UniqueIdentityPrefersSmallFreeIdentities) {
   CResourceEnv* env = Open("unique.res");
   ASSERT_TRUE(env->IsValid());
