@@ -1,9 +1,10 @@
 #pragma once
 // A folder of a benchmark's own under the temporary folder ("qelv_<name>_<process>"), removed at
 // the end when the benchmark has deleted its files, and the process pool the file benchmarks run
-// on.
+// on. Each says on the console when it could not be made.
 #include <windows.h>
 
+#include <cstdio>
 #include <string>
 
 #include "core/runtime/files/FileSpec.h"
@@ -15,7 +16,9 @@ class CBenchFolder {
     char temp[MAX_PATH];
     GetTempPathA(sizeof temp, temp);
     path = std::string(temp) + "qelv_" + name + "_" + std::to_string(GetCurrentProcessId());
-    made = CreateDirectoryA(path.c_str(), nullptr) != 0;
+    // One left by a run that was stopped (process numbers come again) is taken as it is.
+    made = CreateDirectoryA(path.c_str(), nullptr) != 0 || GetLastError() == ERROR_ALREADY_EXISTS;
+    if (!made) std::printf("cannot make %s\n", path.c_str());
   }
   ~CBenchFolder() {
     if (made) RemoveDirectoryA(path.c_str());
@@ -25,8 +28,8 @@ class CBenchFolder {
 
   bool IsValid() const { return made; }
   const std::string& Path() const { return path; }
-  // The specification of a file in the folder.
-  CFileSp Spec(const char* file) const {
+  // A file in the folder.
+  CFileSp FileAt(const char* file) const {
     CFileSp fsp;
     fsp.Set((path + "\\" + file).c_str(), 0, 0);
     return fsp;
@@ -40,7 +43,9 @@ class CBenchFolder {
 // The process pool of a benchmark that works without an application; ends it on the way out.
 class CBenchPool {
  public:
-  CBenchPool() : made(CMemPool::Initialize(64ul << 20, 64ul << 20, 64ul << 20) != 0) {}
+  CBenchPool() : made(CMemPool::Initialize(64ul << 20, 64ul << 20, 64ul << 20) != 0) {
+    if (!made) std::printf("no process pool\n");
+  }
   ~CBenchPool() {
     if (made) CMemPool::Terminate();
   }

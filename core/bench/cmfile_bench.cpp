@@ -126,17 +126,10 @@ struct SBest {
 
 int main() {
   CBenchPool pool;
-  if (!pool.IsValid()) {
-    std::printf("no process pool\n");
-    return 1;
-  }
   CBenchFolder folder("cmfile_bench");
-  if (!folder.IsValid()) {
-    std::printf("cannot make %s\n", folder.Path().c_str());
-    return 1;
-  }
-  CFileSp composite = folder.Spec("entries.cmf");
-  CFileSp plain = folder.Spec("plain.bin");
+  if (!pool.IsValid() || !folder.IsValid()) return 1;
+  CFileSp composite = folder.FileAt("entries.cmf");
+  CFileSp plain = folder.FileAt("plain.bin");
   std::vector<char> buffer(kEntrySize, 0);
 
   SBest cmWrite, cmRewrite, cmRead, plWrite, plRewrite, plRead;

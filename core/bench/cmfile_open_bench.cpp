@@ -95,16 +95,9 @@ unsigned long FileBytes(const CFileSp& fsp) {
 
 int main() {
   CBenchPool pool;
-  if (!pool.IsValid()) {
-    std::printf("no process pool\n");
-    return 1;
-  }
   CBenchFolder folder("cmfile_open_bench");
-  if (!folder.IsValid()) {
-    std::printf("cannot make %s\n", folder.Path().c_str());
-    return 1;
-  }
-  CFileSp fsp = folder.Spec("entries.cmf");
+  if (!pool.IsValid() || !folder.IsValid()) return 1;
+  CFileSp fsp = folder.FileAt("entries.cmf");
   bool failed = false;
 
   std::printf("opening and closing, best of %d\n", kRounds);
