@@ -240,12 +240,14 @@ class CPointerAppl : public CTestAppl {
 
 TEST(ApplPointer, HeartThrottlesPerTickAndFollowsTheState) {
   CPointerAppl appl;
-  for (int attempt = 0; attempt < 20; ++attempt) {  // both hearts must fall into one tick
+  // Both hearts must fall into the tick the first one ran in: the second is then throttled. A
+  // busy machine may move the clock on between them, which the next attempt tries again.
+  for (int attempt = 0; attempt < 200; ++attempt) {
     appl.hearts = 0;
     appl.PointerHeart(0);
-    unsigned long tick = CorvixTicks_();
+    const unsigned long tick = appl.PointerTicks();
     appl.PointerHeart(1);
-    if (CorvixTicks_() == tick && appl.PointerTicks() == tick) break;
+    if (CorvixTicks_() == tick) break;
   }
   EXPECT_EQ(1, appl.hearts);
 
