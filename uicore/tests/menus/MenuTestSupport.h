@@ -69,3 +69,16 @@ class MenuTest : public ::testing::Test {
   CMenuClockSwap clock;
   CElement* parent = nullptr;
 };
+
+// A menu test whose application folder is a fresh temporary folder, where the shared data folder
+// (CSharedMenuFile) is made.
+class MenuFolderTest : public MenuTest {
+ protected:
+  void SetUp() override {
+    MenuTest::SetUp();
+    ASSERT_TRUE(folder.IsValid());
+    appl.SetApplFolder(folder.Path());
+  }
+
+  CTestFolder folder;
+};

@@ -27,12 +27,10 @@ long Receive(intptr_t, zCUIMsg* msg, CCFEntryData*) {
   return 0;
 }
 
-class PopUpMenu2Test : public MenuTest {
+class PopUpMenu2Test : public MenuFolderTest {
  protected:
   void SetUp() override {
-    MenuTest::SetUp();
-    ASSERT_TRUE(folder.IsValid());
-    appl.SetApplFolder(folder.Path());
+    MenuFolderTest::SetUp();
     ASSERT_EQ(zCUIMsgSys::Create(), kErrNone);
     zCUIMsgSys::MsgSys()->Add(1, Receive);
     gSeen.clear();
@@ -41,12 +39,11 @@ class PopUpMenu2Test : public MenuTest {
   }
   void TearDown() override {
     zCUIMsgSys::Dispose();
-    MenuTest::TearDown();
+    MenuFolderTest::TearDown();
   }
   void MakeSharedFile() { ASSERT_TRUE(CSharedMenuFile(folder).Make()); }
   void Deliver() { appl.ProcessASQ(); }
 
-  CTestFolder folder;
   CElement* button = nullptr;
 };
 }  // namespace

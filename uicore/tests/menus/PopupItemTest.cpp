@@ -34,19 +34,17 @@ std::vector<std::string> Texts(int n) {
   return texts;
 }
 
-class PopupItemTest : public MenuTest {
+class PopupItemTest : public MenuFolderTest {
  protected:
   void SetUp() override {
-    MenuTest::SetUp();
-    ASSERT_TRUE(folder.IsValid());
-    appl.SetApplFolder(folder.Path());
+    MenuFolderTest::SetUp();
     root = new CNoticeRoot;
     button = new CElement(CElemCreate(CiRect(100, 50, 120, 150), 1, 1, 0, "chops button"));
     root->AddDescendent(button, 10);
   }
   void TearDown() override {
     delete root;
-    MenuTest::TearDown();
+    MenuFolderTest::TearDown();
   }
   // Entries with a check mark made here (the real ones come from "popupmenu.dat").
   static void AddCheckableEntries(CPopUpMenu* menu, int n) {
@@ -61,7 +59,6 @@ class PopupItemTest : public MenuTest {
     }
   }
 
-  CTestFolder folder;
   CNoticeRoot* root = nullptr;
   CElement* button = nullptr;
 };

@@ -14,18 +14,15 @@
 namespace {
 
 template <class TUser>
-class SharedMenuFileTest : public MenuTest {
+class SharedMenuFileTest : public MenuFolderTest {
  protected:
   void SetUp() override {
-    MenuTest::SetUp();
-    ASSERT_TRUE(folder.IsValid());
-    appl.SetApplFolder(folder.Path());
+    MenuFolderTest::SetUp();
     ASSERT_TRUE(CSharedMenuFile(folder).Make({{"choices", {"one", "two", "three"}}}));
     button = new CElement(CElemCreate(CiRect(100, 50, 120, 150), 1, 1, 0, "menu button"));
     parent->AddDescendent(button, 10);
   }
 
-  CTestFolder folder;
   CElement* button = nullptr;
 };
 

@@ -509,19 +509,16 @@ TEST_F(BasePanelTest, MessageNamesAreBounded) {
 }
 
 // The options menu, built from the text table of a resource file and opened from "panel options".
-class BasePanelMenuTest : public MenuTest {
+class BasePanelMenuTest : public MenuFolderTest {
  protected:
   void SetUp() override {
-    MenuTest::SetUp();
-    ASSERT_TRUE(folder.IsValid());
-    appl.SetApplFolder(folder.Path());
+    MenuFolderTest::SetUp();
     ASSERT_EQ(zCUIMsgSys::Create(), kErrNone);
   }
   void TearDown() override {
     zCUIMsgSys::Dispose();
-    MenuTest::TearDown();
+    MenuFolderTest::TearDown();
   }
-  CTestFolder folder;
 };
 
 TEST_F(BasePanelMenuTest, TheOptionsButtonOpensTheMenu) {
